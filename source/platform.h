@@ -1,0 +1,27 @@
+// What this platform lacks or does differently, in one place: the crash-report
+// library, socket start-up, the program's own path, the display-less fallback.
+#pragma once
+#include <cstddef>
+
+// The crash-report library does not exist here: answers 0 (not loaded).
+int platform_load_crash_reporter(const char *name);
+
+// Starts the game library; without a display it falls back to the display-less
+// system driver so check mode can run. Answers 0 on success, like allegro_init.
+int platform_start_library();
+
+// Full path of the program's own file.
+int platform_program_path(char *buffer, size_t buflen);
+
+// Socket library start-up: nothing to start here; reports the version it speaks.
+struct Tsocket_version {
+    int major;
+    int minor;
+};
+int platform_socket_startup(int want_major, int want_minor, Tsocket_version *got);
+
+// Sets the display-switch mode; back-amnesia falls back to background where refused.
+int platform_set_display_switch_mode(int mode);
+
+// 1 when a joystick driver installed and at least one joystick is present.
+int platform_install_joystick();

@@ -1,0 +1,80 @@
+# Shared helpers of the end-to-end scripts. Source it: . "$SOURCE_DIR/tests/e2e/lib.sh"
+set -euo pipefail
+
+: "${RUN_DIR:?RUN_DIR must name the built run folder}"
+: "${SOURCE_DIR:=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+
+_cleanup_dirs=()
+_cleanup_pids=()
+_e2e_cleanup() {
+    local p d
+    for p in "${_cleanup_pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done
+    for d in "${_cleanup_dirs[@]:-}"; do [ -n "$d" ] && rm -rf "$d"; done
+}
+trap _e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Copies the run folder (binary, data, characters) into a fresh temporary folder
+# and prints its path: the game writes beside itself.
+make_run_copy() {
+    local dir
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-e2e.XXXXXX")
+    _cleanup_dirs+=("$dir")
+    cp -a "$RUN_DIR"/. "$dir"/
+    echo "$dir"
+}
+
+# Starts a private Xvfb at 640x480x24 and exports DISPLAY.
+start_xvfb() {
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+        _cleanup_pids+=("$!")
+        export DISPLAY=":$n"
+        local i
+        for i in $(seq 1 50); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            sleep 0.1
+        done
+        fail "Xvfb on :$n did not start"
+    done
+    fail "no free display number"
+}
+
+# Waits until the game's window exists and prints its id.
+wait_window() {
+    local i id
+    for i in $(seq 1 100); do
+        id=$(xdotool search --class allegro 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Holds a key long enough for a 20 ms poll to see it.
+press_key() {
+    xdotool keydown "$1"; sleep "${2:-0.12}"; xdotool keyup "$1"
+}
+
+# Waits (up to $2 seconds) for a line in a file.
+wait_for_line() {
+    local file=$1 secs=${2:-10} line=$3 i
+    for i in $(seq 1 $((secs * 10))); do
+        grep -qF -- "$line" "$file" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Keeps xmessage off PATH: message boxes then go to stdout instead of blocking.
+no_xmessage_path() {
+    local d
+    d=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-path.XXXXXX")
+    _cleanup_dirs+=("$d")
+    local t
+    for t in bash sh cat grep sleep; do ln -s "$(command -v $t)" "$d/$t"; done
+    echo "$d"
+}

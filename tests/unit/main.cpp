@@ -1,0 +1,12 @@
+// Unit-test entry: the library runs display-less, as in check mode.
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <cerrno>
+
+int main(int argc, char **argv)
+{
+    set_uformat(U_ASCII);
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
