@@ -1,0 +1,17 @@
+// The list of existing profiles and the settings shared by the profile and the options.
+#pragma once
+
+struct Tavailable_profile {
+    char handle[32];
+};
+
+extern Tavailable_profile *profiles;   // row 0 is "CREATE NEW PROFILE"
+extern int numProfiles;
+
+int rebuild_profile_list(Tavailable_profile **out);
+int add_profile(const char *filename, int attrib, void *param);
+
+// Current profile -> options, menu values, character and replay folder.
+void syncOptionsFromProfile();
+// Options -> current profile (volumes, jump hold, eye candy); precedes every save of it.
+void syncProfileFromOptions();
