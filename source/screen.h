@@ -1,0 +1,19 @@
+// Showing the back buffer, fades to and from black, numbered screenshots.
+#pragma once
+#include <allegro.h>
+#include <cstddef>
+#include <vector>
+
+void blit_to_screen(BITMAP *bmp);
+void fadeOut(int speed);
+void fadeIn(BITMAP *bmp, int speed);
+// Saves bmp as the next free screenshot, then waits for F1 to be released.
+void take_screenshot(BITMAP *bmp);
+
+// Black opacity of each fade step, first to last.
+std::vector<int> fade_out_alphas(int speed);
+std::vector<int> fade_in_alphas(int speed);
+
+// Advances *counter past existing files and writes the next free name into
+// name; returns 0 (and logs) when the numbers are used up.
+int next_screenshot_name(int *counter, char *name, size_t size);

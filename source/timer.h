@@ -1,0 +1,31 @@
+// The 50 Hz tick, the once-a-second rate counters, window focus and close
+// button, and switching between windowed and full-screen display.
+#pragma once
+#include <atomic>
+
+// Written by the library's timer and window threads, read on the main thread.
+extern std::atomic<int> cycle_count;        // ticks since a loop last cleared it
+extern std::atomic<int> frame_count;        // frames drawn in the current second
+extern std::atomic<int> logic_count;        // logic steps in the current second
+extern std::atomic<int> fps;                // frames of the last whole second
+extern std::atomic<int> lps;                // logic steps of the last whole second
+extern std::atomic<int> hasFocus;           // 1 while the window has the focus
+extern std::atomic<int> closeButtonClicked; // the window's close button was pressed
+
+extern int lastFocus; // the focus state the music last followed (main thread)
+extern int window;    // 1 windowed, 0 full screen, -1 before a mode is set
+
+// Installs the timer module and both counters; returns -1.
+int install_timers();
+
+void cycle_counter();
+void fps_counter();
+void switchedFromProgram();
+void switchedToProgram();
+void clickedCloseButton();
+
+// Applies a changed full-screen option; keeps the working mode when the new one fails.
+void testWindowResolution();
+
+// Sleeps in 2 ms rests until the next tick has come.
+void wait_for_tick();
