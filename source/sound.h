@@ -2,9 +2,11 @@
 // decoding of whole Ogg Vorbis files into samples.
 #pragma once
 #include <allegro.h>
-#include <vorbis/vorbisfile.h>
+#include <ogg/os_types.h>
+#include <cstddef>
 
 struct Tplayer;
+struct OggVorbis_File;
 
 extern double seed;              // state of new_rand
 extern int gameMusicVoiceID;     // voice of the game music, or -1
@@ -46,7 +48,7 @@ long logg_vf_memfile_tell(void *context);
 // (allegro_error then reads "ov_open_callbacks failed." for a bad block).
 SAMPLE *logg_load_memory(const void *pData, unsigned int iSize);
 // Decodes an opened stream whole into a new sample and releases the stream.
-SAMPLE *logg_load_internal(OggVorbis_File *pVorbisFile);
+SAMPLE *logg_load_internal(struct OggVorbis_File *pVorbisFile);
 // Loads an ".ogg" file from disk through the same decoder.
 SAMPLE *logg_load(const char *filename);
 
@@ -61,3 +63,9 @@ struct Tsound_output {
 };
 // nullptr restores the library.
 void set_sound_output(const Tsound_output *out);
+
+// Pan for a player at horizontal position x: 32 at the left edge, 224 at the right.
+int sound_pan_for_x(double x);
+
+// Decoded sample data is refused above this many bytes.
+const unsigned long long LOGG_MAX_SAMPLE_BYTES = 1ull << 30;
