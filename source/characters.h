@@ -1,0 +1,35 @@
+// Playable characters found on disk: every folder under "characters/" that holds a
+// text file named after it. The table is built once at start-up for the menu.
+#pragma once
+#include <allegro.h>
+
+typedef struct Tcharacter {
+    char filename[1024];   // never filled or read
+    BITMAP *bmp;           // preview: the first animation frame
+    int ok;                // 1 when bmp is present
+    char name[128];        // folder name = character name
+    int uses_datafile;     // 1 packed character file, 0 frame sheet with sound files
+    PALETTE pal;           // palette of the preview (entry 0 is the mask colour)
+} Tcharacter;
+
+// Allocated (zeroed) by check_characters; destroy_characters releases it.
+extern Tcharacter *characters;
+extern int num_chars;
+extern int curr_char;
+
+// Scans the characters folders, fills the table and play_char.max, selects the
+// profile's character. 1, or 0 when no character is usable.
+int check_characters();
+
+// Makes the character named by the current profile's last_avatar current.
+void set_current_avatar();
+
+// Calls cb(path, attributes, param) for each sub-folder of basedir (ending in a separator).
+int for_each_directory(const char *basedir, int (*cb)(const char *, int, void *));
+
+// Callbacks of the counting pass and the loading pass; both answer 0 so the scan goes on.
+int check_dir(const char *filename, int attrib, void *param);
+int load_character(const char *filename, int attrib, void *param);
+
+// Releases every preview and the table (shutdown).
+void destroy_characters();
