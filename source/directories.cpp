@@ -34,6 +34,13 @@ void log2file(const char *format, ...)
     fclose(f);
 }
 
+void copy_last_log(char *dest, size_t size)
+{
+    std::lock_guard<std::mutex> lock(sLogMutex);
+    if (size)
+        snprintf(dest, size, "%s", last_log);
+}
+
 static int fill(char *buffer, size_t buflen, const char *text)
 {
     if (buflen)

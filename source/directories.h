@@ -6,7 +6,10 @@
 struct Treplay;
 struct Tcontrol;
 
-extern char last_log[256];   // last entry written, cut to 255 characters
+extern char last_log[256];   // last entry written, cut to 255 characters; read it with copy_last_log
+
+// Copies last_log under the log's lock: the ad thread may be logging meanwhile.
+void copy_last_log(char *dest, size_t size);
 
 // Appends one formatted entry and a line end to "log.txt"; silent in check mode.
 void log2file(const char *format, ...) __attribute__((format(printf, 1, 2)));
