@@ -1,0 +1,155 @@
+// The log and the fixed paths.
+#include <gtest/gtest.h>
+
+#include "directories.h"
+#include "globals.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Runs each test in a fresh folder, as the game runs in its own.
+class InTempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/vorlaken-dir-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        vkrcheck = 0;
+    }
+    void TearDown() override
+    {
+        vkrcheck = 0;
+        ASSERT_EQ(chdir(old_), 0);
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    static std::string read_log()
+    {
+        std::ifstream f("log.txt");
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    std::string dir_;
+    char old_[PATH_MAX];
+};
+
+TEST_F(InTempDir, LogEntriesAreTheTextAndOneLineEnd)
+{
+    log2file("\nINIT GAME");
+    log2file(" loading '%s'", "guest");
+    EXPECT_EQ(read_log(), "\nINIT GAME\n loading 'guest'\n");
+    EXPECT_STREQ(last_log, " loading 'guest'");
+}
+
+TEST_F(InTempDir, LongEntryIsWrittenWholeAndKeptCut)
+{
+    std::string text(300, 'x');
+    log2file("%s", text.c_str());
+    EXPECT_EQ(read_log(), text + "\n");
+    EXPECT_EQ(std::string(last_log), text.substr(0, 255));
+}
+
+TEST_F(InTempDir, CheckModeWritesNothing)
+{
+    log2file("before");
+    vkrcheck = 1;
+    log2file("during");
+    vkrcheck = 0;
+    EXPECT_EQ(read_log(), "before\n");
+    EXPECT_STREQ(last_log, "before");
+}
+
+TEST_F(InTempDir, TwoThreadsLogWithoutLosingOrMixingLines)
+{
+    const int per_thread = 2000;
+    auto writer = [](char tag) {
+        for (int i = 0; i < per_thread; i++)
+            log2file("%c line %05d of this thread", tag, i);
+    };
+    std::thread a(writer, 'A'), b(writer, 'B');
+    a.join();
+    b.join();
+    std::istringstream in(read_log());
+    std::string line;
+    int next[2] = {0, 0};
+    while (std::getline(in, line)) {
+        ASSERT_EQ(line.size(), std::string("A line 00000 of this thread").size()) << line;
+        int t = line[0] == 'A' ? 0 : 1;
+        ASSERT_EQ(atoi(line.c_str() + 7), next[t]) << "lost or reordered: " << line;
+        next[t]++;
+    }
+    EXPECT_EQ(next[0], per_thread);
+    EXPECT_EQ(next[1], per_thread);
+}
+
+TEST_F(InTempDir, FixedPathsAndTruncation)
+{
+    char buf[64];
+    EXPECT_EQ(get_logfile_path(buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "log.txt");
+    EXPECT_EQ(get_configfile_path(buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "tower.cfg");
+    EXPECT_EQ(get_profiles_dir(buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "profiles");
+    EXPECT_EQ(get_adcache_dir(buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "cache/");
+    EXPECT_EQ(get_profile_dir_for_profile(buf, sizeof buf, "guest"), 1);
+    EXPECT_STREQ(buf, "profiles/guest/");
+    EXPECT_EQ(get_custom_characters_dir(buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "");
+
+    char tiny[6];
+    get_profile_dir_for_profile(tiny, sizeof tiny, "guest");
+    EXPECT_STREQ(tiny, "profi");
+}
+
+TEST_F(InTempDir, CharacterDirAnswersWhetherTheFolderExists)
+{
+    char buf[256];
+    EXPECT_EQ(get_character_dir(buf, sizeof buf, "nobody"), 0);
+    EXPECT_STREQ(buf, "characters/nobody/");
+    ASSERT_EQ(mkdir("characters", 0755), 0);
+    ASSERT_EQ(mkdir("characters/gorvin", 0755), 0);
+    EXPECT_NE(get_character_dir(buf, sizeof buf, "gorvin"), 0);
+    std::ofstream("characters/plainfile") << "x";
+    EXPECT_EQ(get_character_dir(buf, sizeof buf, "plainfile"), 0);
+}
+
+TEST_F(InTempDir, DeleteFileJoinsPathAndName)
+{
+    ASSERT_EQ(mkdir("replays", 0755), 0);
+    std::ofstream("replays/old.vkr") << "x";
+    char path[] = "replays/";
+    char file[] = "old.vkr";
+    myDeleteFile(path, file);
+    EXPECT_NE(access("replays/old.vkr", F_OK), 0);
+}
+
+TEST(SafeFileName, Cases)
+{
+    struct Case {
+        const char *name;
+        int ok;
+    } cases[] = {
+        {"guest", 1}, {"Anna Maria", 1}, {"a", 1}, {"", 0}, {".", 0}, {"..", 0}, {".hidden", 0},
+        {"a/b", 0}, {"a\\b", 0}, {"../x", 0}, {"tab\there", 0},
+        {"1234567890123456789012345678901", 1}, {"12345678901234567890123456789012", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(is_safe_file_name(c.name, 31), c.ok) << c.name;
+}
+
+} // namespace
