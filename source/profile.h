@@ -56,6 +56,13 @@ int generate_profile_checksum(Tprofile *p);
 // The stored record, byte for byte (offsets of the profile file).
 void profile_to_bytes(const Tprofile *p, unsigned char out[PROFILE_RECORD_SIZE]);
 void profile_from_bytes(Tprofile *p, const unsigned char in[PROFILE_RECORD_SIZE]);
+// The profile file image (record, then optionally the controls block): a new record when it is
+// whole, passes its checksum and names a usable folder; then a complete controls block is copied
+// into *controls. None otherwise, *controls untouched.
+struct Tcontrol;
+Tprofile *parse_profile_file(const unsigned char *buf, size_t len, Tcontrol *controls);
+// The checksum of a stored record image (the checksum word counted as zero).
+int profile_checksum_of_bytes(const unsigned char in[PROFILE_RECORD_SIZE]);
 // After a record passed its checksum: terminates its texts inside their width and clamps the
 // settings that index menus. Answers 0 when its handle cannot name a folder.
 int profile_sanitize(Tprofile *p);
@@ -66,5 +73,12 @@ void profile_date_text(char out[16], time_t t);
 // A personal-best replay name that may be deleted from the replay folder: a plain
 // "name.vkr" file name, no folder part.
 int is_plain_replay_name(const char *name);
+
+// Saving: the caller wrote and closed tmp_path (checking every step); this makes it durable and
+// renames it over path. 0, or -1 with the old file untouched.
+int finish_saved_file(const char *tmp_path, const char *path);
+
+// Thomas Wang's 32-bit integer hash: the mixing step of the profile and options checksums.
+unsigned int records_mix_hash(unsigned int k);
 
 #include "stats.h"
