@@ -1,0 +1,2 @@
+// One picture of the running game.
+#include "frame.h"

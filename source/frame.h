@@ -1,0 +1,38 @@
+// One picture of the running game in the back buffer, and showing it on the screen.
+#pragma once
+#include <allegro.h>
+
+struct Tplayer;
+
+// Paints the whole picture of the current pass into bmp (the back buffer).
+void draw_frame(BITMAP *bmp);
+
+// Shows the drawn back buffer; while the screen shakes its picture is first moved up by
+// shake_offset rows (the bottom rows keep theirs).
+void present_frame(BITMAP *bmp, int shake_offset);
+
+// While F1 is down: saves bmp as the next screenshot and waits for F1's release.
+// Answers 1 when a screenshot was taken.
+int screenshot_on_f1(BITMAP *bmp);
+
+// The pieces of draw_frame that choose rather than draw, for the tests.
+
+// Background stripe kinds in use at the player's floor.
+int stripe_kinds_for_level(int level);
+
+// Which character frame is shown and where.
+struct Tsprite_choice {
+    int frame;    // 0..14
+    int x, y;     // top-left corner (of the unrotated picture for the somersault)
+    int mirrored; // drawn flipped horizontally
+    int rotated;  // the somersault, turned by the player's angle
+};
+// Chooses the player's picture as draw_frame does, normalising p->frame on the way.
+// widths and heights are those of the character's 15 frames.
+Tsprite_choice choose_player_sprite(Tplayer *p, int map_offset, int logic, const int widths[15],
+                                    const int heights[15]);
+
+// Length of the replay progress bar for record rec_pos of size records (0..116).
+int replay_progress_length(int rec_pos, int size);
+// Clock hand angle (16.16, 256 a full turn) for clock_angle.
+fixed clock_hand_angle(int clock_angle);

@@ -1,0 +1,2 @@
+// Pause screens and playback keys.
+#include "pause.h"

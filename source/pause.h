@@ -1,0 +1,23 @@
+// The keys that steer the game rather than the player: the two pause screens while a
+// game is recorded, and pause, fast forward and leaving during playback.
+#pragma once
+#include <allegro.h>
+
+struct Tplay_state;
+
+// Escape and the pause action of a recorded game.
+void recording_keys(Tplay_state *s);
+// End at death, Escape, Space, Right and Up of a playback.
+void playback_keys(Tplay_state *s);
+
+// The screen opened by Escape: leaving it with Escape held quits the game.
+void escape_pause_screen(Tplay_state *s);
+// The screen opened by the pause action: every way out resumes.
+void pause_key_screen(Tplay_state *s);
+
+// Blackens every even column and every even row of bmp.
+void darken_pause_pattern(BITMAP *bmp);
+
+// The floor at which fast-fast forward pressed at floor level stops by itself in a
+// replay that ends at final_floor; -1 when it may not start there.
+int fast_fast_forward_target(int level, int final_floor);
