@@ -107,6 +107,8 @@ struct Tgame_hooks {
     void (*playback_keys)(Tplay_state *s);
     // the message box of a failed save
     void (*alert)(const char *title, const char *text);
+    // the number the tower's seed is drawn after; null: the calendar time
+    unsigned int (*seed_source)();
     // the results screens, high scores and the post-game replay menu after a game that
     // reached them; answers play's result (1 "Play Again"). Null: 0.
     int (*results)(int played_back);

@@ -1,0 +1,21 @@
+// The steps of one pass of play that live in their own files.
+#pragma once
+
+struct Tplay_state;
+struct Tplayer;
+
+// Push-up of the view, clock, scrolling, hurry-up sign, speed-ups and the new row.
+void scroll_step(Tplay_state *s, Tplayer *p);
+
+// Floors, combos and score, death and the fall, in the order of a pass.
+void combo_timer_step(Tplay_state *s, Tplayer *p);
+void floor_reached_step(Tplay_state *s, Tplayer *p);
+// Answers 1 when the player died in this pass.
+int death_step(Tplay_state *s, Tplayer *p);
+void fall_step(Tplay_state *s, Tplayer *p);
+void celebration_step(Tplay_state *s, Tplayer *p);
+// Moves every current run of equal jumps into the best runs and clears it.
+void break_jump_runs(Tplayer *p);
+
+struct SAMPLE;
+void game_sound(SAMPLE *s, int pitch, int please_pan);
