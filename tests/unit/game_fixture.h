@@ -1,0 +1,62 @@
+// A fresh headless game for the tests: player slot, a replay with the classic settings,
+// no hooks, no profile.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "game.h"
+#include "globals.h"
+#include "map.h"
+#include "options.h"
+#include "particle.h"
+#include "player.h"
+#include "profile.h"
+#include "replay.h"
+
+class GameFixture : public ::testing::Test {
+protected:
+    Tplayer player{};
+    Tprofile *saved_profile = nullptr;
+    Treplay *saved_demo = nullptr;
+
+    void SetUp() override
+    {
+        saved_profile = profile;
+        saved_demo = demo;
+        profile = nullptr;
+        player_id = 7;
+        ply[player_id] = &player;
+        reset_game_hooks();
+        vkrcheck = 0;
+        options.flash = 0;
+        options.jump_hold = 0;
+        demo = create_replay(1000);
+        set_settings(1, 1, 5, 1, 1);
+        recording = 0;
+        rec_pos = 0;
+        rejump = 0;
+        rec_closed = 0;
+        rec_passes_without_keys = 0;
+        reset_player(&player);
+    }
+    void TearDown() override
+    {
+        destroy_replay(demo);
+        demo = saved_demo;
+        profile = saved_profile;
+        ply[player_id] = nullptr;
+        reset_game_hooks();
+        vkrcheck = 0;
+        recording = 0;
+    }
+    void set_settings(int shrink, int size, int speed, int increase, int gravity)
+    {
+        demo->floor_shrink = shrink;
+        demo->floor_size = size;
+        demo->start_speed = speed;
+        demo->speed_increase = increase;
+        demo->gravity = gravity;
+    }
+};
+
+// The reference answers of the classic C generator after srand(1).
+static const int kRandFromSeed1[10] = {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419, 16212, 4086};
