@@ -136,8 +136,6 @@ void options_sanitize(Toptions *o)
     o->msc_volume = clamp(o->msc_volume, 0, 250);
     o->snd_volume = clamp(o->snd_volume, 0, 250);
     o->sort_method = clamp(o->sort_method, 1, 4);
-    if (o->timesStarted < 0)
-        o->timesStarted = 0;
     // lastProfile is not covered by the checksum and becomes a path.
     if (!is_safe_file_name(o->lastProfile, sizeof o->lastProfile - 1)) {
         if (memchr(o->lastProfile, 0, sizeof o->lastProfile))

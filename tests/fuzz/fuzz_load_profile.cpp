@@ -1,0 +1,54 @@
+// Profile loader on arbitrary file contents. The first byte chooses whether the record's checksum
+// is made right first, so the fuzzer also reaches everything behind the checksum test.
+#include <allegro.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "control.h"
+#include "globals.h"
+#include "profile.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    set_uformat(U_ASCII);
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    vkrcheck = 1;   // no log file
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    std::vector<unsigned char> file(data + 1, data + size);
+    if ((data[0] & 1) && file.size() >= PROFILE_RECORD_SIZE) {
+        uint32_t sum = (uint32_t)profile_checksum_of_bytes(file.data());
+        for (int i = 0; i < 4; i++)
+            file[40 + i] = (sum >> (8 * i)) & 0xff;
+    }
+    Tcontrol c;
+    init_control(&c);
+    Tprofile *p = parse_profile_file(file.data(), file.size(), &c);
+    if (!p)
+        return 0;
+    // Everything a loaded record feeds: ranks, hints and the statistics pages.
+    char hint[1024];
+    set_next_rank_message(hint, p);
+    (void)get_rank(p);
+    char *pages[] = {profile_data_page_general(p, "       "), profile_data_page_basic(p),
+                     profile_data_page_advanced(p), profile_data_page_extra(p)};
+    for (char *t : pages) {
+        if (t && strlen(t) >= STATS_PAGE_SIZE)
+            abort();
+        free(t);
+    }
+    if (strlen(p->handle) > PROFILE_HANDLE_LEN || strlen(p->last_avatar) >= 64)
+        abort();
+    for (int i = 0; i < PROFILE_BEST_SLOTS; i++)
+        (void)is_plain_replay_name(p->best_replay_names[i]);
+    free(p);
+    return 0;
+}
