@@ -47,15 +47,15 @@ static void darken(BITMAP *bmp, int alpha)
 {
     set_trans_blender(0, 0, 0, alpha);
     drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    rectfill(bmp, 0, 0, SCREEN_W, SCREEN_H, makecol(0, 0, 0));
+    rectfill(bmp, 0, 0, screen->w, screen->h, makecol(0, 0, 0));
     solid_mode();
 }
 
 void fadeOut(int speed)
 {
-    BITMAP *copy = create_bitmap(SCREEN_W, SCREEN_H);
+    BITMAP *copy = create_bitmap(screen->w, screen->h);
     if (copy && swap_screen) {
-        blit(screen, copy, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        blit(screen, copy, 0, 0, 0, 0, screen->w, screen->h);
         for (int alpha : fade_out_alphas(speed)) {
             cycle_count = 0;
             draw_sprite(swap_screen, copy, 0, 0);
@@ -71,7 +71,7 @@ void fadeOut(int speed)
 
 void fadeIn(BITMAP *bmp, int speed)
 {
-    BITMAP *work = create_bitmap(SCREEN_W, SCREEN_H);
+    BITMAP *work = create_bitmap(screen->w, screen->h);
     if (!work) {
         // Nothing to fade through: show the picture as it is.
         blit_to_screen(bmp);

@@ -1,0 +1,196 @@
+// Fades and screenshots, drawn into memory bitmaps standing in for the screen.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <loadpng.h>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "globals.h"
+#include "screen.h"
+#include "timer.h"
+
+namespace {
+
+TEST(Fades, AlphaSequences)
+{
+    struct {
+        int speed;
+        std::vector<int> out, in;
+    } cases[] = {
+        {16, {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240},
+         {255, 239, 223, 207, 191, 175, 159, 143, 127, 111, 95, 79, 63, 47, 31, 15}},
+        {32, {0, 32, 64, 96, 128, 160, 192, 224}, {255, 223, 191, 159, 127, 95, 63, 31}},
+        {255, {0}, {255}},
+        {1000, {0}, {255}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(fade_out_alphas(c.speed), c.out) << c.speed;
+        EXPECT_EQ(fade_in_alphas(c.speed), c.in) << c.speed;
+    }
+    // A speed below 1 is taken as 1, so the fade still ends.
+    for (int speed : {0, -5}) {
+        std::vector<int> a = fade_out_alphas(speed);
+        ASSERT_EQ(a.size(), 255u);
+        EXPECT_EQ(a.back(), 254);
+        EXPECT_EQ(fade_in_alphas(speed).back(), 1);
+    }
+}
+
+// The screen and the back buffer as 32-bit memory bitmaps, with a fast ticker.
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old_depth_ = get_color_depth();
+        set_color_depth(32);
+        old_screen_ = screen;
+        old_swap_ = swap_screen;
+        screen = create_bitmap(640, 480);
+        swap_screen = create_bitmap(640, 480);
+        ticking_ = true;
+        ticker_ = std::thread([this] {
+            while (ticking_) {
+                cycle_count++;
+                usleep(500);
+            }
+        });
+    }
+    void TearDown() override
+    {
+        ticking_ = false;
+        ticker_.join();
+        destroy_bitmap(screen);
+        destroy_bitmap(swap_screen);
+        screen = old_screen_;
+        swap_screen = old_swap_;
+        set_color_depth(old_depth_);
+    }
+    int old_depth_;
+    BITMAP *old_screen_, *old_swap_;
+    std::atomic<bool> ticking_;
+    std::thread ticker_;
+};
+
+TEST_F(ScreenTest, FadeOutEndsBlackAndLeavesTheLastStepInTheBackBuffer)
+{
+    clear_to_color(screen, makecol(200, 100, 40));
+    fadeOut(32);
+    EXPECT_EQ(getpixel(screen, 10, 10), makecol(0, 0, 0));
+    EXPECT_EQ(getpixel(screen, 639, 479), makecol(0, 0, 0));
+    // The last step drew black at 224 over the picture.
+    int c = getpixel(swap_screen, 320, 240);
+    EXPECT_NEAR(getr(c), 200 * 31 / 255, 2);
+    EXPECT_NEAR(getg(c), 100 * 31 / 255, 2);
+}
+
+TEST_F(ScreenTest, FadeInEndsWithAThinVeilAndLeavesThePictureAlone)
+{
+    BITMAP *pic = create_bitmap(640, 480);
+    clear_to_color(pic, makecol(200, 100, 40));
+    fadeIn(pic, 32);
+    int c = getpixel(screen, 5, 400);
+    EXPECT_NEAR(getr(c), 200 * 224 / 255, 2); // black at 31 over the picture
+    EXPECT_NEAR(getb(c), 40 * 224 / 255, 2);
+    EXPECT_EQ(getpixel(pic, 5, 400), makecol(200, 100, 40));
+    destroy_bitmap(pic);
+}
+
+// Screenshots are numbered in the working folder.
+class Screenshots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/vorlaken-shot-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        vkrcheck = 0;
+    }
+    void TearDown() override
+    {
+        ASSERT_EQ(chdir(old_), 0);
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    static void touch_range(int from, int to)
+    {
+        mkdir("screenshots", 0755);
+        for (int i = from; i <= to; i++) {
+            char name[64];
+            snprintf(name, sizeof name, "screenshots/vorlaken_%04d.png", i);
+            fclose(fopen(name, "w"));
+        }
+    }
+    static std::string log_text()
+    {
+        std::ifstream f("log.txt");
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    std::string dir_;
+    char old_[4096];
+};
+
+TEST_F(Screenshots, NumberingPassesExistingFilesAndNeverFillsGaps)
+{
+    touch_range(0, 4);
+    touch_range(7, 7);
+    int counter = 0;
+    char name[64];
+    ASSERT_EQ(next_screenshot_name(&counter, name, sizeof name), 1);
+    EXPECT_STREQ(name, "screenshots/vorlaken_0005.png");
+    fclose(fopen(name, "w"));
+    ASSERT_EQ(next_screenshot_name(&counter, name, sizeof name), 1);
+    EXPECT_STREQ(name, "screenshots/vorlaken_0006.png");
+    ASSERT_EQ(next_screenshot_name(&counter, name, sizeof name), 1);
+    EXPECT_STREQ(name, "screenshots/vorlaken_0008.png");
+    remove("screenshots/vorlaken_0001.png");
+    ASSERT_EQ(next_screenshot_name(&counter, name, sizeof name), 1);
+    EXPECT_STREQ(name, "screenshots/vorlaken_0009.png");
+}
+
+TEST_F(Screenshots, FullFolderLogsAndNeverWrites9999)
+{
+    touch_range(0, 9998);
+    int counter = 0;
+    char name[64];
+    EXPECT_EQ(next_screenshot_name(&counter, name, sizeof name), 0);
+    EXPECT_NE(log_text().find("*** Too many screenshots in the screenshot folder! Delete some and try again."),
+              std::string::npos);
+    EXPECT_EQ(next_screenshot_name(&counter, name, sizeof name), 0); // logged again on every call
+    struct stat st;
+    EXPECT_NE(stat("screenshots/vorlaken_9999.png", &st), 0);
+}
+
+TEST_F(Screenshots, SavedOpaqueIntoAFolderMadeWhenMissing)
+{
+    register_png_file_type();
+    BITMAP *bmp = create_bitmap_ex(32, 640, 480);
+    clear_to_color(bmp, makecol32(10, 200, 30));
+    take_screenshot(bmp); // F1 is not held: returns at once
+    destroy_bitmap(bmp);
+
+    set_color_conversion(COLORCONV_NONE);
+    PALETTE pal;
+    BITMAP *back = load_bitmap("screenshots/vorlaken_0000.png", pal);
+    set_color_conversion(COLORCONV_TOTAL);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->w, 640);
+    EXPECT_EQ(back->h, 480);
+    EXPECT_EQ(bitmap_color_depth(back), 24); // no alpha channel that could read as transparent
+    int c = getpixel(back, 100, 100);
+    EXPECT_EQ(getr_depth(24, c), 10);
+    EXPECT_EQ(getg_depth(24, c), 200);
+    EXPECT_EQ(getb_depth(24, c), 30);
+    destroy_bitmap(back);
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+// Sound effects, music and the cosmetic generator, seen through the sound output.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <cstring>
+#include <vector>
+
+#include "custom.h"
+#include "globals.h"
+#include "options.h"
+#include "player.h"
+#include "sound.h"
+#include "timer.h"
+
+namespace {
+
+struct Call {
+    enum Kind { PLAY, STOP, VOICE_STOP, MIDI_PLAY, MIDI_STOP, MIDI_VOLUME } kind;
+    const void *what;
+    int vol, pan, freq, loop, voice;
+};
+
+// Records every call and keeps the voices a real mixer would have playing.
+struct Recorder {
+    std::vector<Call> calls;
+    struct Voice {
+        const SAMPLE *s;
+        int id;
+    };
+    std::vector<Voice> voices;
+    int next_voice = 0;
+
+    int count(Call::Kind k) const
+    {
+        int n = 0;
+        for (const Call &c : calls)
+            n += c.kind == k;
+        return n;
+    }
+    int playing(const SAMPLE *s) const
+    {
+        int n = 0;
+        for (const Voice &v : voices)
+            n += v.s == s;
+        return n;
+    }
+};
+Recorder *rec = nullptr;
+
+int rec_play(const SAMPLE *s, int vol, int pan, int freq, int loop)
+{
+    int id = rec->next_voice++;
+    rec->calls.push_back({Call::PLAY, s, vol, pan, freq, loop, id});
+    if (loop)
+        rec->voices.push_back({s, id});
+    return id;
+}
+void rec_stop(const SAMPLE *s)
+{
+    rec->calls.push_back({Call::STOP, s, 0, 0, 0, 0, -1});
+    for (size_t i = rec->voices.size(); i-- > 0;)
+        if (rec->voices[i].s == s)
+            rec->voices.erase(rec->voices.begin() + i);
+}
+void rec_voice_stop(int voice)
+{
+    rec->calls.push_back({Call::VOICE_STOP, nullptr, 0, 0, 0, 0, voice});
+    for (size_t i = rec->voices.size(); i-- > 0;)
+        if (rec->voices[i].id == voice)
+            rec->voices.erase(rec->voices.begin() + i);
+}
+int rec_play_midi(MIDI *m, int loop)
+{
+    rec->calls.push_back({Call::MIDI_PLAY, m, 0, 0, 0, loop, -1});
+    return 0;
+}
+void rec_stop_midi() { rec->calls.push_back({Call::MIDI_STOP, nullptr, 0, 0, 0, 0, -1}); }
+void rec_midi_volume(int v) { rec->calls.push_back({Call::MIDI_VOLUME, nullptr, v, 0, 0, 0, -1}); }
+
+const Tsound_output recorder_output = {rec_play, rec_stop, rec_voice_stop, rec_play_midi, rec_stop_midi, rec_midi_volume};
+
+class SoundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_options_ = options;
+        saved_custom_ = custom;
+        saved_bg_menu_ = bg_menu;
+        saved_bg_beat_ = bg_beat;
+        saved_ply_ = ply[player_id];
+        std::memset(&custom, 0, sizeof custom);
+        rec = &rec_;
+        set_sound_output(&recorder_output);
+        vkrcheck = 0;
+        fast_forward = fast_fast_forward = 0;
+        in_replay_menu = 0;
+        gameMusicVoiceID = -1;
+        options.snd_volume = 200;
+        options.msc_volume = 150;
+        for (SAMPLE *&s : smp_)
+            s = create_sample(16, 0, 22050, 16);
+        player_ = Tplayer();
+        ply[player_id] = &player_;
+        bg_menu = smp_[0];
+        bg_beat = smp_[1];
+    }
+    void TearDown() override
+    {
+        set_sound_output(nullptr);
+        rec = nullptr;
+        options = saved_options_;
+        custom = saved_custom_;
+        bg_menu = saved_bg_menu_;
+        bg_beat = saved_bg_beat_;
+        ply[player_id] = saved_ply_;
+        vkrcheck = 0;
+        fast_forward = fast_fast_forward = 0;
+        in_replay_menu = 0;
+        hasFocus = 1;
+        lastFocus = 1;
+        gameMusicVoiceID = -1;
+        for (SAMPLE *s : smp_)
+            destroy_sample(s);
+    }
+    Recorder rec_;
+    SAMPLE *smp_[6];
+    Tplayer player_;
+    Toptions saved_options_;
+    Tcustom saved_custom_;
+    SAMPLE *saved_bg_menu_, *saved_bg_beat_;
+    Tplayer *saved_ply_;
+};
+
+TEST(NewRand, PublishedSequences)
+{
+    seed = 1;
+    const int expect[] = {28143, 2839, 60346, 11479, 63450, 34813};
+    for (int e : expect)
+        EXPECT_EQ(new_rand(), e);
+
+    // Only extended precision reaches 7901 here; double arithmetic gives 7902.
+    new_srand(1000);
+    int r = 0;
+    for (int i = 0; i < 46; i++)
+        r = new_rand();
+    EXPECT_EQ(r, 7901);
+
+    seed = 0;
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(new_rand(), 0);
+    EXPECT_EQ(seed, 0);
+}
+
+TEST(NewRand, LargeStartsFoldBackIntoRange)
+{
+    for (double start : {91693.0, 102391.0, 65535.0, 2366.0}) {
+        seed = start;
+        for (int i = 0; i < 2000; i++) {
+            int r = new_rand();
+            ASSERT_GE(r, 0);
+            ASSERT_LE(r, 65534);
+            ASSERT_LE(seed, 65535.0) << "start " << start << " draw " << i;
+            ASSERT_GE(seed, 0.0);
+        }
+    }
+}
+
+TEST_F(SoundTest, PitchPanAndFastForward)
+{
+    // seed 1 draws 28143 first: 925 + 28143 % 300 = 1168.
+    struct Case {
+        int pitch, pan_wanted, ff, fff;
+        double x;
+        int freq, pan;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 1000, 128},
+        {1, 0, 0, 0, 0, 1168, 128},
+        {0, 1, 0, 0, 320, 1000, 128},
+        {0, 1, 0, 0, 0, 1000, 32},
+        {0, 1, 0, 0, 640, 1000, 224},
+        {0, 1, 0, 0, -200, 1000, 0},  // clamped, never wrapped
+        {0, 1, 0, 0, 2000, 1000, 255},
+        {1, 0, 1, 0, 0, 2336, 128},
+        {1, 0, 0, 1, 0, 2336, 128},
+        {1, 0, 1, 1, 0, 4672, 128},
+    };
+    for (const Case &c : cases) {
+        rec_.calls.clear();
+        seed = 1;
+        player_.x = c.x;
+        fast_forward = c.ff;
+        fast_fast_forward = c.fff;
+        play_sound(smp_[2], c.pitch, c.pan_wanted);
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        const Call &p = rec_.calls[0];
+        EXPECT_EQ(p.what, smp_[2]);
+        EXPECT_EQ(p.freq, c.freq) << "x " << c.x;
+        EXPECT_EQ(p.pan, c.pan) << "x " << c.x;
+        EXPECT_EQ(p.vol, 200);
+        EXPECT_EQ(p.loop, 0);
+    }
+}
+
+TEST_F(SoundTest, LowestPitchAtFastFastForwardPlaysAt3700)
+{
+    double s = 1;
+    for (;; s++) {
+        seed = s;
+        if (new_rand() % 300 == 0)
+            break;
+    }
+    seed = s;
+    fast_forward = fast_fast_forward = 1;
+    play_sound(smp_[2], 1, 0);
+    ASSERT_EQ(rec_.calls.size(), 1u);
+    EXPECT_EQ(rec_.calls[0].freq, 3700);
+}
+
+TEST_F(SoundTest, SilentCasesAndTheGenerator)
+{
+    seed = 1;
+    options.snd_volume = 0;
+    play_sound(smp_[2], 1, 0);
+    EXPECT_NE(seed, 1.0); // drawn even at volume 0
+    options.snd_volume = 200;
+    seed = 1;
+    play_sound(nullptr, 1, 1);
+    EXPECT_NE(seed, 1.0); // and for a missing sample
+    seed = 1;
+    vkrcheck = 1;
+    play_sound(smp_[2], 1, 1);
+    EXPECT_EQ(seed, 1.0); // check mode draws nothing
+    EXPECT_TRUE(rec_.calls.empty());
+}
+
+TEST_F(SoundTest, JumpSoundBySpeed)
+{
+    custom.jump_sound[0] = smp_[3];
+    custom.jump_sound[1] = smp_[4];
+    custom.jump_sound[2] = smp_[5];
+    struct {
+        double sy;
+        SAMPLE *s;
+    } cases[] = {{-22.5, smp_[5]}, {-22, smp_[4]}, {-15.5, smp_[4]}, {-15, smp_[3]}, {0, smp_[3]}};
+    for (const auto &c : cases) {
+        rec_.calls.clear();
+        player_.sy = c.sy;
+        play_jump_sound(&player_);
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        EXPECT_EQ(rec_.calls[0].what, c.s) << c.sy;
+    }
+    custom.jump_sound[1] = nullptr;
+    rec_.calls.clear();
+    player_.sy = -20;
+    play_jump_sound(&player_);
+    EXPECT_TRUE(rec_.calls.empty());
+}
+
+TEST_F(SoundTest, MenuMusicNeverStacksAndFollowsFocus)
+{
+    startMenuMusic();
+    startMenuMusic();
+    EXPECT_EQ(rec_.playing(bg_menu), 1);
+    const Call &p = rec_.calls.back();
+    EXPECT_EQ(p.kind, Call::PLAY);
+    EXPECT_EQ(p.vol, 150);
+    EXPECT_EQ(p.pan, 128);
+    EXPECT_EQ(p.freq, 1000);
+    EXPECT_EQ(p.loop, 1);
+
+    hasFocus = 0;
+    checkMenuFocus();
+    EXPECT_EQ(rec_.playing(bg_menu), 0);
+    checkMenuFocus(); // no change, nothing happens
+    hasFocus = 1;
+    checkMenuFocus();
+    EXPECT_EQ(rec_.playing(bg_menu), 1);
+    EXPECT_EQ(rec_.count(Call::PLAY), 3);
+
+    // Inside the post-game replay menu focus changes leave the music alone.
+    in_replay_menu = 1;
+    size_t before = rec_.calls.size();
+    hasFocus = 0;
+    checkMenuFocus();
+    hasFocus = 1;
+    checkMenuFocus();
+    EXPECT_EQ(rec_.calls.size(), before);
+
+    bg_menu = nullptr;
+    in_replay_menu = 0;
+    startMenuMusic();
+    stopMenuMusic();
+    EXPECT_EQ(rec_.calls.size(), before);
+}
+
+TEST_F(SoundTest, GameMusicPicksSampleMidiOrBeat)
+{
+    MIDI *midi = (MIDI *)&rec_; // never played for real
+
+    custom.bg_music = smp_[3];
+    startGameMusic();
+    ASSERT_GE(gameMusicVoiceID, 0);
+    EXPECT_EQ(rec_.calls.back().what, smp_[3]);
+    EXPECT_EQ(rec_.calls.back().loop, 1);
+    int voice = gameMusicVoiceID;
+    stopGameMusic();
+    EXPECT_EQ(rec_.count(Call::VOICE_STOP), 1);
+    EXPECT_EQ(rec_.calls[1].voice, voice);
+    EXPECT_EQ(gameMusicVoiceID, -1);
+    stopGameMusic(); // a stopped voice is never stopped again
+    EXPECT_EQ(rec_.count(Call::VOICE_STOP), 1);
+
+    rec_.calls.clear();
+    custom.bg_music = nullptr;
+    custom.bg_midi = midi;
+    startGameMusic();
+    EXPECT_EQ(gameMusicVoiceID, -1);
+    ASSERT_EQ(rec_.calls.size(), 2u);
+    EXPECT_EQ(rec_.calls[0].kind, Call::MIDI_VOLUME);
+    EXPECT_EQ(rec_.calls[0].vol, 150);
+    EXPECT_EQ(rec_.calls[1].kind, Call::MIDI_PLAY);
+    stopGameMusic();
+    EXPECT_EQ(rec_.count(Call::MIDI_STOP), 1);
+
+    rec_.calls.clear();
+    custom.bg_midi = nullptr;
+    startGameMusic();
+    EXPECT_EQ(rec_.calls.back().what, bg_beat);
+    EXPECT_GE(gameMusicVoiceID, 0);
+    stopGameMusic();
+    EXPECT_EQ(rec_.playing(bg_beat), 0);
+
+    // Music volume 0: no music, and nothing to stop.
+    rec_.calls.clear();
+    options.msc_volume = 0;
+    custom.bg_music = smp_[3];
+    startGameMusic();
+    EXPECT_EQ(gameMusicVoiceID, -1);
+    EXPECT_EQ(rec_.count(Call::PLAY), 0);
+    stopGameMusic();
+    EXPECT_EQ(rec_.count(Call::VOICE_STOP), 0);
+}
+
+} // namespace
