@@ -1,0 +1,172 @@
+// How long draw_frame takes: every pass of a recorded game drawn into a 640x480 memory
+// bitmap at 32 bits, display-less. The goal is well under 2 ms a frame.
+//
+//   bench_draw [run_folder] [replay.vkr] [--save out.vkr]
+//
+// Without a replay it first records a game of its own with a simple climbing steerer
+// (--save keeps that replay). The run folder defaults to <build>/run beside the binary.
+#include <allegro.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "characters.h"
+#include "control.h"
+#include "custom.h"
+#include "frame.h"
+#include "game.h"
+#include "globals.h"
+#include "map.h"
+#include "password.h"
+#include "player.h"
+#include "replay.h"
+
+static double now_us()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+static std::string default_run_folder()
+{
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "run";
+    exe[n] = 0;
+    std::string dir(exe);
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../run";
+}
+
+// Steers toward the floor about one storey up and jumps when below it; bounces off
+// the walls at speed now and then for the big jumps.
+static void steer(Tcontrol *c)
+{
+    static int jumped = 0;
+    Tplayer *p = get_player();
+    c->flags = 0;
+    int fy = NO_FLOOR_MARKER, fx1 = 0, fx2 = 0;
+    for (int dy = 72; dy <= 96 && fy == NO_FLOOR_MARKER; dy += 4)
+        getFloorData(&map, (int)p->y - dy, &fy, &fx1, &fx2);
+    if (fy == NO_FLOOR_MARKER) {
+        c->flags = p->sx >= 0 ? CTRL_RIGHT : CTRL_LEFT;
+    } else {
+        const int centre = (fx1 + fx2) / 2;
+        if (p->x < centre - 10) c->flags |= CTRL_RIGHT;
+        else if (p->x > centre + 10) c->flags |= CTRL_LEFT;
+        if (p->status == 0 && p->x > fx1 + 8 && p->x < fx2 - 8 && !jumped) c->flags |= CTRL_FIRE;
+    }
+    jumped = (c->flags & CTRL_FIRE) != 0;
+}
+
+static void timed_draw(BITMAP *bmp);
+static std::vector<double> draw_times;
+static void timed_draw(BITMAP *bmp)
+{
+    const double t0 = now_us();
+    draw_frame(bmp);
+    draw_times.push_back(now_us() - t0);
+}
+
+static int run_game()
+{
+    if (new_game() != 1) return 0;
+    play_begin();
+    // a steerer that never falls would run for ever: an hour of game time at most
+    for (int pass = 0; pass < 50 * 3600 && play_pass(); pass++) {
+    }
+    return 1;
+}
+
+int main(int argc, char **argv)
+{
+    std::string run = default_run_folder(), replay_file, save_file;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--save" && i + 1 < argc) save_file = argv[++i];
+        else if (a.size() > 4 && a.substr(a.size() - 4) == ".vkr") replay_file = a;
+        else run = a;
+    }
+    if (!replay_file.empty() && replay_file[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd)) replay_file = std::string(cwd) + "/" + replay_file;
+    }
+    if (!save_file.empty() && save_file[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd)) save_file = std::string(cwd) + "/" + save_file;
+    }
+
+    set_uformat(U_ASCII);
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    if (chdir(run.c_str()) != 0) {
+        fprintf(stderr, "no run folder %s\n", run.c_str());
+        return 1;
+    }
+    set_color_depth(32);
+    set_color_conversion(COLORCONV_TOTAL);
+    char pwd[] = VORLAKEN_DATA_KEY;
+    pwd_garble_string(pwd, DATA_PASSWORD_KEY);
+    packfile_password(pwd);
+    data = load_datafile("data/data.dat");
+    packfile_password(nullptr);
+    if (!data) {
+        fprintf(stderr, "data/data.dat did not load from %s\n", run.c_str());
+        return 1;
+    }
+    if (!check_characters()) fprintf(stderr, "no character: the player is not drawn\n");
+
+    static Tplayer player;
+    player_id = 0;
+    ply[0] = &player;
+    swap_screen = create_bitmap_ex(32, 640, 480);
+    reset_game_hooks();
+
+    if (replay_file.empty()) {
+        demo = nullptr;
+        game_hooks.poll_controls = steer;
+        if (!run_game()) return 1;
+        write_results_into_replay(demo, &player);
+        const int size = rec_pos + 2;
+        end_game();
+        printf("recorded a game: floor %d, score %d, %d records\n", demo->floor, demo->score, size);
+        const std::string path = save_file.empty() ? std::string("/tmp/") : save_file.substr(0, save_file.rfind('/') + 1);
+        const std::string name = save_file.empty() ? "vorlaken_bench.vkr" : save_file.substr(save_file.rfind('/') + 1);
+        if (save_replay(path.c_str(), name.c_str(), demo, size, 1) != 0) {
+            fprintf(stderr, "could not save the replay\n");
+            return 1;
+        }
+        replay_file = path + name;
+        game_hooks.poll_controls = nullptr;
+    }
+
+    destroy_replay(demo);
+    demo = load_replay(replay_file.c_str());
+    if (!demo) {
+        fprintf(stderr, "%s did not load\n", replay_file.c_str());
+        return 1;
+    }
+    game_hooks.draw_frame = timed_draw;
+    if (!run_game()) return 1;
+    end_game();
+
+    if (draw_times.empty()) return 1;
+    std::vector<double> t = draw_times;
+    std::sort(t.begin(), t.end());
+    double sum = 0;
+    for (double v : t) sum += v;
+    printf("draw_frame, 640x480 at 32 bits, %zu frames of a game to floor %d:\n", t.size(), player.level);
+    printf("  mean %.1f us, median %.1f us, 99th percentile %.1f us, worst %.1f us per frame\n",
+           sum / t.size(), t[t.size() / 2], t[t.size() * 99 / 100], t.back());
+    return 0;
+}
+END_OF_MAIN()

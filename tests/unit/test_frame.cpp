@@ -1,0 +1,474 @@
+// The drawn frame, the pause screens and the playback keys, on a stand-in data file whose
+// every picture is one flat colour, so a pixel tells which object lies where.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "control.h"
+#include "custom.h"
+#include "datafile_ids.h"
+#include "directories.h"
+#include "frame.h"
+#include "game.h"
+#include "globals.h"
+#include "map.h"
+#include "options.h"
+#include "particle.h"
+#include "pause.h"
+#include "player.h"
+#include "profile.h"
+#include "replay.h"
+#include "sound.h"
+#include "timer.h"
+
+namespace {
+
+void clear_keys()
+{
+    for (int i = 0; i < KEY_MAX; i++) key[i] = 0;
+}
+
+int object_colour(int n) { return makecol(n, 128, 64); }
+
+void object_size(int n, int *w, int *h)
+{
+    *w = 8, *h = 8;
+    if (n >= DATA_STRIPE_FIRST && n < DATA_STRIPE_FIRST + DATA_STRIPE_COUNT) *w = 566, *h = 128;
+    else if (n == DATA_CLOCK_FACE) *w = 56, *h = 56;
+    else if (n == DATA_COMBO_METER) *w = 16, *h = 100;
+    else if (n >= DATA_TILES_FIRST && n < DATA_FONT_BIG) *w = 16, *h = 16;
+    else if (n == DATA_HURRY_UP) *w = 200, *h = 50;
+    else if (n == DATA_TOWER_WALL) *w = 132, *h = 124;
+    else if (n >= DATA_SIGN_FIRST && n < DATA_SIGN_FIRST + DATA_SIGN_COUNT) *w = 32, *h = 16;
+    else if (n == DATA_REPLAY_PANEL) *w = 140, *h = 40;
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    std::vector<DATAFILE> objects;
+    BITMAP *back = nullptr;
+    BITMAP *fake_screen = nullptr;
+    BITMAP *old_screen = nullptr;
+    Tplayer player{};
+    Tprofile prof{};
+    int old_depth = 8;
+    int stripe_colour = 0;
+
+    void SetUp() override
+    {
+        old_depth = get_color_depth();
+        set_color_depth(32);
+        objects.assign(DATA_OBJECT_COUNT + 1, DATAFILE());
+        for (int n = 0; n < DATA_OBJECT_COUNT; n++) {
+            DATAFILE &d = objects[n];
+            d.type = data_dat_object_type(n);
+            if (d.type == DAT_FONT) {
+                d.dat = font;
+            } else if (d.type == DAT_BITMAP) {
+                int w, h;
+                object_size(n, &w, &h);
+                BITMAP *b = create_bitmap(w, h);
+                clear_to_color(b, object_colour(n));
+                d.dat = b;
+            }
+        }
+        objects.back().type = DAT_END;
+        stripe_colour = object_colour(DATA_STRIPE_FIRST);
+        data = objects.data();
+
+        back = create_bitmap(640, 480);
+        swap_screen = back;
+        fake_screen = create_bitmap(640, 480);
+        old_screen = screen;
+        screen = fake_screen;
+
+        player_id = 3;
+        ply[player_id] = &player;
+        reset_player(&player);
+        player.x = 320;
+        player.y = 900; // off the picture
+        profile = nullptr;
+        reset_map(&map);
+        for (auto &r : map.room) r.empty = 1, r.sign = 0;
+        map.offset = 0;
+        for (int i = 0; i < 5; i++) bg_stripe_ids[i] = 0;
+        last_stripe_y = 0;
+        hurry_y = 480;
+        reward_time = 0;
+        reset_particles(stars);
+        recording = 1;
+        demo = nullptr;
+        reset_game_hooks();
+        closeButtonClicked = 0;
+        fast_forward = fast_fast_forward = 0;
+        clear_keys();
+        init_control(&ctrl);
+        options.flash = 0;
+        vkrcheck = 0;
+    }
+
+    void TearDown() override
+    {
+        clear_keys();
+        closeButtonClicked = 0;
+        destroy_replay(demo);
+        demo = nullptr;
+        screen = old_screen;
+        swap_screen = nullptr;
+        destroy_bitmap(back);
+        destroy_bitmap(fake_screen);
+        for (int n = 0; n < DATA_OBJECT_COUNT; n++)
+            if (objects[n].type == DAT_BITMAP) destroy_bitmap((BITMAP *)objects[n].dat);
+        data = nullptr;
+        ply[player_id] = nullptr;
+        profile = nullptr;
+        recording = 0;
+        set_color_depth(old_depth);
+    }
+
+    int pixel(int x, int y) { return getpixel(back, x, y); }
+    std::string last_line()
+    {
+        char s[256];
+        copy_last_log(s, sizeof s);
+        return s;
+    }
+};
+
+// Row k from the top of the picture (k 0 is room entry 31).
+Tfloor &row_from_top(int k) { return map.room[MAP_ROWS - 1 - k]; }
+
+TEST_F(FrameTest, FloorTilesAndSignsSitAtTheirPlaces)
+{
+    struct Case {
+        int start, end, level, tiles, start_floor;
+        int left_obj, mid_obj, right_obj, right_x;
+    } cases[] = {
+        {10, 14, 6, 0, 0, 17, 18, 19, 16 * 14},
+        {12, 12, 6, 1, 0, 20, -1, 22, 16 * 13},       // one tile: no middle, right end beside
+        {10, 13, 5001, 10, 0, 47, 48, 49, 16 * 13},   // from floor 1000 on: beyond the cap
+        {10, 13, 6, 2, 3, 17 + 15, 18 + 15, 19 + 15, 16 * 13}, // the start floor's set
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.left_obj);
+        for (auto &r : map.room) r.empty = 1, r.sign = 0;
+        prof.start_floor = c.start_floor;
+        profile = &prof;
+        Tfloor &r = row_from_top(20); // base line -32 + 320
+        r = Tfloor{0, c.start, c.end, c.level, 0, c.tiles};
+        draw_frame(back);
+        const int y = 288 - 6;
+        EXPECT_EQ(pixel(16 * c.start - 5, y), object_colour(c.left_obj));
+        EXPECT_EQ(pixel(16 * c.start - 6, y), stripe_colour);
+        if (c.mid_obj >= 0) {
+            EXPECT_EQ(pixel(16 * (c.start + 1) + 11, y + 15), object_colour(c.mid_obj));
+        }
+        EXPECT_EQ(pixel(c.right_x, y), object_colour(c.right_obj));
+        EXPECT_EQ(pixel(c.right_x + 15, y), object_colour(c.right_obj));
+        EXPECT_EQ(pixel(c.right_x + 16, y), stripe_colour);
+        EXPECT_EQ(pixel(16 * c.start - 5, y - 1), stripe_colour);
+    }
+
+    // A sign in the middle of its floor, ten pixels below the base line; the stripes move at
+    // half the floors' speed, the floors follow the offset modulo 16.
+    profile = nullptr;
+    for (auto &r : map.room) r.empty = 1, r.sign = 0;
+    map.offset = 16 * 5 + 7;
+    last_stripe_y = 1; // the stripe sequence is not under test here
+    Tfloor &s = row_from_top(20);
+    s = Tfloor{0, 10, 15, 5000, 990, 9}; // sign 101 + 9, plus one from floor 1000 on
+    draw_frame(back);
+    const int ys = 288 + 7 + 10, xs = 16 * ((15 - 10) / 2 + 10);
+    EXPECT_EQ(pixel(xs + 31, ys), object_colour(111));
+    EXPECT_EQ(pixel(xs + 32, ys + 1), stripe_colour);
+    EXPECT_EQ(pixel(16 * 10 - 5, 288 + 7 - 6), object_colour(17 + 27 + 3));
+}
+
+TEST_F(FrameTest, ParticlesAreDrawnAtTheNearestPixel)
+{
+    stars[5].intensity = 10;
+    stars[5].color = 3;
+    stars[5].x = 200 * 65536 + 32768; // a half rounds upward
+    stars[5].y = 300 * 65536 + 32767;
+    draw_frame(back);
+    EXPECT_EQ(pixel(201, 300), object_colour(DATA_PARTICLE_FIRST + 3));
+    EXPECT_EQ(pixel(200, 300), stripe_colour);
+    EXPECT_EQ(pixel(201, 299), stripe_colour);
+}
+
+TEST_F(FrameTest, HurrySignHidesWithoutEyeCandyAndWallsCoverTheEdges)
+{
+    hurry_y = 200;
+    draw_frame(back);
+    EXPECT_EQ(pixel(320, 200), object_colour(DATA_HURRY_UP));
+    EXPECT_EQ(pixel(220, 200), object_colour(DATA_HURRY_UP));
+    EXPECT_EQ(pixel(219, 200), stripe_colour);
+    EXPECT_EQ(pixel(600, 240), object_colour(DATA_TOWER_WALL));
+    EXPECT_EQ(pixel(70, 240), object_colour(DATA_TOWER_WALL));
+    options.flash = 2;
+    draw_frame(back);
+    EXPECT_EQ(pixel(320, 200), stripe_colour);
+}
+
+TEST_F(FrameTest, StripesFollowTheOffsetOnceForEvery256Pixels)
+{
+    new_srand(12345);
+    map.offset = 256 * 3 + 10; // three steps within one drawn frame (fast forward)
+    draw_frame(back);
+    EXPECT_EQ(last_stripe_y, 3);
+    for (int i = 0; i < 5; i++) EXPECT_TRUE(bg_stripe_ids[i] >= 0 && bg_stripe_ids[i] < 2);
+    const int before[5] = {bg_stripe_ids[0], bg_stripe_ids[1], bg_stripe_ids[2], bg_stripe_ids[3],
+                           bg_stripe_ids[4]};
+    map.offset = 256 * 4;
+    draw_frame(back);
+    EXPECT_EQ(last_stripe_y, 4);
+    for (int i = 1; i < 5; i++) EXPECT_EQ(bg_stripe_ids[i], before[i - 1]);
+    draw_frame(back); // no new step, no change
+    EXPECT_EQ(last_stripe_y, 4);
+
+    EXPECT_EQ(stripe_kinds_for_level(200), 2);
+    EXPECT_EQ(stripe_kinds_for_level(201), 3);
+    EXPECT_EQ(stripe_kinds_for_level(600), 4);
+    EXPECT_EQ(stripe_kinds_for_level(601), 5);
+}
+
+TEST(FrameChoice, PlayerSpriteByState)
+{
+    int w[15], h[15];
+    for (int i = 0; i < 15; i++) w[i] = 30 + i, h[i] = 40 + i;
+    struct Case {
+        const char *what;
+        int status;
+        double sx, sy;
+        int edge, rotate, offset, logic;
+        double y;
+        int frame, mirrored, rotated, x, top;
+    } cases[] = {
+        {"standing, sx 0 faces left", 0, 0.0, 0, 0, 0, 0, 20, 300, 0, 1, 0, 200 - 15, 261},
+        {"new game faces right", 0, 0.001, 0, 0, 0, 0, 20, 300, 0, 0, 0, 200 - 15, 261},
+        {"idle at the start of a second", 0, 0.0, 0, 0, 0, 0, 5, 300, 9, 1, 0, 200 - 19, 261},
+        {"idle in the middle", 0, 0.01, 0, 0, 0, 0, 30, 300, 10, 0, 0, 200 - 20, 261},
+        {"low on a scrolling screen", 0, 0.0, 0, 0, 0, 201, 30, 400.5, 11, 1, 0, 200 - 20, 361},
+        {"edge 1 never mirrored", 0, -0.01, 0, 1, 0, 0, 8, 300, 13, 0, 0, 189, 261},
+        {"edge 2 mirrored", 0, 0.01, 0, 2, 0, 0, 7, 300, 14, 1, 0, 200 - 44 + 11, 261},
+        {"standing never rotated", 0, 0.0, 0, 0, 1, 0, 20, 300, 0, 1, 0, 200 - 15, 261},
+        {"walking slowly", 0, 0.1, 0, 0, 0, 0, 20, 300, 1, 0, 0, 200 - 15, 261},
+        {"rising fast", 1, -1.0, -5.0, 0, 0, 0, 20, 300, 5, 1, 0, 200 - 17, 261},
+        {"falling fast", 2, 1.0, 5.0, 0, 0, 0, 20, 300, 7, 0, 0, 200 - 18, 261},
+        {"in the air, no sideways speed", 3, 0.005, 5.0, 0, 0, 0, 20, 300, 8, 0, 0, 200 - 19, 261},
+        {"somersault", 1, 2.0, -30.0, 0, 1, 0, 20, 300, 12, 0, 1, 200 - 21, 300 - 8 - 40},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Tplayer p{};
+        p.x = 200.7;
+        p.y = c.y;
+        p.status = c.status;
+        p.sx = c.sx;
+        p.sy = c.sy;
+        p.edge = c.edge;
+        p.rotate = c.rotate;
+        p.frame = 2;
+        const Tsprite_choice s = choose_player_sprite(&p, c.offset, c.logic, w, h);
+        EXPECT_EQ(s.frame, c.frame);
+        EXPECT_EQ(s.mirrored, c.mirrored);
+        EXPECT_EQ(s.rotated, c.rotated);
+        EXPECT_EQ(s.x, c.x);
+        EXPECT_EQ(s.y, c.top);
+    }
+
+    // The walk cycle shows 1 + frame and starts over past its fourth step.
+    Tplayer p{};
+    p.x = 100, p.y = 100, p.sx = 0.5;
+    p.frame = 3;
+    EXPECT_EQ(choose_player_sprite(&p, 0, 0, w, h).frame, 4);
+    p.frame = 4;
+    EXPECT_EQ(choose_player_sprite(&p, 0, 0, w, h).frame, 1);
+    EXPECT_EQ(p.frame, 0);
+}
+
+TEST(FrameChoice, ClockAngleAndProgressBar)
+{
+    EXPECT_EQ(clock_hand_angle(0), 0);
+    EXPECT_EQ(clock_hand_angle(1500), 0);
+    EXPECT_EQ(clock_hand_angle(750), ftofix(750 * 0.1706666));
+    EXPECT_LT(clock_hand_angle(-750), 0);
+
+    EXPECT_EQ(replay_progress_length(0, 0), 116); // no records: shown as played out, no division
+    EXPECT_EQ(replay_progress_length(5, 10), 58);
+    EXPECT_EQ(replay_progress_length(10, 10), 116);
+    EXPECT_EQ(replay_progress_length(500, 10), 116);
+    EXPECT_EQ(replay_progress_length(0, 10), 0);
+}
+
+TEST_F(FrameTest, ReplayPanelTitleScrollsOnlyWithAComment)
+{
+    recording = 0;
+    demo = create_replay(0); // a replay of 0 records draws without dividing by zero
+    ASSERT_TRUE(demo);
+    rec_pos = 0;
+    scroll_count = 0;
+    scroll_delay = 100;
+    for (int i = 0; i < 300; i++) draw_frame(back);
+    EXPECT_EQ(scroll_count, 0);
+
+    BITMAP *panel = (BITMAP *)data[DATA_REPLAY_PANEL].dat;
+    const int px = 635 - panel->w, py = 475 - panel->h;
+    EXPECT_EQ(pixel(px + 10 + 116, py + 29), makecol(50, 200, 50));
+
+    std::strcpy(demo->comment, "a comment");
+    for (int i = 0; i < 100; i++) draw_frame(back);
+    EXPECT_EQ(scroll_count, 0);
+    draw_frame(back);
+    EXPECT_EQ(scroll_count, 1);
+    const int whole = text_length(font, "Gorvin - a comment");
+    int frames = 0;
+    while (scroll_count > 0 && frames < 10000) draw_frame(back), frames++;
+    EXPECT_EQ(scroll_count, -250);
+    EXPECT_EQ(frames, 2 * whole + 1); // wraps once half the count passes the title's width
+}
+
+TEST_F(FrameTest, ShakingFrameMovesUp)
+{
+    for (int y = 0; y < 480; y++) hline(back, 0, y, 639, makecol(y % 256, 0, 0));
+    present_frame(back, 5);
+    EXPECT_EQ(getpixel(fake_screen, 10, 0), makecol(5, 0, 0));
+    EXPECT_EQ(getpixel(fake_screen, 10, 474), makecol(479 % 256, 0, 0));
+    EXPECT_EQ(getpixel(fake_screen, 10, 479), makecol(479 % 256, 0, 0)); // the bottom rows keep theirs
+}
+
+TEST_F(FrameTest, PausePatternBlackensEvenRowsAndColumns)
+{
+    clear_to_color(back, makecol(200, 100, 50));
+    darken_pause_pattern(back);
+    const int keep = makecol(200, 100, 50), black = makecol(0, 0, 0);
+    for (int y : {0, 1, 2, 3, 478, 479})
+        for (int x : {0, 1, 2, 3, 638, 639}) {
+            SCOPED_TRACE(x * 1000 + y);
+            EXPECT_EQ(pixel(x, y), (x % 2 && y % 2) ? keep : black);
+        }
+}
+
+TEST(PlaybackKeys, FastFastForwardTarget)
+{
+    // a replay ending at floor 250
+    EXPECT_EQ(fast_fast_forward_target(0, 250), 100);
+    EXPECT_EQ(fast_fast_forward_target(150, 250), 200);
+    EXPECT_EQ(fast_fast_forward_target(235, 250), 240);
+    EXPECT_EQ(fast_fast_forward_target(240, 250), -1);
+    EXPECT_EQ(fast_fast_forward_target(0, 5), -1);
+}
+
+TEST_F(FrameTest, PlaybackKeysSteerTheSpeedAndTheEnd)
+{
+    demo = create_replay(10);
+    demo->floor = 250;
+    recording = 0;
+    Tplay_state s{};
+    s.playing = 1;
+    s.next_floor = -1;
+
+    key[KEY_RIGHT] = 1;
+    playback_keys(&s);
+    playback_keys(&s);
+    EXPECT_EQ(fast_forward, 2);
+    key[KEY_RIGHT] = 0;
+    playback_keys(&s);
+    EXPECT_EQ(fast_forward, 0); // released: normal speed at the next pass
+
+    player.level = 10;
+    key[KEY_UP] = 1;
+    playback_keys(&s);
+    EXPECT_EQ(fast_fast_forward, 1);
+    EXPECT_EQ(s.next_floor, 100);
+    key[KEY_UP] = 0;
+    player.level = 99;
+    playback_keys(&s);
+    EXPECT_EQ(fast_fast_forward, 1); // goes on by itself below the target
+    player.level = 100;
+    playback_keys(&s);
+    EXPECT_EQ(fast_fast_forward, 0);
+    EXPECT_EQ(s.next_floor, -1);
+
+    player.level = 241;
+    key[KEY_UP] = 1;
+    playback_keys(&s);
+    EXPECT_EQ(fast_fast_forward, 0); // within 10 floors of the end
+    key[KEY_UP] = 0;
+    EXPECT_TRUE(s.playing);
+
+    key[KEY_ESC] = 1;
+    playback_keys(&s);
+    EXPECT_EQ(s.quit, 1);
+    EXPECT_FALSE(s.playing);
+    EXPECT_EQ(last_line(), "  quit from replay");
+    key[KEY_ESC] = 0;
+
+    s = Tplay_state{};
+    s.playing = 1;
+    player.dead = 1;
+    key[KEY_UP] = 1;
+    playback_keys(&s);
+    EXPECT_FALSE(s.playing);
+    EXPECT_EQ(s.quit, 0);
+    EXPECT_EQ(fast_fast_forward, 0);
+    EXPECT_EQ(last_line(), "  replay ended after death");
+}
+
+TEST_F(FrameTest, ReplayPauseEndsBothFastForwardsAndGivesWayToTheCloseButton)
+{
+    demo = create_replay(10);
+    recording = 0;
+    Tplay_state s{};
+    s.playing = 1;
+    fast_forward = 3;
+    fast_fast_forward = 2;
+    key[KEY_SPACE] = 1;
+    closeButtonClicked = 1; // the waits end at once instead of hanging
+    playback_keys(&s);
+    EXPECT_EQ(fast_fast_forward, 0);
+    EXPECT_EQ(fast_forward, 0);
+    EXPECT_EQ(last_line(), "  replay unpaused");
+}
+
+TEST_F(FrameTest, OnlyTheEscapeScreenQuitsAndEscapeAfterDeathEnds)
+{
+    prof.games_quit = 4;
+    profile = &prof;
+    Tplay_state s{};
+    s.playing = 1;
+    s.startTime = 1000;
+    closeButtonClicked = 1;
+    key[KEY_ESC] = 1;
+    clear_to_color(back, makecol(9, 9, 9));
+
+    // Escape on the pause-key screen only resumes.
+    pause_key_screen(&s);
+    EXPECT_EQ(s.quit, 0);
+    EXPECT_TRUE(s.playing);
+    EXPECT_EQ(prof.games_quit, 4);
+    EXPECT_EQ(last_line(), "  game unpaused");
+    EXPECT_EQ(getpixel(fake_screen, 0, 1), makecol(0, 0, 0)); // the darkened picture is shown
+    EXPECT_EQ(getpixel(fake_screen, 1, 1), makecol(9, 9, 9));
+
+    // Escape held when the Escape screen ends: the game is left and counted as quit.
+    recording_keys(&s);
+    EXPECT_EQ(s.quit, 1);
+    EXPECT_FALSE(s.playing);
+    EXPECT_EQ(prof.games_quit, 5);
+    EXPECT_GE(s.endTime, 1000);
+
+    // Escape after death ends the game at once, as finished.
+    s = Tplay_state{};
+    s.playing = 1;
+    player.dead = 5;
+    recording_keys(&s);
+    EXPECT_FALSE(s.playing);
+    EXPECT_EQ(s.quit, 0);
+    EXPECT_EQ(prof.games_quit, 5);
+    EXPECT_EQ(last_line(), "  player quit after dying");
+}
+
+} // namespace
