@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the replay loader, the header probe and the check report.
-// Each input is tried as it is and once more with a correct checksum patched in, so the
-// fuzzer also reaches what lies behind the checksum test without a seed corpus.
+// An input whose first byte is odd is an edit of a valid replay made here (offset, then
+// the bytes laid over it), so the fuzzer starts from well-formed files without a corpus.
+// Every input is tried as it is and once more with a correct checksum patched in, so the
+// fuzzer also reaches what lies behind the checksum test.
 #include "game_data.h"
 #include "globals.h"
 #include "replay.h"
@@ -113,15 +115,71 @@ bool patch_checksum(std::vector<uint8_t> &b)
     return true;
 }
 
+std::vector<uint8_t> read_bytes(const std::string &path)
+{
+    std::vector<uint8_t> b;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        abort();
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        b.push_back((uint8_t)c);
+    fclose(f);
+    return b;
+}
+
+// A valid replay file of a short classic game.
+const std::vector<uint8_t> &base_file(const std::string &scratch)
+{
+    static std::vector<uint8_t> base;
+    if (base.empty()) {
+        Treplay *r = create_replay(12);
+        strcpy(r->comment, "fuzz");
+        r->floor_shrink = r->floor_size = r->speed_increase = r->gravity = 1;
+        r->start_speed = 5;
+        r->score = 420;
+        r->ccc[0] = 10;
+        r->jc[1] = 3;
+        r->tc_posts = 5;
+        for (int k = 0; k < REPLAY_TC_SLOTS; k++)
+            r->tc_c_data[k] = r->tc_f_data[k] = 0.5f * k;
+        for (int l = 0; l < 12; l++)
+            r->data[l] = Trecord{(uint8_t)(l % 2 ? RF_JUMP : RF_LEFT), l};
+        std::string dir = scratch.substr(0, scratch.rfind('/') + 1);
+        if (save_replay(dir.c_str(), "base.vkr", r, 12, 1) != 0)
+            abort();
+        destroy_replay(r);
+        base = read_bytes(dir + "base.vkr");
+    }
+    return base;
+}
+
+std::vector<uint8_t> input_file(const uint8_t *data, size_t size, const std::string &scratch)
+{
+    if (size < 3 || !(data[0] & 1))
+        return std::vector<uint8_t>(data, data + size);
+    std::vector<uint8_t> b = base_file(scratch);
+    size_t at = ((size_t)data[1] | ((size_t)data[2] << 8)) % (b.size() + 1);
+    if (data[0] & 2)
+        b.resize(at);   // cut the file, then append
+    for (size_t i = 3; i < size; i++, at++) {
+        if (at < b.size())
+            b[at] = data[i];
+        else
+            b.push_back(data[i]);
+    }
+    return b;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string path = scratch_file();
-    write_bytes(path, data, size);
+    std::vector<uint8_t> b = input_file(data, size, path);
+    write_bytes(path, b.data(), b.size());
     try_file(path);
 
-    std::vector<uint8_t> b(data, data + size);
     if (patch_checksum(b)) {
         write_bytes(path, b.data(), b.size());
         try_file(path);
