@@ -162,6 +162,7 @@ TEST_F(CustomTest, SheetEdgesInGameAndPreview)
     std::vector<Rect> bad = classic_rects(14);
     bad.push_back({607, 8, 1, 10});
     save_sheet(d + "sheet.bmp", 608, 56, bad);
+    destroy_custom_data(&c);
     init_custom(&c, "hero", 0);
     Alerts::list().clear();
     EXPECT_EQ(load_frames(&c), 0);
