@@ -1,6 +1,7 @@
 // Settings-file reader (options record, then the fifteen tables) on arbitrary unpacked contents,
-// fed through an in-memory packed file. The first byte chooses whether the options record's
-// checksum is made right first, so the fuzzer also reaches the checks behind it.
+// fed through an in-memory packed file. The first byte chooses whether the input is the whole
+// content or a patch over a valid one at the offset in the next two bytes, and whether the options
+// record's checksum is made right first, so the fuzzer also reaches the checks behind it.
 #include <allegro.h>
 #include <cerrno>
 #include <cstdint>
@@ -56,6 +57,8 @@ const PACKFILE_VTABLE mem_vtable = {m_close, m_getc, m_ungetc, m_read,  m_putc,
                                     m_write, m_seek, m_eof,    m_error};
 }  // namespace
 
+static std::vector<unsigned char> valid_content;
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     set_uformat(U_ASCII);
@@ -63,6 +66,28 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     vkrcheck = 1;   // no log file
     for (int i = 0; i < NUM_HISC_TABLES; i++)
         hisc_tables[i] = make_hisc_table(hisc_names[i]);
+    // A valid content as save_config writes it: default options, then the tables.
+    Toptions o;
+    memset(&o, 0, sizeof o);
+    reset_options(&o);
+    o.checksum = generate_options_checksum(&o);
+    valid_content.resize(OPTIONS_RECORD_SIZE);
+    options_to_bytes(&o, valid_content.data());
+    for (int i = 0; i < NUM_HISC_TABLES; i++) {
+        reset_hisc_table(hisc_tables[i], "Gorvin", 1000, 0);
+        hisc_tables[i]->posts[0].value = 100 + i;
+        for (int k = 0; k < HISC_POSTS; k++) {
+            Thisc *e = &hisc_tables[i]->posts[k];
+            unsigned char entry[40];
+            memcpy(entry, e->name, 32);
+            uint32_t v = e->value, sum = (uint32_t)generate_checksum(e);
+            for (int b = 0; b < 4; b++) {
+                entry[32 + b] = (v >> (8 * b)) & 0xff;
+                entry[36 + b] = (sum >> (8 * b)) & 0xff;
+            }
+            valid_content.insert(valid_content.end(), entry, entry + 40);
+        }
+    }
     return 0;
 }
 
@@ -70,7 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    std::vector<unsigned char> content(data + 1, data + size);
+    std::vector<unsigned char> content;
+    if (data[0] & 2) {
+        content.assign(data + 1, data + size);
+    } else {
+        content = valid_content;
+        size_t at = size >= 3 ? (data[1] | (data[2] << 8)) % content.size() : 0;
+        for (size_t i = 3; i < size; i++)
+            if (at + i - 3 < content.size())
+                content[at + i - 3] = data[i];
+        if (data[0] & 4)   // and cut it there
+            content.resize(at);
+    }
     if ((data[0] & 1) && content.size() >= OPTIONS_RECORD_SIZE) {
         Toptions o;
         options_from_bytes(&o, content.data());
