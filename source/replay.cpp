@@ -330,7 +330,7 @@ int save_replay(const char *path, const char *file, Treplay *r, int size, int ma
 {
     std::string target = std::string(path) + file;
     log2file("  saving replay: %s", target.c_str());
-    if (!r || size < 0) {
+    if (!r || size < 0 || (size > 0 && !r->data)) {
         log2file("   *** failed (no records to save)");
         return -1;
     }
