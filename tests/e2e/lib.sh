@@ -7,9 +7,10 @@ set -euo pipefail
 _cleanup_dirs=()
 _cleanup_pids=()
 _e2e_cleanup() {
-    local p d
-    for p in "${_cleanup_pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done
-    for d in "${_cleanup_dirs[@]:-}"; do [ -n "$d" ] && rm -rf "$d"; done
+    local rc=$? p d
+    for p in "${_cleanup_pids[@]:-}"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
+    for d in "${_cleanup_dirs[@]:-}"; do [ -z "$d" ] || rm -rf "$d"; done
+    exit "$rc"
 }
 trap _e2e_cleanup EXIT
 

@@ -52,6 +52,7 @@ expect_in_order "$dir/log.txt" \
 [ -f "$dir/profiles/guest/guest.vkp" ] || fail "guest profile not created"
 
 # A second start counts 2 and finds the guest profile.
+rm "$dir/log.txt"
 PATH="$safe_path" "$dir/vorlaken" >/dev/null 2>&1 &
 pid=$!
 wait_for_line "$dir/log.txt" 30 "Welcome to Vorlaken" || fail "second start did not finish"
@@ -66,7 +67,7 @@ set +e; wait "$pid"; rc=$?; set -e
 dir=$(make_run_copy)
 rm "$dir/data/data.dat"
 set +e
-PATH="$safe_path" timeout 30 "$dir/vorlaken" >"$dir/stdout.txt" 2>&1; rc=$?
+PATH="$safe_path" "$(command -v timeout)" 30 "$dir/vorlaken" >"$dir/stdout.txt" 2>&1; rc=$?
 set -e
 [ "$rc" = 1 ] || fail "missing data.dat: exit $rc"
 grep -qF "Failed to load datafile." "$dir/stdout.txt" || fail "datafile message missing: $(cat "$dir/stdout.txt")"
