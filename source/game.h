@@ -5,6 +5,7 @@
 #include <allegro.h>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "game_data.h"
 
@@ -133,6 +134,8 @@ void restart_timing_count();
 void write_results_into_replay(Treplay *r, const Tplayer *p);
 // Copies the results reached and the key presses of r into gd.
 void fill_game_data(Tgame_data *gd, const Tplayer *p, const Treplay *r);
+// "<handle><suffix>" cut to the 31 characters of a replay name, the suffix kept whole.
+std::string best_replay_name(const char *handle, const char *suffix);
 // Prints the check report of gameData on standard output.
 void print_check_report();
 

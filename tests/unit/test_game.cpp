@@ -1,0 +1,349 @@
+// Set-up of a game, the loop's stop rules, the game end and the check mode re-simulating
+// recorded games.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../tools/bot_game.h"
+#include "game_data.h"
+#include "game_fixture.h"
+#include "menu.h"
+#include "timer.h"
+
+namespace {
+int g_music_stops = 0;
+void count_music_stop() { g_music_stops++; }
+unsigned fixed_seed() { return 1234; }
+
+std::string temp_folder()
+{
+    char tmpl[] = "/tmp/vorlaken-game-XXXXXX";
+    const char *d = mkdtemp(tmpl);
+    return d ? std::string(d) + "/" : std::string();
+}
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+void touch(const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (f) fclose(f);
+}
+}  // namespace
+
+class GameTest : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        closeButtonClicked = 0;
+        g_music_stops = 0;
+        is_playing_custom_game = 0;
+    }
+    void TearDown() override
+    {
+        vkrcheck = 0;
+        closeButtonClicked = 0;
+        GameFixture::TearDown();
+    }
+    // Re-simulates r in check mode as the binary does; the report goes to gameData.
+    void check(Treplay *r)
+    {
+        destroy_replay(demo);
+        demo = r;
+        vkrcheck = 1;
+        ASSERT_EQ(new_game(), 1);
+        play_begin();
+        while (play_pass()) {
+        }
+        fill_game_data(gameData, get_player(), demo);
+        vkrcheck = 0;
+    }
+    static bool claims_reached(const Tgame_data *gd, const Treplay *r)
+    {
+        bool same = gd->score == r->score && gd->floor == r->floor && gd->combo == r->combo &&
+                    gd->no_combo_top_floor == r->no_combo_top_floor &&
+                    gd->biggest_lost_combo == r->biggest_lost_combo;
+        for (int i = 0; i < 5; i++) same = same && gd->ccc[i] == r->ccc[i] && gd->jc[i] == r->jc[i];
+        return same;
+    }
+    // The bot's game saved and loaded back, as a stored replay is checked.
+    Treplay *stored_copy(const std::string &dir)
+    {
+        EXPECT_EQ(save_replay(dir.c_str(), "game.vkr", demo, rec_pos + 2, 1), 0);
+        return load_replay((dir + "game.vkr").c_str());
+    }
+};
+
+TEST_F(GameTest, IsCustomReplay)
+{
+    struct Case { int s[5]; int custom; };
+    const Case cases[] = {{{1, 1, 5, 1, 1}, 0}, {{1, 1, 5, 1, 2}, 1}, {{0, 1, 5, 1, 1}, 1},
+                          {{1, 0, 5, 1, 1}, 1}, {{1, 1, 4, 1, 1}, 1}, {{1, 1, 5, 0, 1}, 1}};
+    for (const Case &c : cases) {
+        set_settings(c.s[0], c.s[1], c.s[2], c.s[3], c.s[4]);
+        EXPECT_EQ(is_custom_replay(demo), c.custom);
+    }
+    EXPECT_EQ(is_custom_replay(nullptr), 0);
+}
+
+TEST_F(GameTest, CheckModeSetUpStopsAfterPlacingThePlayer)
+{
+    vkrcheck = 1;
+    demo->random_seed = 777;
+    demo->rejump = 1;
+    set_settings(1, 1, 5, 1, 2);
+    stars[3].intensity = 9;
+    floors.value = 4;
+    floors.max = 7;
+    Tprofile prof{};
+    prof.best_floor = 50;
+    prof.start_floor = 5;
+    profile = &prof;
+    ASSERT_EQ(new_game(), 1);
+    EXPECT_EQ(recording, 0);
+    EXPECT_EQ(rejump, 1);
+    EXPECT_EQ(rec_seed, 777);
+    EXPECT_EQ(is_playing_custom_game, 1);
+    EXPECT_EQ(stars[3].intensity, 9);   // particles untouched
+    EXPECT_EQ(floors.value, 4);         // start floor untouched
+    EXPECT_EQ(floors.max, 7);
+    EXPECT_EQ(player.x, 200.0);
+    EXPECT_EQ(player.y, 431.0);
+    EXPECT_EQ(player.sx, 0.001);
+    EXPECT_EQ(player.status, 0);
+    EXPECT_EQ(player.jump_key, 1);
+    EXPECT_EQ(hurry_y, 480);
+    EXPECT_EQ(map.room[2].level, 1);
+    EXPECT_EQ(map.room[31].level, 30);
+    ASSERT_NE(gameData, nullptr);
+    EXPECT_EQ(gameData->replay, demo);
+    EXPECT_EQ(end_game(), 0);
+    profile = nullptr;
+}
+
+TEST_F(GameTest, RecordingTakesTheSettingsAndASeed)
+{
+    options.floor_shrink = 0; options.floor_size = 4; options.start_speed = 0;
+    options.speed_increase = 0; options.gravity = 2; options.jump_hold = 1;
+    game_hooks.seed_source = fixed_seed;
+    Tprofile prof{};
+    strcpy(prof.handle, "Skimbo");
+    profile = &prof;
+    for (int custom : {0, 1}) {
+        destroy_replay(demo);
+        demo = nullptr;
+        is_playing_custom_game = custom;
+        ASSERT_EQ(new_game(), 1);
+        ASSERT_NE(demo, nullptr);
+        EXPECT_EQ(recording, 1);
+        EXPECT_EQ(demo->size, 64000);
+        EXPECT_STREQ(demo->name, "Skimbo");
+        game_srand(1234);
+        EXPECT_EQ(demo->random_seed, game_rand());
+        EXPECT_EQ(rec_seed, demo->random_seed);
+        EXPECT_EQ(rejump, 1);
+        if (custom) {
+            EXPECT_EQ(demo->floor_shrink, 0);
+            EXPECT_EQ(demo->floor_size, 4);
+            EXPECT_EQ(demo->start_speed, 0);
+            EXPECT_EQ(demo->speed_increase, 0);
+            EXPECT_EQ(demo->gravity, 2);
+        } else {
+            EXPECT_EQ(is_custom_replay(demo), 0);
+        }
+    }
+    profile = nullptr;
+}
+
+TEST_F(GameTest, StartFloorIsClampedToWhatIsUnlocked)
+{
+    struct Case { int best, start, max, value; };
+    const Case cases[] = {{1000, 9, 9, 9}, {5000, 3, 9, 3}, {999, 9, 9, 9}, {250, 5, 2, 2}, {250, 1, 2, 1}, {0, 4, 0, 0}};
+    Tprofile prof{};
+    profile = &prof;
+    for (const Case &c : cases) {
+        prof.best_floor = c.best;
+        prof.start_floor = c.start;
+        destroy_replay(demo);
+        demo = nullptr;
+        ASSERT_EQ(new_game(), 1);
+        EXPECT_EQ(floors.max, c.max) << c.best;
+        EXPECT_EQ(floors.value, c.value) << c.best;
+    }
+    profile = nullptr;
+}
+
+TEST_F(GameTest, PlaybacksBuildTheSameTower)
+{
+    vkrcheck = 1;
+    demo->random_seed = 4321;
+    ASSERT_EQ(new_game(), 1);
+    Tmap first = map;
+    for (int i = 0; i < 17; i++) game_rand();   // whatever ran in between
+    ASSERT_EQ(new_game(), 1);
+    for (int k = 0; k < MAP_ROWS; k++) {
+        const Tfloor &a = first.room[k], &b = map.room[k];
+        EXPECT_EQ(a.empty, b.empty);
+        EXPECT_EQ(a.level, b.level);
+        EXPECT_EQ(a.sign, b.sign);
+        EXPECT_EQ(a.tiles, b.tiles);
+        if (a.empty == 0) {   // an empty row's ends are left-overs
+            EXPECT_EQ(a.start_tile, b.start_tile) << k;
+            EXPECT_EQ(a.end_tile, b.end_tile) << k;
+        }
+    }
+}
+
+TEST_F(GameTest, RecordedGameRunsThirteenPassesAfterDeath)
+{
+    destroy_replay(demo);
+    demo = nullptr;
+    ASSERT_EQ(new_game(), 1);
+    play_begin();
+    for (int i = 0; i < 10; i++) ASSERT_TRUE(play_pass());
+    player.y = 600.0;   // off the bottom of the screen
+    ASSERT_TRUE(play_pass());
+    EXPECT_EQ(player.dead, 9);   // 1 at death, and this pass's counters already ran
+    int more = 0;
+    while (play_pass()) more++;
+    EXPECT_EQ(more + 1, 13);
+    EXPECT_EQ(demo->data[rec_pos + 1].key_flags, 128);
+}
+
+TEST_F(GameTest, CloseButtonBeforeTheFirstPass)
+{
+    destroy_replay(demo);
+    demo = nullptr;
+    game_hooks.stop_game_music = count_music_stop;
+    ASSERT_EQ(new_game(), 1);
+    closeButtonClicked = 1;
+    EXPECT_EQ(play(), 0);
+    EXPECT_EQ(g_music_stops, 1);
+}
+
+TEST_F(GameTest, KeyPressesAreRisingEdges)
+{
+    const unsigned char flags[] = {0, 16, 17, 1, 0, 16, 2, 2, 18};
+    demo->size = (int)sizeof flags;
+    for (int i = 0; i < demo->size; i++) demo->data[i] = {flags[i], 3};
+    Tgame_data *gd = create_game_data();
+    fill_game_data(gd, &player, demo);
+    EXPECT_EQ(gd->jump, 3);
+    EXPECT_EQ(gd->left, 1);
+    EXPECT_EQ(gd->right, 1);
+    destroy_game_data(gd);
+}
+
+TEST_F(GameTest, BotGamesReSimulateToTheirClaims)
+{
+    std::string dir = temp_folder();
+    ASSERT_FALSE(dir.empty());
+    struct Case { int style; unsigned seed; int cap; BotSettings s; };
+    BotSettings classic, helium, insane;
+    helium.custom = 1; helium.floor_shrink = 0; helium.floor_size = 0; helium.gravity = 0;
+    insane.custom = 1; insane.start_speed = 0; insane.jump_hold = 1; insane.gravity = 2;
+    const Case cases[] = {{BOT_CLIMBER, 11, 40000, classic}, {BOT_BOUNCER, 12, 40000, helium},
+                          {BOT_RANDOM, 13, 40000, insane}, {BOT_IDLE, 14, 500, classic}};
+    for (const Case &c : cases) {
+        BotBrain b;
+        b.style = c.style;
+        b.rng = c.seed;
+        BotResult res = bot_play_game(b, c.s, c.seed, c.cap);
+        ASSERT_GT(res.passes, 0);
+        Treplay *copy = stored_copy(dir);
+        ASSERT_NE(copy, nullptr);
+        Treplay claims = *copy;
+        logic_count = 3;   // the animation clock decides nothing
+        check(copy);
+        EXPECT_TRUE(claims_reached(gameData, &claims)) << "style " << c.style;
+        char *first = getGameDataXML(gameData);
+
+        Treplay *again = load_replay((dir + "game.vkr").c_str());
+        logic_count = 29;
+        check(again);
+        char *second = getGameDataXML(gameData);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_STREQ(first, second);
+        free(first);
+        free(second);
+        if (c.style == BOT_IDLE) {
+            // no death: the run stops 3000 passes after the records are used up
+            EXPECT_EQ(ps.step_count, c.cap + CHECK_PASSES_AFTER_KEYS);
+            EXPECT_EQ(player.dead, 0);
+        }
+    }
+    std::string rm = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(rm.c_str()), 0);
+}
+
+TEST_F(GameTest, BestReplayNamesFitTheirWidth)
+{
+    struct Case { const char *handle; const char *suffix; const char *name; };
+    const Case cases[] = {
+        {"Gorvin", "_best_floor_120.vkr", "Gorvin_best_floor_120.vkr"},
+        {"AVeryLongHandleOfThirtyOneChars", "_best_lost_combo_1234.vkr", "AVeryL_best_lost_combo_1234.vkr"},
+        {"abcdefghij", "_best_jj5_12345678.vkr", "abcdefghi_best_jj5_12345678.vkr"},
+    };
+    for (const Case &c : cases) {
+        std::string n = best_replay_name(c.handle, c.suffix);
+        EXPECT_EQ(n, c.name);
+        EXPECT_LE(n.size(), 31u);
+    }
+}
+
+// A recorded classic game with new bests: the new replays are written, the old ones named
+// in the profile go, and only plain replay names inside the folder are ever deleted.
+TEST_F(GameTest, PersonalBestReplaysReplaceTheOldOnes)
+{
+    char cwd[1024];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string root = temp_folder();
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    std::string dir = root + "replays/";
+    snprintf(replay_directory, sizeof replay_directory, "%s", dir.c_str());
+    mkdir(dir.c_str(), 0755);
+    touch(dir + "old_floor.vkr");
+    touch(root + "keep.vkr");
+
+    Tprofile *prof = (Tprofile *)calloc(1, sizeof(Tprofile));
+    strcpy(prof->handle, "Tester");
+    strcpy(prof->best_replay_names[2], "old_floor.vkr");
+    strcpy(prof->best_replay_names[1], "../keep.vkr");
+    profile = prof;
+
+    BotBrain b;
+    b.style = BOT_CLIMBER;
+    b.rng = 5;
+    BotSettings classic;
+    bot_play_game(b, classic, 21, 40000);
+    ASSERT_GT(player.level, 0);
+    ps.playing = 0;
+    play_finish();
+
+    std::string floor_name = "Tester_best_floor_" + std::to_string(player.level) + ".vkr";
+    EXPECT_STREQ(prof->best_replay_names[2], floor_name.c_str());
+    EXPECT_TRUE(exists(dir + floor_name));
+    EXPECT_FALSE(exists(dir + "old_floor.vkr"));
+    EXPECT_TRUE(exists(root + "keep.vkr"));
+    EXPECT_TRUE(exists(dir + "last_game.vkr"));
+    EXPECT_EQ(new_personal_best[2], 1);
+    EXPECT_EQ(prof->best_floor, player.level);
+    EXPECT_EQ(prof->games_played, 1);
+    EXPECT_NE(uberChecksum, 0);
+    EXPECT_EQ(demo->floor, player.level);
+
+    profile = nullptr;
+    free(prof);
+    replay_directory[0] = 0;
+    ASSERT_EQ(chdir(cwd), 0);
+    std::string rm = "rm -rf '" + root + "'";
+    EXPECT_EQ(system(rm.c_str()), 0);
+}
