@@ -274,7 +274,10 @@ Treplay *load_replay(const char *filename)
     long long len = file_length(f);
     if (!size_fits_file(size, len)) {
         fclose(f);
-        log2file("%s is shorter than its %d records", filename, (int)size);
+        if (size < 0)
+            log2file("%s has a bad record count (%d)", filename, (int)size);
+        else
+            log2file("%s is shorter than its %d records", filename, (int)size);
         return nullptr;
     }
     Treplay *r = create_replay(size);

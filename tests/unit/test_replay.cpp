@@ -397,6 +397,10 @@ TEST_F(ReplayTest, DamagedFilesAreRefused)
         b.resize(c.length);
         write_file(path("d.vkr"), b);
         EXPECT_EQ(load_replay(path("d.vkr").c_str()), nullptr);
+        const std::string n = std::to_string(c.size);
+        EXPECT_EQ(std::string(last_log),
+                  path("d.vkr") + (c.size < 0 ? " has a bad record count (" + n + ")"
+                                              : " is shorter than its " + n + " records"));
         EXPECT_EQ(get_replay_property(path("d.vkr").c_str(), 2), c.property);
         EXPECT_STREQ(last_log, "Couldn't create a replay object");
     }
