@@ -9,6 +9,7 @@
 #include "custom.h"
 #include "datafile_ids.h"
 #include "directories.h"
+#include "frame.h"
 #include "game.h"
 #include "game_data.h"
 #include "globals.h"
@@ -17,6 +18,7 @@
 #include "menu.h"
 #include "options.h"
 #include "password.h"
+#include "pause.h"
 #include "platform.h"
 #include "player.h"
 #include "profile.h"
@@ -123,6 +125,24 @@ static int set_graphics_mode()
     return 1;
 }
 
+// The loader is read without colour conversion: a true-colour logo of another
+// depth than the screen goes through a converting blit before it is drawn.
+static void draw_logo(BITMAP *logo)
+{
+    int x = 320 - logo->w / 2, y = 200 - logo->h / 2;
+    int depth = bitmap_color_depth(logo);
+    if (depth == 8 || depth == bitmap_color_depth(screen)) {
+        draw_sprite(screen, logo, x, y);
+        return;
+    }
+    BITMAP *copy = create_bitmap(logo->w, logo->h);
+    if (!copy)
+        return;
+    blit(logo, copy, 0, 0, 0, 0, logo->w, logo->h);
+    draw_sprite(screen, copy, x, y);
+    destroy_bitmap(copy);
+}
+
 static int show_loader()
 {
     char pwd[] = VORLAKEN_LOADER_PASSWORD;
@@ -139,7 +159,7 @@ static int show_loader()
     set_palette((RGB *)loader[LOADING_PALETTE].dat);
     clear_to_color(screen, makecol(255, 255, 255));
     BITMAP *logo = (BITMAP *)loader[LOADING_LOGO].dat;
-    draw_sprite(screen, logo, 320 - logo->w / 2, 200 - logo->h / 2);
+    draw_logo(logo);
     unload_datafile(loader);
     return 1;
 }
@@ -480,6 +500,11 @@ static void install_game_hooks()
     game_hooks.clear_screen = [] { clear_bitmap(screen); };
     game_hooks.wait_for_tick = wait_for_tick;
     game_hooks.rest = [](int ms) { rest(ms); };
+    game_hooks.draw_frame = draw_frame;
+    game_hooks.present_frame = present_frame;
+    game_hooks.screenshot = screenshot_on_f1;
+    game_hooks.recording_keys = recording_keys;
+    game_hooks.playback_keys = playback_keys;
 }
 
 // Until the menus are built the loaded game waits on its backdrop: Space or
