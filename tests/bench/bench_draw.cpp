@@ -6,7 +6,9 @@
 // Without a replay it first records a game of its own with a simple climbing steerer
 // (--save keeps that replay). The run folder defaults to <build>/run beside the binary.
 #include <allegro.h>
+#include <loadpng.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,8 +110,17 @@ int main(int argc, char **argv)
 
     set_uformat(U_ASCII);
     install_allegro(SYSTEM_NONE, &errno, atexit);
-    if (chdir(run.c_str()) != 0) {
-        fprintf(stderr, "no run folder %s\n", run.c_str());
+    register_png_file_type();
+    // The game writes its log beside itself: work in a folder of our own that only
+    // links to the run folder's data and characters.
+    if (run[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd)) run = std::string(cwd) + "/" + run;
+    }
+    char work[] = "/tmp/vorlaken-bench.XXXXXX";
+    if (!mkdtemp(work) || chdir(work) != 0 || symlink((run + "/data").c_str(), "data") != 0 ||
+        symlink((run + "/characters").c_str(), "characters") != 0) {
+        fprintf(stderr, "cannot set up a work folder for %s\n", run.c_str());
         return 1;
     }
     set_color_depth(32);
@@ -158,6 +169,11 @@ int main(int argc, char **argv)
     game_hooks.draw_frame = timed_draw;
     if (!run_game()) return 1;
     end_game();
+
+    unlink("data");
+    unlink("characters");
+    unlink("log.txt");
+    rmdir(work);
 
     if (draw_times.empty()) return 1;
     std::vector<double> t = draw_times;

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Watching a replay in the window: "vorlaken file.vkr" plays a recorded game; F1 and a
+# window capture show the tower, the floors, the player and the replay panel; Space
+# pauses and resumes, Right fast-forwards, Escape leaves. Then the pause screens of a
+# played game show their darkened pattern.
+. "$(dirname "$0")/lib.sh"
+start_xvfb
+safe_path=$(no_xmessage_path)
+shots=${VORLAKEN_SHOTS:-}   # keep the captures here when set (for looking at them)
+
+dir=$(make_run_copy)
+capture() { import -window root "$dir/$1"; [ -n "$shots" ] && cp "$dir/$1" "$shots/" || true; }
+log_has() { grep -qxF -- "$1" "$dir/log.txt"; }
+stop_game() {
+    local pid=$1 i
+    for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        win=$(wait_window) && "$TOOLS_DIR/wm_close" "$win"
+        for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    fi
+    kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the game did not end"; }
+    wait "$pid" || true
+}
+
+# --- a whole game, recorded headless by the bot ----------------------------------
+# Its climbers (every fourth seed) play long games; take the first that dies after a
+# minute or more, so that there is time to watch it.
+mkdir -p "$dir/bot"   # the bot writes its log where it runs
+replay=
+for seed in 8 12 16 20 24 28 32; do
+    line=$(cd "$dir/bot" && "$TOOLS_DIR/bot" . "$seed" 1) || fail "the bot failed: $line"
+    passes=$(sed -n 's/.* passes=\([0-9]*\).*/\1/p' <<<"$line")
+    if grep -q " died=1 " <<<"$line" && [ "${passes:-0}" -ge 3000 ]; then
+        replay="$dir/watch.vkr"
+        cp "$dir/bot/bot_$seed.vkr" "$replay"
+        echo "watching $line"
+        break
+    fi
+done
+[ -n "$replay" ] || fail "the bot recorded no game long enough to watch"
+# --- watching it ---------------------------------------------------------------
+rm -f "$dir/log.txt"
+PATH="$safe_path" "$dir/vorlaken" "$replay" >"$dir/stdout.txt" 2>&1 &
+pid=$!
+wait_for_line "$dir/log.txt" 30 " play started" || fail "the replay did not start: $(tail -20 "$dir/log.txt")"
+win=$(wait_window) || fail "no window"
+start=$(date +%s.%N)
+sleep 3
+capture watch_1.png
+press_key F1 0.3
+shot="$dir/screenshots/vorlaken_0000.png"
+# whole once it ends with its IEND chunk
+for i in $(seq 1 50); do [ -f "$shot" ] && tail -c 8 "$shot" | grep -q IEND && break; sleep 0.1; done
+[ -f "$shot" ] || fail "F1 saved no screenshot"
+/usr/bin/convert "$shot" -format "%wx%h" info: | grep -qx 640x480 || fail "the screenshot is no 640x480 picture"
+[ -n "$shots" ] && cp "$dir/screenshots/vorlaken_0000.png" "$shots/" || true
+
+# The picture: the walls at both sides, the stripes and floors between them, the
+# replay panel in the bottom right corner; nothing is left black.
+python3 - "$dir/watch_1.png" "$dir/screenshots/vorlaken_0000.png" <<'PY' || fail "the frame does not look like the game"
+import subprocess, sys
+for f in sys.argv[1:]:
+    out = subprocess.run(["/usr/bin/convert", f, "-scale", "64x48!", "-depth", "8", "txt:-"],
+                         capture_output=True, text=True, check=True).stdout
+    px = {}
+    for line in out.splitlines()[1:]:
+        pos, rest = line.split(":", 1)
+        x, y = map(int, pos.split(","))
+        r, g, b = [int(float(v)) for v in rest.split("(")[1].split(")")[0].split(",")[:3]]
+        px[(x, y)] = (r, g, b)
+    black = sum(1 for v in px.values() if max(v) < 12)
+    if black > len(px) // 10:
+        sys.exit("%s: %d of %d cells black" % (f, black, len(px)))
+    distinct = len(set(v for v in px.values()))
+    if distinct < 40:
+        sys.exit("%s: only %d colours" % (f, distinct))
+PY
+
+# Space pauses: the picture stands still; Space again resumes.
+press_key space 0.2
+wait_for_line "$dir/log.txt" 3 "  replay paused" || fail "Space did not pause"
+sleep 0.5
+capture paused_1.png
+sleep 1
+capture paused_2.png
+cmp -s "$dir/paused_1.png" "$dir/paused_2.png" || \
+    [ "$(/usr/bin/compare -metric AE "$dir/paused_1.png" "$dir/paused_2.png" null: 2>&1 || true)" = 0 ] || \
+    fail "the picture moved while paused"
+press_key space 0.2
+wait_for_line "$dir/log.txt" 3 "  replay unpaused" || fail "Space did not resume"
+sleep 1
+capture resumed.png
+[ "$(/usr/bin/compare -metric AE "$dir/paused_2.png" "$dir/resumed.png" null: 2>&1 || true)" != 0 ] || \
+    fail "the picture stands still after resuming"
+
+# Right held fast-forwards: the rest of the game runs out far faster than it lasts.
+xdotool keydown Right
+t0=$(date +%s.%N)
+(sleep 8; capture fast_forward.png) &
+left=$(python3 -c "print(max(0.0, $passes / 50 - ($t0 - $start)))")
+limit=$(python3 -c "print(int($left * 0.6 + 15))")
+wait_for_line "$dir/log.txt" "$limit" "  replay ended after death" || { xdotool keyup Right; fail "fast forward did not reach the end in ${limit} s (normal: ${left} s)"; }
+t1=$(date +%s.%N)
+xdotool keyup Right
+took=$(python3 -c "print(round($t1 - $t0, 1))")
+python3 -c "import sys; sys.exit(0 if $t1 - $t0 < 0.6 * $left else 1)" || \
+    fail "fast forward took $took s of $left s"
+echo "fast forward: the last $left s of the game played in $took s"
+stop_game "$pid"
+log_has "Running replay." || fail "the replay was not run from the command line"
+
+# --- Escape leaves a replay ----------------------------------------------------
+rm -f "$dir/log.txt"
+PATH="$safe_path" "$dir/vorlaken" "$replay" >"$dir/stdout.txt" 2>&1 &
+pid=$!
+wait_for_line "$dir/log.txt" 30 " play started" || fail "the second replay did not start"
+win=$(wait_window) || fail "no window"
+sleep 2
+press_key Escape 0.2
+wait_for_line "$dir/log.txt" 5 "  quit from replay" || fail "Escape did not leave the replay"
+! log_has "  replay ended after death" || fail "the replay ran to its end"
+stop_game "$pid"
+
+# --- the close button ends a paused replay --------------------------------------
+rm -f "$dir/log.txt"
+PATH="$safe_path" "$dir/vorlaken" "$replay" >"$dir/stdout.txt" 2>&1 &
+pid=$!
+wait_for_line "$dir/log.txt" 30 " play started" || fail "the third replay did not start"
+win=$(wait_window) || fail "no window"
+sleep 1
+press_key space 0.2
+wait_for_line "$dir/log.txt" 3 "  replay paused" || fail "Space did not pause the third replay"
+"$TOOLS_DIR/wm_close" "$win"
+for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the close button did not end a paused replay"; }
+wait "$pid" || true
+log_has "  replay unpaused" || fail "the pause did not end on the close button"
+
+# --- the pause screens of a played game ---------------------------------------
+rm -f "$dir/log.txt"
+PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
+pid=$!
+wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
+win=$(wait_window) || fail "no window"
+sleep 1
+press_key space 0.2
+wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started from the menu"
+sleep 1.5
+press_key p 0.2
+wait_for_line "$dir/log.txt" 3 "  game paused with pause key" || fail "P did not pause"
+sleep 0.3
+capture pause_key.png
+# Every even column and row is black, the odd ones keep the picture.
+python3 - "$dir/pause_key.png" <<'PY' || fail "no darkened pattern on the pause screen"
+import subprocess, sys
+f = sys.argv[1]
+out = subprocess.run(["/usr/bin/convert", f, "-crop", "40x40+400+300", "-depth", "8", "txt:-"],
+                     capture_output=True, text=True, check=True).stdout
+even_lit = odd_lit = 0
+for line in out.splitlines()[1:]:
+    pos, rest = line.split(":", 1)
+    x, y = map(int, pos.split(","))
+    x += 400; y += 300
+    v = [int(float(c)) for c in rest.split("(")[1].split(")")[0].split(",")[:3]]
+    if x % 2 == 0 or y % 2 == 0:
+        even_lit += max(v) > 0
+    else:
+        odd_lit += max(v) > 8
+if even_lit or odd_lit < 300:
+    sys.exit("even lines lit: %d, odd cells lit: %d of 400" % (even_lit, odd_lit))
+PY
+press_key Right 0.2
+wait_for_line "$dir/log.txt" 3 "  game unpaused" || fail "a key did not resume the game"
+sleep 1
+press_key Escape 0.2
+wait_for_line "$dir/log.txt" 3 "  game paused with esc" || fail "Escape did not open its pause screen"
+sleep 0.3
+capture pause_esc.png
+press_key Escape 0.2
+wait_for_line "$dir/log.txt" 3 "  game quit from esc pause" || fail "Escape on the Escape screen did not quit"
+# Back in the menu: a new game, paused, and the close button ends the program.
+sleep 1
+press_key space 0.2
+for i in $(seq 1 100); do [ "$(grep -cxF " play started" "$dir/log.txt")" -ge 2 ] && break; sleep 0.1; done
+sleep 1
+press_key p 0.2
+for i in $(seq 1 30); do [ "$(grep -cxF "  game paused with pause key" "$dir/log.txt")" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -cxF "  game paused with pause key" "$dir/log.txt")" -ge 2 ] || fail "the second game did not pause"
+"$TOOLS_DIR/wm_close" "$win"
+for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the close button did not end a paused game"; }
+wait "$pid" || true
+[ "$(grep -cxF "  game unpaused" "$dir/log.txt")" -ge 3 ] || fail "the pause did not end on the close button"
+echo "watch replay ok"
