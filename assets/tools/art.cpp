@@ -295,7 +295,7 @@ static void draw_face(Canvas &c, float cx, float cy, float r, int eyes, int mout
         std::vector<float> pts;
         Sdf sm = [=](float x, float y) {
             float dx = x - cx;
-            float yy = my + (dx * dx) / (mw * 2.2f) - mw * 0.35f;
+            float yy = my + mw * 0.15f - (dx * dx) / (mw * 2.2f);
             if (std::fabs(dx) > mw) return 1e3f;
             return std::fabs(y - yy) - t;
         };
@@ -316,103 +316,143 @@ static void draw_face(Canvas &c, float cx, float cy, float r, int eyes, int mout
     }
 }
 
-static Sdf rotated(Sdf s, float cx, float cy, float a)
+
+static void small_face(Canvas &c, float cx, float cy, float r, int eyes, int mouth, float look)
 {
-    float ca = std::cos(a), sa = std::sin(a);
-    return [=](float x, float y) {
-        float dx = x - cx, dy = y - cy;
-        return s(cx + dx * ca + dy * sa, cy - dx * sa + dy * ca);
-    };
+    float ex = r * 0.36f, ey = -r * 0.08f;
+    for (int s = -1; s <= 1; s += 2) {
+        float x = cx + s * ex + look, y = cy + ey;
+        if (eyes == 1) {
+            // closed: a happy upward arc
+            Sdf arc = [=](float px, float py) {
+                float dx = px - x;
+                if (std::fabs(dx) > r * 0.2f) return 1e3f;
+                return std::fabs(py - (y + dx * dx / (r * 0.25f) - r * 0.05f)) - r * 0.055f;
+            };
+            c.fill(arc, solid(G_OUT));
+        } else {
+            float rx = r * (eyes == 2 ? 0.15f : 0.12f), ry = r * (eyes == 2 ? 0.22f : 0.19f);
+            float yy = eyes == 3 ? y + r * 0.06f : y;
+            c.fill(sd_ellipse(x, yy, rx, ry), solid(rgb(30, 25, 50)));
+            c.fill(sd_circle(x - rx * 0.3f, yy - ry * 0.4f, rx * 0.45f), solid(rgb(255, 255, 255)));
+        }
+    }
+    c.fill(sd_ellipse(cx - r * 0.6f + look, cy + r * 0.25f, r * 0.17f, r * 0.11f), solid(rgb(255, 120, 130, 0.8f)));
+    c.fill(sd_ellipse(cx + r * 0.6f + look, cy + r * 0.25f, r * 0.17f, r * 0.11f), solid(rgb(255, 120, 130, 0.8f)));
+    float my = cy + r * 0.36f, mw = r * 0.34f, t = r * 0.07f;
+    float mx = cx + look;
+    switch (mouth) {
+    case 0: {
+        Sdf sm = [=](float px, float py) {
+            float dx = px - mx;
+            if (std::fabs(dx) > mw) return 1e3f;
+            return std::fabs(py - (my + mw * 0.2f - dx * dx / (mw * 1.6f))) - t;
+        };
+        c.fill(sm, solid(G_OUT));
+        break;
+    }
+    case 2: c.fill(sd_ellipse(mx, my + r * 0.04f, mw * 0.4f, mw * 0.5f), solid(rgb(110, 25, 40))); break;
+    default: {  // open smile / grin
+        Sdf grin = sd_intersect(sd_circle(mx, my - mw * 0.45f, mw * 1.05f), sd_box(mx - mw * 2, my - mw * 0.2f, mx + mw * 2, my + mw * 2, 0));
+        c.fill(sd_offset(grin, t), solid(G_OUT));
+        c.fill(grin, solid(rgb(150, 30, 50)));
+        c.fill(sd_intersect(grin, sd_circle(mx, my + mw * 0.9f, mw * 0.55f)), solid(rgb(255, 120, 130)));
+    }
+    }
 }
 
 Canvas gorvin_frame(const Pose &p, int w, int h)
 {
-    // Drawn at 3x and scaled down for smooth edges.
-    const int S = 3;
-    Canvas c(w * S, h * S);
-    float cx = w * S / 2.0f;
-    float ground = (h - 1) * S;
+    // Drawn at 4x and scaled down for smooth edges.
+    const float S = 4;
+    Canvas c((int)(w * S), (int)(h * S));
+    float cx = (w / 2.0f + p.cx_off) * S;
+    float ground = (h - 0.5f) * S;
     float sq = p.squash;
-    float body_h = 17 * S * (1 - sq), body_w = 12 * S * (1 + sq * 0.8f);
-    float hip_y = ground - 9 * S + p.dy * S;
-    float body_cy = hip_y - body_h * 0.45f;
-    float head_r = 9.5f * S * (1 + sq * 0.3f);
-    float head_cy = body_cy - body_h * 0.55f - head_r * 0.55f;
+    float hip_y = ground - 7.5f * S + p.dy * S;
+    float body_h = 12.5f * S * (1 - sq), body_w = 8.5f * S * (1 + sq * 0.6f);
+    float body_cy = hip_y - body_h * 0.42f;
+    float head_r = 11.0f * S * (1 + sq * 0.2f);
+    float head_cy = body_cy - body_h * 0.5f - head_r * 0.72f;
     float lean = p.lean;
-    auto R = [&](Sdf s) { return rotated(s, cx, hip_y, lean); };
     auto RP = [&](float x, float y, float *ox, float *oy) {
         float dx = x - cx, dy = y - hip_y;
         float ca = std::cos(lean), sa = std::sin(lean);
         *ox = cx + dx * ca - dy * sa;
         *oy = hip_y + dx * sa + dy * ca;
     };
-    // legs and boots (not leaned)
+    const float OW = 1.1f * S;
+    if (p.ball) {
+        // tucked somersault: a round bundle of parka, boots and mittens
+        float bx = cx, by = ground - 14 * S;
+        outlined(c, sd_ellipse(bx + 6 * S, by + 6 * S, 4 * S, 3 * S), solid(G_BOOT), OW);
+        outlined(c, sd_ellipse(bx - 1 * S, by + 8 * S, 4 * S, 3 * S), solid(G_BOOT), OW);
+        outlined(c, sd_circle(bx, by, 10.5f * S), [&](float x, float y) {
+            return mix(rgb(255, 110, 80), G_COAT_D, clamp01((x - bx + y - by) / (24 * S) + 0.5f));
+        }, OW);
+        float hx = bx + 3 * S, hy = by - 6 * S, hr = 8.5f * S;
+        outlined(c, sd_circle(hx, hy, hr), vgrad(hy - hr, hy + hr, rgb(255, 240, 215), rgb(245, 200, 165)), OW);
+        small_face(c, hx + 1.5f * S, hy + hr * 0.15f, hr, 1, 3, 0);
+        Sdf hat = sd_intersect(sd_circle(hx, hy, hr * 1.06f), sd_box(0, 0, (float)c.w, hy - hr * 0.25f, 0));
+        outlined(c, hat, solid(G_HAT), OW);
+        outlined(c, sd_circle(hx - hr * 0.5f, hy - hr * 1.05f, 2.6f * S), solid(rgb(255, 255, 255)), OW);
+        outlined(c, sd_circle(bx + 9 * S, by + 1 * S, 2.8f * S), solid(rgb(80, 170, 255)), OW);
+        outlined(c, sd_circle(bx - 8 * S, by + 3 * S, 2.8f * S), solid(rgb(80, 170, 255)), OW);
+        return c.scaled(w, h);
+    }
+    // legs and boots
     for (int side = -1; side <= 1; side += 2) {
         float ang = side < 0 ? p.leg_l : p.leg_r;
         float hx, hy;
-        RP(cx + side * 4.0f * S, hip_y - 1 * S, &hx, &hy);
-        float len = 7.0f * S;
+        RP(cx + side * 3.5f * S, hip_y - 1 * S, &hx, &hy);
+        float len = 5.5f * S;
         float fx = hx + std::sin(ang) * len, fy = hy + std::cos(ang) * len;
-        outlined(c, sd_segment(hx, hy, fx, fy, 2.6f * S), solid(rgb(60, 70, 120)));
-        Sdf boot = sd_ellipse(fx + side * 0.6f * S + 1.0f * S, fy + 1.0f * S, 4.0f * S, 2.6f * S);
-        outlined(c, boot, vgrad(fy - 2 * S, fy + 3 * S, rgb(110, 170, 255), G_BOOT));
+        outlined(c, sd_segment(hx, hy, fx, fy, 2.3f * S), solid(rgb(60, 70, 130)), OW);
+        Sdf boot = sd_ellipse(fx + 1.2f * S * (p.facing_boots ? 1 : side), fy + 0.6f * S, 3.6f * S, 2.3f * S);
+        outlined(c, boot, vgrad(fy - 2 * S, fy + 3 * S, rgb(120, 180, 255), G_BOOT), OW);
     }
-    // back arm
     auto arm = [&](int side, float ang) {
         float sx, sy;
-        RP(cx + side * body_w * 0.8f, body_cy - body_h * 0.2f, &sx, &sy);
+        RP(cx + side * body_w * 0.75f, body_cy - body_h * 0.18f, &sx, &sy);
         float a = p.arms_up ? (float)M_PI - ang : ang;
-        float len = 8.0f * S;
-        float ex = sx + side * std::sin(a) * len * 0.6f + std::sin(a) * 0, ey = sy + std::cos(a) * len;
-        ex = sx + side * std::fabs(std::sin(a)) * len;
-        outlined(c, sd_segment(sx, sy, ex, ey, 2.4f * S), solid(G_COAT_D));
-        outlined(c, sd_circle(ex, ey, 2.6f * S), solid(rgb(255, 255, 255)));  // mitten
-        c.fill(sd_circle(ex, ey, 1.8f * S), solid(rgb(80, 170, 255)));
+        float len = 6.5f * S;
+        float ex = sx + side * std::sin(a) * len, ey = sy + std::cos(a) * len;
+        outlined(c, sd_segment(sx, sy, ex, ey, 2.2f * S), solid(G_COAT_D), OW);
+        outlined(c, sd_circle(ex, ey, 2.5f * S), solid(rgb(80, 170, 255)), OW);
     };
     arm(-1, p.arm_l);
-    // body: a round parka
-    Sdf body = R(sd_ellipse(cx, body_cy, body_w, body_h * 0.62f));
-    outlined(c, body, [&](float x, float y) {
-        float t = clamp01((x - (cx - body_w)) / (2 * body_w));
-        RGBAf col = mix(rgb(255, 110, 80), G_COAT_D, t * 0.8f);
-        (void)y;
-        return col;
-    });
-    // zip and pocket
+    float bcx, bcy;
+    RP(cx, body_cy, &bcx, &bcy);
+    outlined(c, sd_ellipse(bcx, bcy, body_w, body_h * 0.6f), [&](float x, float) {
+        float t = clamp01((x - (bcx - body_w)) / (2 * body_w));
+        return mix(rgb(255, 120, 90), G_COAT_D, t * 0.85f);
+    }, OW);
     {
         float ax, ay, bx, by;
-        RP(cx, body_cy - body_h * 0.35f, &ax, &ay);
+        RP(cx, body_cy - body_h * 0.25f, &ax, &ay);
         RP(cx, body_cy + body_h * 0.5f, &bx, &by);
-        c.fill(sd_segment(ax, ay, bx, by, 0.6f * S), solid(rgb(255, 220, 120)));
+        c.fill(sd_segment(ax, ay, bx, by, 0.5f * S), solid(rgb(255, 225, 130)));
     }
     arm(1, p.arm_r);
-    // scarf
-    {
-        float sx, sy;
-        RP(cx, body_cy - body_h * 0.55f, &sx, &sy);
-        outlined(c, R(sd_box(cx - body_w * 0.95f, body_cy - body_h * 0.65f, cx + body_w * 0.95f, body_cy - body_h * 0.42f, 2.5f * S)),
-                 solid(G_SCARF));
-        float tx, ty;
-        RP(cx - body_w * 0.5f, body_cy - body_h * 0.4f, &tx, &ty);
-        outlined(c, sd_segment(tx, ty, tx - 3.0f * S * std::cos(lean) - 2 * S, ty + 6 * S, 1.8f * S), solid(rgb(40, 170, 100)));
-    }
-    // head
     float hx, hy;
     RP(cx, head_cy, &hx, &hy);
-    outlined(c, sd_circle(hx, hy, head_r), vgrad(hy - head_r, hy + head_r, rgb(255, 240, 215), rgb(245, 200, 165)));
-    draw_face(c, hx, hy + head_r * 0.1f, head_r, p.eyes, p.mouth, lean * 8 * S);
-    // woolly hat with a bobble
-    Sdf hat = sd_intersect(sd_circle(hx, hy + head_r * 0.05f, head_r * 1.06f), sd_box(hx - 40 * S, hy - 40 * S, hx + 40 * S, hy - head_r * 0.28f, 0));
-    hat = rotated(hat, hx, hy, lean * 0.5f);
-    outlined(c, hat, [&](float x, float y) {
-        float stripe = std::fmod(std::fabs(y - hy) / (1.6f * S), 2.0f);
-        (void)x;
+    // scarf between head and body
+    outlined(c, sd_ellipse(hx, hy + head_r * 0.92f, head_r * 0.78f, head_r * 0.26f), solid(G_SCARF), OW);
+    {
+        float tx = hx - head_r * 0.35f, ty = hy + head_r * 1.0f;
+        float wave = p.scarf_fly;
+        outlined(c, sd_segment(tx, ty, tx - 3.5f * S - wave * S, ty + 4.5f * S - wave * 2.5f * S, 1.5f * S), solid(rgb(40, 170, 100)), OW);
+    }
+    outlined(c, sd_circle(hx, hy, head_r), vgrad(hy - head_r, hy + head_r, rgb(255, 240, 218), rgb(247, 205, 170)), OW);
+    small_face(c, hx + p.look * S, hy + head_r * 0.18f, head_r, p.eyes, p.mouth, 0);
+    Sdf hat = sd_intersect(sd_circle(hx, hy + head_r * 0.02f, head_r * 1.07f), sd_box(0, 0, (float)c.w, hy - head_r * 0.3f, 0));
+    outlined(c, hat, [&](float, float y) {
+        float stripe = std::fmod(std::fabs(y - hy) / (1.9f * S), 2.0f);
         return stripe < 1.0f ? G_HAT : rgb(255, 150, 30);
-    });
-    outlined(c, sd_box(hx - head_r * 1.05f, hy - head_r * 0.42f, hx + head_r * 1.05f, hy - head_r * 0.2f, 1.5f * S),
-             solid(rgb(255, 250, 240)));
-    float bx = hx + std::sin(lean * 0.5f) * head_r * 1.1f, by = hy - head_r * 1.1f;
-    outlined(c, sd_circle(bx, by, 3.0f * S), solid(rgb(255, 255, 255)));
+    }, OW);
+    outlined(c, sd_box(hx - head_r * 1.08f, hy - head_r * 0.44f, hx + head_r * 1.08f, hy - head_r * 0.2f, 1.2f * S), solid(rgb(255, 250, 240)), OW);
+    float tilt = lean * 0.6f + p.bobble;
+    outlined(c, sd_circle(hx + std::sin(tilt) * head_r * 1.1f, hy - std::cos(tilt) * head_r * 1.08f, 2.8f * S), solid(rgb(255, 255, 255)), OW);
     (void)G_COAT;
     (void)G_FACE;
     return c.scaled(w, h);

@@ -35,6 +35,12 @@ struct Pose {
     int mouth = 0;         // 0 smile, 1 open, 2 "o", 3 grin
     float dy = 0;          // body offset
     bool arms_up = false;
+    bool ball = false;     // tucked for the somersault
+    float cx_off = 0;      // body centre shift from the frame's middle
+    float look = 0;        // face turned sideways, pixels
+    float scarf_fly = 0;   // scarf end lifted by the wind
+    float bobble = 0;      // extra swing of the hat's bobble
+    bool facing_boots = true;  // both boots point forward (right)
 };
 Canvas gorvin_frame(const Pose &p, int w, int h);
 Canvas gorvin_head(int face, int size);   // menu head pictures

@@ -139,6 +139,38 @@ static void mock_dialogs(BITMAP *dst)
     textprintf_ex(dst, F(DATA_FONT_TITLE), 20, 84, -1, -1, "Music\\\\: }}}}}}}{{{");
 }
 
+// Every floor set with its sign, and the character's frames doubled.
+static void mock_floors(BITMAP *dst, BITMAP *frames[15])
+{
+    clear_to_color(dst, makecol(30, 30, 40));
+    for (int i = 0; i < 4; i++) blit(B(DATA_STRIPE_FIRST + i % 5), dst, 0, 0, 0, 128 * i, 528, 128);
+    for (int set = 0; set < DATA_TILE_SETS; set++) {
+        int y = 30 + set * 40, s = 1 + (set % 2) * 12, e = s + 9;
+        int t = DATA_TILES_FIRST + 3 * set;
+        draw_sprite(dst, B(t), 16 * s - 5, y - 6);
+        for (int c = s + 1; c < e; c++) draw_sprite(dst, B(t + 1), 16 * c, y - 6);
+        draw_sprite(dst, B(t + 2), 16 * e, y - 6);
+        BITMAP *sb = B(DATA_SIGN_FIRST + set);
+        int xs = 16 * ((e - s) / 2 + s), ys = y + 10, cx = xs + sb->w / 2;
+        draw_sprite(dst, sb, xs, ys);
+        int grey = makecol(55, 55, 55);
+        int num = (set + 1) * 100 + 10;
+        textprintf_centre_ex(dst, F(DATA_FONT_SMALL), cx + 1, ys + 7, grey, -1, "%d", num);
+        textprintf_centre_ex(dst, F(DATA_FONT_SMALL), cx + 2, ys + 6, grey, -1, "%d", num);
+        textprintf_centre_ex(dst, F(DATA_FONT_SMALL), cx, ys + 6, grey, -1, "%d", num);
+        textprintf_centre_ex(dst, F(DATA_FONT_SMALL), cx + 1, ys + 5, grey, -1, "%d", num);
+        textprintf_centre_ex(dst, F(DATA_FONT_SMALL), cx + 1, ys + 6, makecol(255, 255, 255), -1, "%d", num);
+        if (set == 0) draw_sprite(dst, frames[0], 16 * s + 40 - frames[0]->w / 2, y - frames[0]->h);
+    }
+    for (int i = 0; i < 15; i++) {
+        BITMAP *f = frames[i];
+        int x = 420 + (i % 3) * 72, y = 10 + (i / 3) * 96;
+        rectfill(dst, x - 2, y - 2, x + 2 * f->w + 1, y + 2 * f->h + 1, makecol(120, 170, 230));
+        masked_stretch_blit(f, dst, 0, 0, f->w, f->h, x, y, 2 * f->w, 2 * f->h);
+        textprintf_ex(dst, font, x, y + 2 * f->h - 8, makecol(0, 0, 0), -1, "%d", i);
+    }
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 4) {
@@ -192,7 +224,7 @@ int main(int argc, char **argv)
     }
 
     const int W = 1920;
-    BITMAP *out = create_bitmap(W, 2600);
+    BITMAP *out = create_bitmap(W, 6000);
     clear_to_color(out, makecol(54, 58, 70));
     int white = makecol(255, 255, 255), grey = makecol(120, 125, 140);
     // mock screens on top
@@ -203,10 +235,12 @@ int main(int argc, char **argv)
     blit(scr, out, 0, 0, 640, 0, 640, 480);
     mock_dialogs(scr);
     blit(scr, out, 0, 0, 1280, 0, 640, 480);
+    mock_floors(scr, frames);
+    blit(scr, out, 0, 0, 0, 480, 640, 480);
     destroy_bitmap(scr);
 
     // every object with its number, flowing in rows
-    int x = 8, y = 500, rowh = 0;
+    int x = 8, y = 980, rowh = 0;
     auto place = [&](BITMAP *b, const char *label, bool masked) {
         int w = std::max(b->w, text_length(font, label)), h = b->h + 12;
         if (x + w > W - 8) {

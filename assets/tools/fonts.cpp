@@ -131,16 +131,21 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
                 use_special_col = true;
             }
         }
-        g.w = adv + 2 * R + sdx;
-        Mask m(g.w, H);
-        if (is_special)
-            mask_from_sdf(m, special);
-        else if (ch != ' ' && ch != '\\')
-            render_glyph(face, spec.px_size, ch, spec.mono, m, R, base);
-        if (spec.mono) {
-            g.ink = m;
-        } else {
-            Canvas c(g.w, H);
+        // Render on a roomy strip, then keep only the columns the glyph uses
+        // (outline and shadow included) or its advance, whichever is wider.
+        int P = R + 4;
+        int tw = adv + 2 * P + sdx + 4;
+        Mask m(tw, H);
+        Sdf moved = special;
+        if (is_special) {
+            float shift = (float)(P - R);
+            moved = [special, shift](float x, float y) { return special(x - shift, y); };
+            mask_from_sdf(m, moved);
+        } else if (ch != ' ' && ch != '\\') {
+            render_glyph(face, spec.px_size, ch, spec.mono, m, P, base);
+        }
+        Canvas c(tw, H);
+        if (!spec.mono) {
             if (st.outline_w > 0) {
                 Mask o = dilate_same(m, st.outline_w);
                 if (sdx || sdy) paint_mask(c, o, sdx, sdy, solid(st.shadow));
@@ -156,7 +161,24 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
                 };
             }
             paint_mask(c, m, 0, 0, fp);
-            g.img = c;
+        }
+        int c0 = tw, c1 = -1;
+        for (int x = 0; x < tw; x++)
+            for (int y = 0; y < H; y++) {
+                bool used = spec.mono ? m.get(x, y) >= 0.5f : c.at(x, y).a >= 0.4f;
+                if (used) {
+                    c0 = std::min(c0, x);
+                    c1 = std::max(c1, x);
+                }
+            }
+        int left = std::min(c0, P), right = std::max(c1 + 1, P + adv);
+        g.w = right - left;
+        if (spec.mono) {
+            g.ink = Mask(g.w, H);
+            for (int y = 0; y < H; y++)
+                for (int x = 0; x < g.w; x++) g.ink.v[(size_t)y * g.w + x] = m.get(x + left, y);
+        } else {
+            g.img = c.sub(left, 0, g.w, H);
         }
         glyphs.push_back(g);
     }

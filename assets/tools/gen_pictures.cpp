@@ -67,15 +67,6 @@ static void add_palette(std::map<int, Entry> &list, int n, const std::string &na
 static const RGBAf INK = rgb(25, 20, 60);
 static TextFace *bold() { return open_face(font_path("DejaVuSans-Bold.ttf")); }
 
-static Canvas small_label(Canvas c, const std::string &t, int px, int cx, int y, RGBAf col, RGBAf outline, float ow = 1.5f)
-{
-    TextStyle st;
-    st.fill = solid(col);
-    st.outline = outline;
-    st.outline_w = ow;
-    draw_text_c(c, bold(), px, t, cx, y, st);
-    return c;
-}
 
 // Background stripes: the tower's inner wall, 528 x 128, four courses of 32 px.
 static Canvas stripe(int kind)
@@ -306,7 +297,6 @@ static Canvas placeholder()
 static Canvas rank_icon(int r)
 {
     Canvas c(64, 64);
-    float cx = 32, cy = 32;
     static const RGBAf cols[12] = {rgb(150, 150, 165), rgb(170, 120, 90), rgb(150, 180, 200), rgb(120, 200, 140),
                                    rgb(90, 170, 255), rgb(200, 120, 255), rgb(255, 130, 90), rgb(255, 210, 60),
                                    rgb(255, 210, 60), rgb(255, 210, 60), rgb(255, 210, 60), rgb(255, 210, 60)};
@@ -777,22 +767,36 @@ static const int FW = 40, FH = 48;
 static Pose frame_pose(int i)
 {
     Pose p;
+    p.look = 1.5f;
+    p.arm_l = p.arm_r = 0.25f;
     switch (i) {
-    case 0: break;                                                 // standing
-    case 1: p.leg_l = 0.35f, p.leg_r = -0.35f, p.arm_l = -0.3f, p.arm_r = 0.7f, p.lean = 0.06f; break;
-    case 2: p.leg_l = 0.1f, p.leg_r = -0.1f, p.dy = -0.8f, p.arm_l = 0.1f, p.arm_r = 0.4f, p.lean = 0.06f; break;
-    case 3: p.leg_l = -0.35f, p.leg_r = 0.35f, p.arm_l = 0.7f, p.arm_r = -0.3f, p.lean = 0.06f; break;
-    case 4: p.leg_l = -0.1f, p.leg_r = 0.1f, p.dy = -0.8f, p.arm_l = 0.4f, p.arm_r = 0.1f, p.lean = 0.06f; break;
-    case 5: p.arms_up = true, p.arm_l = 0.5f, p.arm_r = 0.5f, p.leg_l = 0.3f, p.leg_r = 0.3f, p.squash = -0.12f, p.mouth = 3, p.dy = -2; break;
-    case 6: p.arm_l = 1.3f, p.arm_r = 1.3f, p.leg_l = -0.4f, p.leg_r = 0.5f, p.mouth = 1, p.dy = -1.5f, p.lean = 0.1f; break;
-    case 7: p.arms_up = true, p.arm_l = 1.0f, p.arm_r = 1.0f, p.leg_l = 0.2f, p.leg_r = -0.2f, p.eyes = 2, p.mouth = 2, p.dy = -1; break;
-    case 8: p.arm_l = 1.5f, p.arm_r = 1.5f, p.leg_l = -0.2f, p.leg_r = 0.2f, p.mouth = 0, p.dy = -1.5f; break;
-    case 9: p.eyes = 1, p.arm_l = 0.2f, p.arm_r = 0.2f; break;    // blink
-    case 10: p.arm_r = 2.6f, p.mouth = 3; break;                  // wave
-    case 11: p.eyes = 3, p.mouth = 2, p.squash = 0.08f, p.arm_l = 0.6f, p.arm_r = 0.6f; break;  // worried look down
-    case 12: p.squash = 0.12f, p.leg_l = -0.9f, p.leg_r = -0.9f, p.arm_l = 1.1f, p.arm_r = 1.1f, p.eyes = 1, p.mouth = 3, p.dy = -3; break;  // tucked somersault
-    case 13: p.lean = 0.35f, p.arm_l = 2.2f, p.arm_r = 2.6f, p.leg_l = 0.0f, p.leg_r = 0.6f, p.eyes = 2, p.mouth = 2; break;
-    case 14: p.lean = 0.25f, p.arm_l = 2.6f, p.arm_r = 2.0f, p.leg_l = 0.0f, p.leg_r = 0.9f, p.eyes = 2, p.mouth = 1; break;
+    case 0: break;  // standing
+    case 1: p.leg_l = 0.55f, p.leg_r = -0.45f, p.arm_l = -0.5f, p.arm_r = 0.7f, p.lean = 0.08f, p.look = 2.5f; break;
+    case 2: p.leg_l = 0.15f, p.leg_r = -0.1f, p.dy = -0.7f, p.arm_l = 0.0f, p.arm_r = 0.3f, p.lean = 0.08f, p.look = 2.5f; break;
+    case 3: p.leg_l = -0.45f, p.leg_r = 0.55f, p.arm_l = 0.7f, p.arm_r = -0.5f, p.lean = 0.08f, p.look = 2.5f; break;
+    case 4: p.leg_l = -0.1f, p.leg_r = 0.15f, p.dy = -0.7f, p.arm_l = 0.3f, p.arm_r = 0.0f, p.lean = 0.08f, p.look = 2.5f; break;
+    case 5:  // rising fast
+        p.arms_up = true, p.arm_l = 0.45f, p.arm_r = 0.35f, p.leg_l = 0.35f, p.leg_r = -0.2f, p.squash = -0.1f;
+        p.mouth = 3, p.dy = -1.5f, p.scarf_fly = -1.5f, p.look = 2;
+        break;
+    case 6: p.arm_l = 1.3f, p.arm_r = 1.4f, p.leg_l = -0.45f, p.leg_r = 0.55f, p.mouth = 3, p.dy = -1.5f, p.lean = 0.1f, p.look = 2; break;
+    case 7:  // falling fast
+        p.arms_up = true, p.arm_l = 0.9f, p.arm_r = 1.1f, p.leg_l = 0.3f, p.leg_r = -0.3f, p.eyes = 2, p.mouth = 2;
+        p.dy = -1, p.scarf_fly = 1.5f, p.bobble = 0.5f, p.look = 1;
+        break;
+    case 8: p.arm_l = 1.5f, p.arm_r = 1.5f, p.leg_l = -0.3f, p.leg_r = 0.3f, p.mouth = 3, p.dy = -1.5f, p.look = 0; break;
+    case 9: p.eyes = 1, p.look = 0; break;                         // idle: a happy blink
+    case 10: p.arm_r = 2.7f, p.mouth = 3, p.look = 0.5f, p.bobble = 0.3f; break;  // idle: a wave
+    case 11: p.eyes = 2, p.mouth = 2, p.squash = 0.06f, p.arm_l = 0.7f, p.arm_r = 0.7f, p.look = 0; break;  // nervous
+    case 12: p.ball = true; break;                                 // somersault
+    case 13:
+        p.cx_off = -7, p.lean = 0.32f, p.arm_l = 2.7f, p.arm_r = 1.5f, p.leg_l = -0.32f, p.leg_r = 0.9f;
+        p.eyes = 2, p.mouth = 2, p.look = 2, p.bobble = 0.3f;
+        break;
+    case 14:
+        p.cx_off = -7, p.lean = 0.22f, p.arm_l = 1.5f, p.arm_r = 2.7f, p.leg_l = -0.22f, p.leg_r = 1.1f;
+        p.eyes = 2, p.mouth = 1, p.look = 2, p.bobble = -0.3f;
+        break;
     }
     return p;
 }
@@ -805,12 +809,6 @@ static void gorvin_sheet(const std::string &dir, std::vector<Canvas> *frames_out
     clear_to_color(sheet, bg);
     for (int i = 0; i < 15; i++) {
         Canvas f = gorvin_frame(frame_pose(i), FW, FH);
-        if (i == 13 || i == 14) {
-            // balancing: the body leans out over the edge to the right of the foot at x 11
-            Canvas g(FW, FH);
-            g.draw(f, 6, 0);
-            f = g;
-        }
         // top row and left column stay clear: they frame the picture for the loader
         Canvas framed(FW, FH);
         framed.draw(f.sub(0, 0, FW, FH), 0, 0);
