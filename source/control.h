@@ -35,6 +35,8 @@ struct Tgamepad {
     int b[32]; // b[0] is button 1
 };
 
+static_assert(sizeof(Tcontrol) == 36, "a control set is stored as 36 bytes");
+
 extern Tcontrol ctrl;    // the player's controls
 extern Tgamepad gamepad; // the joystick mapping, filled once at start-up
 

@@ -66,7 +66,7 @@ void new_srand(double s) { seed = s; }
 
 int sound_pan_for_x(double x)
 {
-    float q = (float)(x / 640);
+    float q = (float)((ext)x / 640);
     ext v = (ext)q * 192 + 32;
     int pan = (int)v;
     // A player beyond the screen's edges must not wrap the pan.
