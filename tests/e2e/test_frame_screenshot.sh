@@ -15,12 +15,14 @@ win=$(wait_window) || fail "no window"
 xdotool windowfocus "$win" 2>/dev/null || true
 sleep 0.5
 
-press_key F1 0.3
+press_key F1 0.6
 shot=screenshots/vorlaken_0000.png
 for i in $(seq 1 50); do [ -s "$shot" ] && break; sleep 0.1; done
 [ -s "$shot" ] || fail "F1 wrote no $shot"
 sleep 0.3
 
+# Holding F1 takes one screenshot, not one per frame.
+[ "$(ls screenshots | wc -l)" = 1 ] || fail "one press wrote $(ls screenshots | wc -l) files"
 [ "$(identify -format '%w %h' "$shot")" = "640 480" ] || fail "not 640x480"
 # PNG colour type at byte 25: 2 is RGB without alpha, 6 would carry the transparent alpha.
 ctype=$(od -An -tu1 -j25 -N1 "$shot" | tr -d ' ')
