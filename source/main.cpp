@@ -38,10 +38,6 @@
 
 static char init_string[7] = VORLAKEN_DATA_KEY;
 
-static const char scroller_greetings[156] =
-    "         Welcome to Vorlaken!     Help Gorvin the Skimbo to climb as high as possible!"
-    "       Use arrow keys to move and spacebar to jump.      Good luck!";
-
 // Start-up failure: the step's log line, text mode, the step's message box.
 static int fail_startup(const char *log_line, const std::string &message)
 {
@@ -584,8 +580,17 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    if (!vkrcheck)
+    if (!vkrcheck) {
         install_game_hooks();
+        menu_params.font = (FONT *)data[DATA_FONT_TITLE].dat;
+        menu_params.bullet = (BITMAP *)data[DATA_MENU_BULLET].dat;
+        menu_params.pos = 0;
+        menu_params.data = data;
+        log2file("Initiating menu controls");
+        init_control(&menu_params.ctrl);
+        if (got_joystick)
+            menu_params.ctrl.use_joy = 1;
+    }
     if (demo) {
         log2file("Running replay.");
         run_demo(nullptr);
@@ -596,7 +601,6 @@ int main(int argc, char **argv)
             exit(0);
         }
     }
-    (void)scroller_greetings;
     run_stand_in_menu();
 
     fadeOut(16);
