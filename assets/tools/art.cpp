@@ -102,10 +102,10 @@ Canvas floor_piece(int set, int kind)
 {
     Material m = material(set);
     int w = kind == 1 ? 16 : 21;
-    int H = 24;
+    int H = 26;
     Canvas c(w, H);
     float phase0 = kind == 0 ? -5.0f : 0.0f;  // left end starts 5 px left of its tile column
-    float top = 6, bot = 19;
+    float top = 6, bot = 21.5f;
     Sdf body;
     if (kind == 0)
         body = sd_box(0.5f, top, 40, bot, 5);
@@ -126,9 +126,9 @@ Canvas floor_piece(int set, int kind)
                 col = floor_texture(m, set, u, (float)y, 7);
                 // light from above, shade below
                 float t = (fy - top) / (bot - top);
-                col = scale_rgb(col, 1.15f - 0.45f * t);
-                if (y <= top + 2) col = mix(col, m.top, 0.7f);
-                if (d > -2.6f && fy > bot - 3) col = mix(col, m.dark, 0.5f);
+                col = scale_rgb(col, 1.12f - 0.3f * t);
+                if (y <= top + 3) col = mix(col, m.top, 0.55f);
+                if (fy > bot - 3.5f) col = mix(col, m.dark, 0.45f);   // the shaded underside
             }
             c.blend(x, y, col, clamp01(0.5f - d));
         }
@@ -170,8 +170,6 @@ Canvas floor_sign(int set)
     int w = 40, h = 22;
     Canvas c(w, h);
     // two chains, then the plaque
-    c.fill(sd_segment(9, 0, 9, 6, 1.0f), solid(rgb(60, 60, 80)));
-    c.fill(sd_segment(31, 0, 31, 6, 1.0f), solid(rgb(60, 60, 80)));
     Sdf plate = sd_box(1, 4, 39, 21, 5);
     c.fill(plate, solid(m.dark));
     Sdf inner = sd_box(2.5f, 5.5f, 37.5f, 19.5f, 4);

@@ -391,9 +391,9 @@ static Canvas results_logo(bool high)
 {
     int w = 420, h = 96;
     Canvas c(w, h);
-    Canvas t = high ? lettering("HIGH SCORE!", 56, w, h, rgb(255, 255, 190), rgb(255, 150, 20), INK, 4, 1)
+    Canvas t = high ? lettering("HIGH SCORE!", 56, w - 56, h, rgb(255, 255, 190), rgb(255, 150, 20), INK, 4, 1)
                     : lettering("GAME OVER", 58, w, h, rgb(220, 245, 255), rgb(70, 140, 255), INK, 4, 2);
-    c.draw(t, 0, 0);
+    c.draw(t, high ? 28 : 0, 0);
     if (high)
         for (int i = 0; i < 2; i++) {
             float x = i ? w - 14 : 14;
@@ -595,7 +595,6 @@ static Canvas title_logo()
     Canvas c(w, h);
     Canvas t = lettering("VORLAKEN", 78, w, 120, rgb(255, 255, 255), rgb(90, 170, 255), INK, 5, 2);
     c.draw(t, 0, 24);
-    snow_cap(c, 36, w - 36, 56, 7, 2);
     Canvas sub = lettering("CLIMB THE ICE TOWER", 22, w, 40, rgb(255, 240, 160), rgb(255, 150, 40), INK, 2.5f, 2);
     c.draw(sub, 0, 132);
     for (int i = 0; i < 5; i++) {
@@ -866,10 +865,10 @@ static void fonts()
         s.px_size = 22;
         s.top_pad = 3;
         s.height = 36;
-        s.style.outline_w = 2.5f;
+        s.style.outline_w = 1.8f;
         s.style.outline = INK;
         s.style.shadow = rgb(10, 10, 30);
-        s.style.shadow_dx = 2, s.style.shadow_dy = 2;
+        s.style.shadow_dx = 1, s.style.shadow_dy = 2;
         int asc, desc;
         face_metrics(b, 22, &asc, &desc);
         float top = 3 + 3 + asc - 22 * 0.73f, bot = 3 + 3.0f + asc;
@@ -888,7 +887,7 @@ static void fonts()
         s.face_path = font_path("DejaVuSans-Bold.ttf");
         s.px_size = 16;
         s.top_pad = 1;
-        s.style.outline_w = 1.6f;
+        s.style.outline_w = 1.3f;
         s.style.outline = INK;
         s.style.shadow = rgb(10, 10, 30);
         s.style.shadow_dx = 1, s.style.shadow_dy = 2;
@@ -906,8 +905,8 @@ static void fonts()
     // 53 small display (statistics, tables): ten pixels a line
     {
         FontSpec s;
-        s.face_path = font_path("DejaVuSansCondensed-Bold.ttf");
-        s.px_size = 10;
+        s.face_path = font_path("DejaVuSans-Bold.ttf");
+        s.px_size = 9;
         s.mono = true;
         s.height = 10;
         s.top_pad = -1;
@@ -918,8 +917,8 @@ static void fonts()
     // 54 small
     {
         FontSpec s;
-        s.face_path = font_path("DejaVuSans.ttf");
-        s.px_size = 11;
+        s.face_path = font_path("DejaVuSans-Bold.ttf");
+        s.px_size = 10;
         s.mono = true;
         s.height = 13;
         s.icon_braces = true;

@@ -31,8 +31,16 @@ static int run(const std::vector<std::string> &args, const std::string &log)
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    // dat leaves the filler byte of palette entries uninitialised: a fixed
+    // malloc fill keeps the packed file the same from build to build.
+    std::vector<char *> envp;
+    static char perturb[] = "MALLOC_PERTURB_=85";
+    for (char **e = environ; *e; e++)
+        if (strncmp(*e, "MALLOC_PERTURB_=", 16) != 0) envp.push_back(*e);
+    envp.push_back(perturb);
+    envp.push_back(nullptr);
     pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return -1;
     int st;
