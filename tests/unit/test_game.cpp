@@ -347,3 +347,28 @@ TEST_F(GameTest, PersonalBestReplaysReplaceTheOldOnes)
     std::string rm = "rm -rf '" + root + "'";
     EXPECT_EQ(system(rm.c_str()), 0);
 }
+
+// Timing samples of a recorded game: one every 1000 passes of scrolling play, read from a
+// clock that never runs backwards.
+TEST_F(GameTest, TimingSamplesWhileTheTowerScrolls)
+{
+    BotSettings classic;
+    BotBrain b;
+    int passes = 0;
+    for (unsigned seed = 1; seed < 40 && passes < 2500; seed++) {
+        b = BotBrain();
+        b.style = BOT_CLIMBER;
+        b.rng = seed;
+        passes = bot_play_game(b, classic, seed, 40000).passes;
+    }
+    ASSERT_GE(passes, 2500) << "no climbing game long enough";
+    ASSERT_GE(demo->tc_posts, 1);
+    EXPECT_LE(demo->tc_posts, 99);
+    for (int i = 0; i < demo->tc_posts; i++) {
+        EXPECT_TRUE(demo->tc_c_data[i] == 50.0f || demo->tc_c_data[i] == -0.05f);
+        EXPECT_GE(demo->tc_q_data[i], 0.0f);
+        EXPECT_GE(demo->tc_t_data[i], 0.0f);
+        EXPECT_GE(demo->tc_f_data[i], 0.0f);
+        EXPECT_EQ(demo->tc_s_data[i], 0.0f);   // no timing voice without sound
+    }
+}
