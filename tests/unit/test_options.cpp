@@ -209,8 +209,9 @@ TEST_F(ConfigFile, TamperTable)
         b[c.at] ^= c.xor_with;
         reload(b);
         EXPECT_EQ(options.msc_volume, c.record_kept ? 77 : 150) << c.what;
-        if (!c.record_kept)
+        if (!c.record_kept) {
             EXPECT_EQ(get_sort_method(), 1) << c.what;   // the browser sorts by name again
+        }
         EXPECT_STREQ(options.lastProfile, c.record_kept ? (c.at == 596 ? "cnna" : "anna") : "guest")
             << c.what;
         for (int t = 0; t < NUM_HISC_TABLES; t++)
@@ -229,10 +230,11 @@ TEST_F(ConfigFile, OneChangedNameByteRefillsOnlyThatTable)
     reload(b);
     EXPECT_EQ(options.msc_volume, 77);
     for (int t = 0; t < NUM_HISC_TABLES; t++) {
-        if (t == 6)
+        if (t == 6) {
             EXPECT_TRUE(table_is(t, "QFN"));
-        else
+        } else {
             EXPECT_EQ(hisc_tables[t]->posts[4].value, 1000u * (t + 1) - 4) << t;
+        }
     }
 }
 
