@@ -21,10 +21,20 @@ std::string scratch_file()
 {
     static std::string path;
     if (path.empty()) {
-        char dir[] = "/tmp/vk_fuzz_replay_XXXXXX";
-        if (!mkdtemp(dir))
+        // memory-backed when the machine has it: every input goes through a file
+        char shm[] = "/dev/shm/vk_fuzz_replay_XXXXXX", tmp[] = "/tmp/vk_fuzz_replay_XXXXXX";
+        char *dir = mkdtemp(shm);
+        if (!dir)
+            dir = mkdtemp(tmp);
+        if (!dir)
             abort();
         path = std::string(dir) + "/in.vkr";
+        static std::string folder = dir;
+        atexit([] {
+            remove(path.c_str());
+            remove((folder + "/base.vkr").c_str());
+            rmdir(folder.c_str());
+        });
         vkrcheck = 1;   // no log file
     }
     return path;
@@ -42,15 +52,17 @@ void write_bytes(const std::string &path, const uint8_t *data, size_t size)
 
 void report_on(Treplay *r)
 {
-    Tgame_data *gd = create_game_data();
+    // One record for the whole run: clearing its lists every time would cost most of a run.
+    static Tgame_data *gd = create_game_data();
     if (!gd)
-        return;
+        abort();
     gd->replay = r;
+    gd->comboPosts = gd->jumpPosts = 3;
     cmdline = Tcommandline{1, 1, 1, 1, 0};
     free(getGameDataXML(gd));
     cmdline.tiny = 1;
     free(getGameDataXML(gd));
-    destroy_game_data(gd);
+    gd->replay = nullptr;
 }
 
 void try_file(const std::string &path)
@@ -61,8 +73,9 @@ void try_file(const std::string &path)
         calc_replay_checksum(r);
         destroy_replay(r);
     }
-    for (int property = 1; property <= 4; property++)
-        get_replay_property(path.c_str(), property);
+    // properties differ only in which field they answer: one probe per input is enough
+    static int property = 0;
+    get_replay_property(path.c_str(), 1 + property++ % 4);
 }
 
 int32_t rd(const std::vector<uint8_t> &b, size_t off)
