@@ -156,7 +156,7 @@ Canvas floor_piece(int set, int kind)
         }
     }
     // icicles on the middle pieces of icy materials
-    if (kind == 1 && (set == 0 || set == 1 || set == 10)) {
+    if (kind == 1 && (set == 1 || set == 10)) {
         float ix = 5 + (set % 3) * 3;
         Sdf ic = sd_polygon({ix - 2.0f, bot - 1, ix + 2.0f, bot - 1, ix + 0.3f, (float)H - 0.5f});
         c.fill(ic, vgrad(bot, H, rgb(230, 250, 255), rgb(140, 200, 240)));

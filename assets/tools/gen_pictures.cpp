@@ -81,8 +81,8 @@ static Canvas stripe(int kind)
             int brick = (x + off) / 64;
             float n = fbm(x * 0.08f, y * 0.08f, 11, 3);
             float bn = hash2(brick, course + kind * 0, 5);
-            RGBAf base = mix(rgb(72, 86, 150), rgb(96, 104, 170), bn);
-            base = scale_rgb(base, 0.9f + 0.2f * n);
+            RGBAf base = mix(rgb(76, 88, 152), rgb(92, 102, 166), bn);
+            base = scale_rgb(base, 0.92f + 0.14f * n);
             if (yy < 2 || bx < 2) base = rgb(44, 48, 96);           // mortar
             else if (yy < 4 || bx < 4) base = mix(base, rgb(150, 170, 230), 0.35f);  // lit edge
             else if (yy > 29 || bx > 61) base = scale_rgb(base, 0.75f);
@@ -682,7 +682,7 @@ static Canvas instructions()
     body.fill = solid(rgb(30, 35, 70));
     const char *lines[][2] = {
         {"CLIMB!", "Jump from floor to floor up the endless tower."},
-        {"", "Left and Right run, the jump key jumps."},
+        {"", "Left and Right run, Space jumps (keys in Options)."},
         {"HURRY!", "Soon the tower scrolls down on its own and speeds up."},
         {"", "Don't fall off the bottom of the screen!"},
         {"COMBOS!", "Jump two floors or more in a row to start a combo."},
@@ -690,7 +690,7 @@ static Canvas instructions()
         {"", "score the square of their floors."},
         {"SPEED!", "Run longer for higher jumps. Bounce off the walls"},
         {"", "to keep your speed."},
-        {"KEYS", "P or the pause key pauses, Esc quits, F1 takes a shot."},
+        {"KEYS", "P pauses, Esc leaves the game, F1 saves a screenshot."},
     };
     int y = 112;
     for (auto &l : lines) {
@@ -698,7 +698,7 @@ static Canvas instructions()
             y += 8;
             draw_text(c, f, 15, l[0], 80, y, head);
         }
-        draw_text(c, fr, 14, l[1], 170, y, body);
+        draw_text(c, fr, 14, l[1], 190, y, body);
         y += 22;
     }
     // a little Gorvin jumping in the corner

@@ -205,7 +205,7 @@ static Wave speak(const std::string &text, const std::string &voice, int pitch, 
         fprintf(stderr, "espeak-ng failed\n");
         exit(1);
     }
-    int rate;
+    int rate = SR;
     Wave w = read_wav(wav, &rate);
     unlink(wav.c_str());
     if (w.empty()) {
