@@ -171,6 +171,79 @@ static void mock_floors(BITMAP *dst, BITMAP *frames[15])
     }
 }
 
+static void darken(BITMAP *dst, int level)
+{
+    set_trans_blender(0, 0, 0, level);
+    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+    rectfill(dst, 0, 0, 639, 479, makecol(0, 0, 0));
+    solid_mode();
+}
+
+// The high-score viewer: the sheet built from its three pieces, two tables.
+static void mock_hisc(BITMAP *dst)
+{
+    blit(B(DATA_MENU_BACKGROUND), dst, 0, 0, 0, 0, 640, 480);
+    darken(dst, 154);
+    BITMAP *top = B(DATA_HISC_SHEET_TOP), *mid = B(DATA_HISC_SHEET_MIDDLE), *bot = B(DATA_HISC_SHEET_BOTTOM);
+    int lh = 6;
+    BITMAP *sheet = create_bitmap(top->w, top->h + bot->h + lh * mid->h);
+    clear_to_color(sheet, makecol(255, 0, 255));
+    draw_sprite(sheet, top, 0, 0);
+    for (int i = 0; i < lh; i++) draw_sprite(sheet, mid, 0, top->h + i * mid->h);
+    draw_sprite(sheet, bot, 0, sheet->h - bot->h);
+    const char *titles[2] = {"Best Score", "Best Floor"};
+    const char *names[5] = {"GORVIN", "ICE", "YETI", "QFN", "BOB"};
+    int y = 80, ink = makecol(30, 20, 10);
+    for (int t = 0; t < 2; t++) {
+        textprintf_ex(sheet, F(DATA_FONT_TITLE), 40, y - 20, -1, -1, "%s", titles[t]);
+        y += 15;
+        for (int e = 0; e < 5; e++) {
+            textprintf_right_ex(sheet, F(DATA_FONT_DISPLAY), 40 + 20, y, ink, -1, "%d.", e + 1);
+            textprintf_ex(sheet, F(DATA_FONT_DISPLAY), 40 + 25, y, ink, -1, "%s", names[e]);
+            textprintf_right_ex(sheet, F(DATA_FONT_DISPLAY), 40 + 220, y, ink, -1, "%d", (5 - e) * (t ? 97 : 1311));
+            y += 12;
+        }
+        y += 18;
+    }
+    draw_sprite(dst, sheet, 160, 0);
+    destroy_bitmap(sheet);
+    draw_sprite(dst, B(DATA_HISC_SIDE_BOTTOM), 504, 380);
+    draw_sprite(dst, B(DATA_HISC_SIDE_TOP), 504, 40);
+}
+
+// The replay browser panel at (x, y) = (120, 40).
+static void mock_browser(BITMAP *dst)
+{
+    blit(B(DATA_MENU_BACKGROUND), dst, 0, 0, 0, 0, 640, 480);
+    darken(dst, 158);
+    int x = 115, y = 45, fg = makecol(25, 25, 25), mg = makecol(85, 85, 85);
+    draw_sprite(dst, B(DATA_PANEL_LARGE), x - 15, y - 15);
+    rect(dst, x + 5, y + 30, x + 305, y + 300, fg);
+    rect(dst, x + 295, y + 30, x + 305, y + 300, fg);
+    rectfill(dst, x + 297, y + 32, x + 303, y + 120, fg);
+    rect(dst, x + 5, y + 310, x + 394, y + 394, fg);
+    textprintf_ex(dst, F(DATA_FONT_TITLE), x + 10, y - 12, -1, -1, "SELECT REPLAY");
+    draw_sprite(dst, B(DATA_PANEL_BROWSER), x + 310, y + 34);
+    draw_sprite(dst, B(DATA_SORT_PANEL), x + 311, y + 260);
+    draw_sprite(dst, B(DATA_SORT_SCORE), x + 355, y + 274);
+    FONT *f = F(DATA_FONT_SMALL);
+    const char *rows[] = {"} .. (parent directory)", "{ best_floor.vkr", "{ last_game.vkr", "{ combo_king.vkr"};
+    for (int i = 0; i < 4; i++)
+        textprintf_ex(dst, f, x + 8, y + 32 + i * text_height(f), i == 1 ? mg : (i == 0 ? mg : fg), -1, "%s%s", i == 1 ? "> " : "  ", rows[i]);
+    textprintf_ex(dst, f, x + 10, y + 315, mg, -1, "%s", "best_floor.vkr");
+    textprintf_ex(dst, f, x + 10, y + 335, fg, -1, "NAME");
+    textprintf_right_ex(dst, f, x + 180, y + 335, fg, -1, "SCORE");
+    textprintf_right_ex(dst, f, x + 230, y + 335, fg, -1, "FLOOR");
+    textprintf_right_ex(dst, f, x + 280, y + 335, fg, -1, "COMBO");
+    textprintf_ex(dst, f, x + 300, y + 335, fg, -1, "DATE ");
+    textprintf_ex(dst, f, x + 10, y + 350, fg, -1, "gorvin");
+    textprintf_right_ex(dst, f, x + 180, y + 350, fg, -1, "%6d", 4210);
+    textprintf_right_ex(dst, f, x + 230, y + 350, fg, -1, "%4d", 312);
+    textprintf_right_ex(dst, f, x + 280, y + 350, fg, -1, "%3d", 48);
+    textprintf_ex(dst, f, x + 300, y + 350, fg, -1, "2026-12-15 ");
+    textprintf_ex(dst, f, x + 10, y + 370, mg, -1, "what a climb!");
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 4) {
@@ -237,6 +310,10 @@ int main(int argc, char **argv)
     blit(scr, out, 0, 0, 1280, 0, 640, 480);
     mock_floors(scr, frames);
     blit(scr, out, 0, 0, 0, 480, 640, 480);
+    mock_hisc(scr);
+    blit(scr, out, 0, 0, 640, 480, 640, 480);
+    mock_browser(scr);
+    blit(scr, out, 0, 0, 1280, 480, 640, 480);
     destroy_bitmap(scr);
 
     // every object with its number, flowing in rows

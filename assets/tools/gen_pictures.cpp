@@ -507,15 +507,17 @@ static Canvas hisc_side(bool top)
         // a trophy of ice
         c.fill(sd_box(40, 160, 100, 190, 6), solid(INK));
         c.fill(sd_box(43, 163, 97, 187, 4), vgrad(160, 190, rgb(150, 110, 70), rgb(90, 60, 40)));
-        c.fill(sd_box(62, 120, 78, 162, 2), solid(INK));
-        c.fill(sd_box(64, 120, 76, 162, 2), solid(rgb(255, 210, 60)));
+        c.fill(sd_box(61, 88, 79, 162, 2), solid(INK));
+        c.fill(sd_box(63.5f, 88, 76.5f, 162, 2), hgrad(63, 77, rgb(255, 235, 120), rgb(220, 150, 20)));
+        c.fill(sd_ellipse(70, 150, 20, 8), solid(INK));
+        c.fill(sd_ellipse(70, 150, 18, 6.5f), hgrad(52, 88, rgb(255, 235, 120), rgb(220, 150, 20)));
         Sdf cup = sd_intersect(sd_circle(70, 50, 46), sd_box(20, 40, 120, 130, 0));
         c.fill(sd_offset(sd_union(cup, sd_box(28, 34, 112, 44, 3)), 2.5f), solid(INK));
         c.fill(sd_union(cup, sd_box(28, 34, 112, 44, 3)), hgrad(24, 116, rgb(255, 250, 190), rgb(230, 150, 20)));
-        c.stroke(sd_circle(22, 70, 14), solid(INK), 6);
-        c.stroke(sd_circle(118, 70, 14), solid(INK), 6);
-        c.stroke(sd_circle(22, 70, 14), solid(rgb(255, 210, 60)), 3);
-        c.stroke(sd_circle(118, 70, 14), solid(rgb(255, 210, 60)), 3);
+        c.stroke(sd_circle(30, 62, 14), solid(INK), 6);
+        c.stroke(sd_circle(110, 62, 14), solid(INK), 6);
+        c.stroke(sd_circle(30, 62, 14), solid(rgb(255, 210, 60)), 3);
+        c.stroke(sd_circle(110, 62, 14), solid(rgb(255, 210, 60)), 3);
         c.fill(sd_star(70, 70, 18, 8, 5), solid(rgb(255, 255, 255, 0.85f)));
     } else {
         for (int i = 0; i < 3; i++) {
@@ -634,6 +636,25 @@ static Canvas menu_background()
         float top = 420 + 10 * std::sin(x * 0.01f) + 6 * value_noise(x * 0.03f, 2, 4);
         for (int y = (int)top; y < H; y++) c.blend(x, y, mix(rgb(255, 255, 255), rgb(200, 220, 245), clamp01((y - top) / 50)), clamp01(y - top + 0.5f));
     }
+    // snowy pines on the hills
+    auto pine = [&](float px, float base, float hgt) {
+        c.fill(sd_box(px - hgt * 0.05f, base - hgt * 0.2f, px + hgt * 0.05f, base, 1), solid(rgb(90, 60, 50)));
+        for (int k = 0; k < 3; k++) {
+            float ty = base - hgt * (0.15f + 0.28f * k), wdt = hgt * (0.42f - 0.1f * k);
+            Sdf tri = sd_polygon({px, ty - hgt * 0.42f, px + wdt, ty, px - wdt, ty});
+            c.fill(sd_offset(tri, 1), solid(rgb(20, 60, 70)));
+            c.fill(tri, hgrad(px - wdt, px + wdt, rgb(50, 130, 110), rgb(30, 90, 90)));
+            Sdf cap = sd_intersect(tri, sd_box(px - wdt, ty - hgt * 0.42f, px + wdt, ty - hgt * 0.3f, 0));
+            c.fill(cap, solid(rgb(250, 252, 255)));
+            c.fill(sd_intersect(tri, sd_box(px - wdt, ty - 3, px + wdt, ty, 0)), solid(rgb(235, 245, 255)));
+        }
+    };
+    pine(40, 440, 90);
+    pine(92, 432, 64);
+    pine(150, 446, 110);
+    pine(205, 438, 70);
+    pine(540, 444, 96);
+    pine(600, 436, 74);
     // the tower, right of centre, behind the menu
     float tx0 = 250, tx1 = 470;
     for (int y = 0; y < 440; y++)
