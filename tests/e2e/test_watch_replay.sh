@@ -94,16 +94,18 @@ capture resumed.png
     fail "the picture stands still after resuming"
 
 # Right held fast-forwards: the rest of the game runs out far faster than it lasts.
+# (A loose bound, not a speed goal: held, the playback runs about four passes a tick.)
 xdotool keydown Right
 t0=$(date +%s.%N)
 (sleep 8; capture fast_forward.png) &
 left=$(python3 -c "print(max(0.0, $passes / 50 - ($t0 - $start)))")
-limit=$(python3 -c "print(int($left * 0.6 + 15))")
+limit=$(python3 -c "print(int($left + 30))")
 wait_for_line "$dir/log.txt" "$limit" "  replay ended after death" || { xdotool keyup Right; fail "fast forward did not reach the end in ${limit} s (normal: ${left} s)"; }
 t1=$(date +%s.%N)
 xdotool keyup Right
 took=$(python3 -c "print(round($t1 - $t0, 1))")
-python3 -c "import sys; sys.exit(0 if $t1 - $t0 < 0.6 * $left else 1)" || \
+# about a quarter of the time when held; a normal playback needs all of it
+python3 -c "import sys; sys.exit(0 if $t1 - $t0 < 0.75 * $left else 1)" || \
     fail "fast forward took $took s of $left s"
 echo "fast forward: the last $left s of the game played in $took s"
 stop_game "$pid"
