@@ -51,6 +51,8 @@ protected:
     BITMAP *back = nullptr;
     BITMAP *fake_screen = nullptr;
     BITMAP *old_screen = nullptr;
+    BITMAP *old_swap = nullptr;
+    DATAFILE *old_data = nullptr;
     Tplayer player{};
     Tprofile prof{};
     int old_depth = 8;
@@ -76,9 +78,11 @@ protected:
         }
         objects.back().type = DAT_END;
         stripe_colour = object_colour(DATA_STRIPE_FIRST);
+        old_data = data;
         data = objects.data();
 
         back = create_bitmap(640, 480);
+        old_swap = swap_screen;
         swap_screen = back;
         fake_screen = create_bitmap(640, 480);
         old_screen = screen;
@@ -116,12 +120,12 @@ protected:
         destroy_replay(demo);
         demo = nullptr;
         screen = old_screen;
-        swap_screen = nullptr;
+        swap_screen = old_swap;
         destroy_bitmap(back);
         destroy_bitmap(fake_screen);
         for (int n = 0; n < DATA_OBJECT_COUNT; n++)
             if (objects[n].type == DAT_BITMAP) destroy_bitmap((BITMAP *)objects[n].dat);
-        data = nullptr;
+        data = old_data;
         ply[player_id] = nullptr;
         profile = nullptr;
         recording = 0;
