@@ -357,7 +357,7 @@ int play_pass()
 
     scroll_step(&ps, p);
     run_collision();
-    if (p->rotate) p->angle += 0x80000;
+    if (p->rotate) p->angle = (fixed)((uint32_t)p->angle + 0x80000u);
     combo_timer_step(&ps, p);
     if (p->status == 0) floor_reached_step(&ps, p);
 
