@@ -370,10 +370,17 @@ int main(int argc, char **argv)
     }
     BITMAP *final = create_bitmap_ex(24, W, y + 10);
     blit(out, final, 0, 0, 0, 0, W, y + 10);
+    int rc = 0;
     if (save_png(argv[3], final, nullptr) != 0) {
         fprintf(stderr, "contact_sheet: cannot save %s\n", argv[3]);
-        return 1;
+        rc = 1;
     }
-    return 0;
+    destroy_bitmap(final);
+    destroy_bitmap(out);
+    for (BITMAP *f : frames) destroy_bitmap(f);
+    destroy_bitmap(sheet);
+    unload_datafile(loader);
+    unload_datafile(data);
+    return rc;
 }
 END_OF_MAIN()
