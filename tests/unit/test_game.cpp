@@ -372,3 +372,30 @@ TEST_F(GameTest, TimingSamplesWhileTheTowerScrolls)
         EXPECT_EQ(demo->tc_s_data[i], 0.0f);   // no timing voice without sound
     }
 }
+
+// The check path as the binary takes it: run_demo loads the file, play prints the report.
+TEST_F(GameTest, CheckModePrintsTheReportOfTheLoadedReplay)
+{
+    std::string dir = temp_folder();
+    BotBrain b;
+    b.style = BOT_CLIMBER;
+    b.rng = 3;
+    BotSettings classic;
+    bot_play_game(b, classic, 33, 40000);
+    ASSERT_EQ(save_replay(dir.c_str(), "c.vkr", demo, rec_pos + 2, 1), 0);
+    destroy_replay(demo);
+    demo = nullptr;
+    Tcommandline saved = cmdline;
+    cmdline = Tcommandline();
+    cmdline.tiny = 1;
+    vkrcheck = 1;
+    testing::internal::CaptureStdout();
+    run_demo((dir + "c.vkr").c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    vkrcheck = 0;
+    cmdline = saved;
+    EXPECT_NE(out.find("<result>match</result>"), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("</vkrcheck_results>\n"), out.size() - 20);
+    std::string rm = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(rm.c_str()), 0);
+}
