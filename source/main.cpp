@@ -496,6 +496,10 @@ static void install_game_hooks()
     game_hooks.clear_screen = [] { clear_bitmap(screen); };
     game_hooks.wait_for_tick = wait_for_tick;
     game_hooks.rest = [](int ms) { rest(ms); };
+    // The silent beat loop the game measures its own pace against.
+    game_hooks.start_timing_voice = [] { return bg_beat ? play_sample(bg_beat, 0, 128, 1000, 1) : -1; };
+    game_hooks.stop_timing_voice = [](int voice) { voice_stop(voice); };
+    game_hooks.timing_voice_position = [](int voice) { return voice_get_position(voice); };
     game_hooks.draw_frame = draw_frame;
     game_hooks.present_frame = present_frame;
     game_hooks.screenshot = screenshot_on_f1;
