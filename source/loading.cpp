@@ -19,10 +19,9 @@ void draw_progress_bar()
     if (w > 212)
         w = 212;
 
-    // The ad thread may replace the line at any time: show a stable copy.
+    // The ad thread may replace the line at any time: take it under the log's lock.
     char line[256];
-    std::memcpy(line, last_log, sizeof(line));
-    line[sizeof(line) - 1] = 0;
+    copy_last_log(line, sizeof line);
 
     acquire_screen();
     rect(screen, 108, 400, 532, 410, makecol(150, 150, 150));

@@ -526,6 +526,7 @@ static void run_stand_in_menu()
         else
             blit_to_screen(swap_screen);
         must_fade = 0;
+        checkMenuFocus();
         if (key[KEY_F1])
             take_screenshot(swap_screen);
         if (key[KEY_ESC])
