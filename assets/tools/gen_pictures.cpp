@@ -349,13 +349,32 @@ static Canvas reward(int tier)
                                    rgb(140, 70, 240), rgb(230, 40, 40), rgb(60, 200, 255), rgb(255, 180, 0), rgb(255, 60, 200)};
     int w = 360, h = 96;
     Canvas c(w, h);
+    // the big tiers burst out of a ring of rays
+    if (tier >= 5) {
+        float cx = w / 2.0f, cy = h / 2.0f;
+        int rays = 10 + tier * 2;
+        Sdf burst = [=](float x, float y) {
+            float dx = (x - cx) / (w * 0.5f), dy = (y - cy) / (h * 0.5f);
+            float r = std::sqrt(dx * dx + dy * dy);
+            float a = std::atan2(dy, dx);
+            float edge = 0.72f + 0.22f * std::fabs(std::cos(a * rays / 2));
+            return (r - edge) * h * 0.5f;
+        };
+        c.fill(sd_offset(burst, 2), solid(INK));
+        c.fill(burst, [=](float x, float y) {
+            float a = std::atan2(y - cy, x - cx);
+            bool stripe = std::fmod(a * rays / (2 * (float)M_PI) + 64.0f, 1.0f) < 0.5f;
+            return stripe ? rgb(255, 246, 200) : rgb(255, 214, 110);
+        });
+    }
     // sparkles behind the bigger tiers
     for (int i = 0; i < tier; i++) {
         float x = 20 + hash2(i, tier, 1) * (w - 40), y = 10 + hash2(i, tier, 2) * (h - 20);
         c.fill(sd_star(x, y, 7, 2.5f, 4), solid(rgb(255, 255, 255)));
     }
-    Canvas t = lettering(names[tier], 58 + tier, w, h, tops[tier], bots[tier], INK, 4, 1);
-    c.draw(t, 0, 0);
+    int inset = tier >= 5 ? 34 : 0;
+    Canvas t = lettering(names[tier], 58 + tier, w - 2 * inset, h, tops[tier], bots[tier], INK, 4, 1);
+    c.draw(t, inset, 0);
     return c;
 }
 
