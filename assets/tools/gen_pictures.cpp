@@ -246,8 +246,9 @@ static Canvas meter_fill()
     Canvas c(16, 100);
     for (int y = 0; y < 100; y++)
         for (int x = 0; x < 16; x++) {
-            float t = y / 99.0f;  // top is the full end
-            RGBAf col = t < 0.5f ? mix(rgb(255, 80, 60), rgb(255, 220, 40), t * 2) : mix(rgb(255, 220, 40), rgb(60, 220, 120), (t - 0.5f) * 2);
+            // the meter drains from the top: a nearly empty meter shows only the red end
+            float t = y / 99.0f;
+            RGBAf col = t < 0.5f ? mix(rgb(60, 220, 120), rgb(255, 220, 40), t * 2) : mix(rgb(255, 220, 40), rgb(255, 80, 60), (t - 0.5f) * 2);
             float sh = 0.75f + 0.45f * std::sin((x + 0.5f) / 16 * (float)M_PI);
             col = scale_rgb(col, sh);
             if (y % 10 == 0) col = scale_rgb(col, 0.8f);
