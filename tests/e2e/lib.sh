@@ -26,22 +26,26 @@ make_run_copy() {
     echo "$dir"
 }
 
-# Starts a private Xvfb at 640x480x24 and exports DISPLAY.
+# Starts a private Xvfb at 640x480x24 and exports DISPLAY. Xvfb picks a free
+# display number itself, so tests running side by side never share one.
 start_xvfb() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-        _cleanup_pids+=("$!")
-        export DISPLAY=":$n"
-        local i
-        for i in $(seq 1 50); do
-            xdpyinfo >/dev/null 2>&1 && return 0
-            sleep 0.1
-        done
-        fail "Xvfb on :$n did not start"
+    local fifo_dir n i
+    fifo_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-xvfb.XXXXXX")
+    _cleanup_dirs+=("$fifo_dir")
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
+    _cleanup_pids+=("$!")
+    for i in $(seq 1 100); do
+        n=$(head -1 "$fifo_dir/display" 2>/dev/null || true)
+        [ -n "$n" ] && break
+        sleep 0.1
     done
-    fail "no free display number"
+    [ -n "$n" ] || fail "Xvfb did not start"
+    export DISPLAY=":$n"
+    for i in $(seq 1 50); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "Xvfb on :$n does not answer"
 }
 
 # Waits until the game's window exists and prints its id.
