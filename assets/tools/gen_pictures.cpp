@@ -881,16 +881,18 @@ static void fonts()
     TextFace *b = bold();
     // 50 big: combo numbers, big messages
     {
+        // The longest big message, the exit question, must fit across 640 pixels.
+        const int big_px = 30;
         FontSpec s;
         s.face_path = font_path("DejaVuSans-Bold.ttf");
-        s.px_size = 34;
+        s.px_size = big_px;
         s.style.outline_w = 2.5f;
         s.style.outline = INK;
         s.style.shadow = rgb(10, 10, 30);
         s.style.shadow_dx = 2, s.style.shadow_dy = 2;
         int asc, desc;
-        face_metrics(b, 34, &asc, &desc);
-        float top = 3 + asc - 34 * 0.73f, bot = 3.0f + asc;
+        face_metrics(b, big_px, &asc, &desc);
+        float top = 3 + asc - big_px * 0.73f, bot = 3.0f + asc;
         s.style.fill = [=](float, float y) {
             float t = clamp01((y - top) / (bot - top));
             return t < 0.5f ? mix(rgb(255, 255, 220), rgb(255, 220, 60), t * 2) : mix(rgb(255, 200, 40), rgb(255, 120, 20), (t - 0.5f) * 2);

@@ -147,8 +147,13 @@ TEST(Datafiles, FontsCarryTheSpecialCharacters)
             EXPECT_TRUE(has_glyph(f, (unsigned char)s[0])) << s;
             EXPECT_GT(text_length(f, s), 0) << s;
         }
-        // the menu font's spacer lines "Music\\" up with "Sound"
-        if (n == DATA_FONT_TITLE) EXPECT_NEAR(text_length(f, "Music\\\\"), text_length(f, "Sound"), 1);
+        // the longest big message fits across the screen
+        if (n == DATA_FONT_BIG) EXPECT_LE(text_length(f, "DO YOU REALLY WANT TO EXIT?"), 630);
+        // the menu font's spacer is a narrow gap ("Music" is already about as wide as "Sound")
+        if (n == DATA_FONT_TITLE) {
+            EXPECT_GT(text_length(f, "\\"), 0);
+            EXPECT_LT(text_length(f, "\\\\"), text_length(f, "Sound") / 4);
+        }
     }
     unload_datafile(df);
 }
