@@ -882,14 +882,14 @@ static void fonts()
     // 50 big: combo numbers, big messages
     {
         // The longest big message, the exit question, must fit across 640 pixels.
-        const int big_px = 30;
+        const int big_px = 26;
         FontSpec s;
         s.face_path = font_path("DejaVuSans-Bold.ttf");
         s.px_size = big_px;
-        s.style.outline_w = 2.5f;
+        s.style.outline_w = 2.0f;
         s.style.outline = INK;
         s.style.shadow = rgb(10, 10, 30);
-        s.style.shadow_dx = 2, s.style.shadow_dy = 2;
+        s.style.shadow_dx = 1, s.style.shadow_dy = 2;
         int asc, desc;
         face_metrics(b, big_px, &asc, &desc);
         float top = 3 + asc - big_px * 0.73f, bot = 3.0f + asc;
