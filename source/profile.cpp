@@ -184,7 +184,7 @@ static int checked_handle(const char *handle)
 {
     if (is_safe_file_name(handle, PROFILE_HANDLE_LEN))
         return 1;
-    if (strnlen(handle, PROFILE_HANDLE_LEN + 2) <= PROFILE_HANDLE_LEN + 1)
+    if (strnlen(handle, PROFILE_HANDLE_LEN + 1) <= PROFILE_HANDLE_LEN)
         log2file(" refusing profile name '%s'", handle);
     else
         log2file(" refusing profile name (too long)");
