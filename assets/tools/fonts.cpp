@@ -41,19 +41,19 @@ struct Glyph {
 };
 }
 
-std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *preview)
+std::string write_font(const FontSpec &font_spec, const std::string &stem, Canvas *preview)
 {
-    TextFace *face = open_face(spec.face_path);
+    TextFace *face = open_face(font_spec.face_path);
     int asc, desc;
-    face_metrics(face, spec.px_size, &asc, &desc);
-    const TextStyle &st = spec.style;
-    int R = spec.mono ? 0 : (int)std::ceil(st.outline_w);
-    int sdx = spec.mono ? 0 : std::max(0, st.shadow_dx), sdy = spec.mono ? 0 : std::max(0, st.shadow_dy);
-    int H = spec.height ? spec.height : asc + desc + 2 * R + sdy + spec.top_pad;
-    int base = spec.top_pad + R + asc;
-    float capH = spec.px_size * 0.72f;
+    face_metrics(face, font_spec.px_size, &asc, &desc);
+    const TextStyle &st = font_spec.style;
+    int R = font_spec.mono ? 0 : (int)std::ceil(st.outline_w);
+    int sdx = font_spec.mono ? 0 : std::max(0, st.shadow_dx), sdy = font_spec.mono ? 0 : std::max(0, st.shadow_dy);
+    int H = font_spec.height ? font_spec.height : asc + desc + 2 * R + sdy + font_spec.top_pad;
+    int base = font_spec.top_pad + R + asc;
+    float capH = font_spec.px_size * 0.72f;
     float body_top = base - capH, body_bot = (float)base;
-    int em = spec.px_size;
+    int em = font_spec.px_size;
 
     std::vector<int> chars;
     for (int c = 32; c <= 126; c++) chars.push_back(c);
@@ -65,16 +65,16 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
         g.ch = ch;
         int adv;
         Mask probe(1, 1);
-        int nat = render_glyph(face, spec.px_size, ch == 0xA4 ? 'M' : ch, spec.mono, probe, 0, 0);
-        adv = nat + (int)std::lround(spec.tracking);
+        int nat = render_glyph(face, font_spec.px_size, ch == 0xA4 ? 'M' : ch, font_spec.mono, probe, 0, 0);
+        adv = nat + (int)std::lround(font_spec.tracking);
         Sdf special;
         bool is_special = false;
         RGBAf special_col = rgb(255, 255, 255);
         bool use_special_col = false;
         if (ch == '\\') {
-            adv = spec.spacer_width ? spec.spacer_width : std::max(1, em / 4);
+            adv = font_spec.spacer_width ? font_spec.spacer_width : std::max(1, em / 4);
         } else if (ch == '{' || ch == '}') {
-            if (spec.icon_braces) {
+            if (font_spec.icon_braces) {
                 adv = std::max(6, (int)(em * 0.75f));
                 float x0 = R + 1, x1 = R + adv - 2;
                 float y0 = body_top + capH * 0.1f, y1 = body_bot - 0.5f;
@@ -96,7 +96,7 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
                     special = box;
                 else
                     special = sd_subtract(box, sd_box(x0 + 2, y0 + 2, x1 - 2, y1 - 2, 0.5f));
-                if (ch == '{' && !spec.mono) {
+                if (ch == '{' && !font_spec.mono) {
                     special_col = rgb(120, 140, 170);
                     use_special_col = true;
                 }
@@ -113,11 +113,11 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
             Sdf cross = sd_union(sd_segment(cx - k, cy - k, cx + k, cy + k, t), sd_segment(cx - k, cy + k, cx + k, cy - k, t));
             special = sd_subtract(key, cross);
             is_special = true;
-            if (!spec.mono) {
+            if (!font_spec.mono) {
                 special_col = rgb(255, 120, 110);
                 use_special_col = true;
             }
-        } else if (ch == '%' && spec.check_mark_percent) {
+        } else if (ch == '%' && font_spec.check_mark_percent) {
             adv = std::max(8, (int)(em * 0.9f));
             float x0 = R + 1.0f, x1 = R + adv - 1.5f;
             float y0 = body_top, y1 = body_bot;
@@ -126,7 +126,7 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
             special = sd_union(sd_segment(x0 + t, (y0 + y1) * 0.55f, mx, y1 - t, t),
                                sd_segment(mx, y1 - t, x1 - t, y0 + t, t));
             is_special = true;
-            if (!spec.mono) {
+            if (!font_spec.mono) {
                 special_col = rgb(120, 255, 120);
                 use_special_col = true;
             }
@@ -142,10 +142,10 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
             moved = [special, shift](float x, float y) { return special(x - shift, y); };
             mask_from_sdf(m, moved);
         } else if (ch != ' ' && ch != '\\') {
-            render_glyph(face, spec.px_size, ch, spec.mono, m, P, base);
+            render_glyph(face, font_spec.px_size, ch, font_spec.mono, m, P, base);
         }
         Canvas c(tw, H);
-        if (!spec.mono) {
+        if (!font_spec.mono) {
             if (st.outline_w > 0) {
                 Mask o = dilate_same(m, st.outline_w);
                 if (sdx || sdy) paint_mask(c, o, sdx, sdy, solid(st.shadow));
@@ -165,7 +165,7 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
         int c0 = tw, c1 = -1;
         for (int x = 0; x < tw; x++)
             for (int y = 0; y < H; y++) {
-                bool used = spec.mono ? m.get(x, y) >= 0.5f : c.at(x, y).a >= 0.4f;
+                bool used = font_spec.mono ? m.get(x, y) >= 0.5f : c.at(x, y).a >= 0.4f;
                 if (used) {
                     c0 = std::min(c0, x);
                     c1 = std::max(c1, x);
@@ -173,7 +173,7 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
             }
         int left = std::min(c0, P), right = std::max(c1 + 1, P + adv);
         g.w = right - left;
-        if (spec.mono) {
+        if (font_spec.mono) {
             g.ink = Mask(g.w, H);
             for (int y = 0; y < H; y++)
                 for (int x = 0; x < g.w; x++) g.ink.v[(size_t)y * g.w + x] = m.get(x + left, y);
@@ -193,7 +193,7 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
     }
     int gh = 1 + rows * (H + 1);
     BITMAP *grid;
-    if (spec.mono) {
+    if (font_spec.mono) {
         grid = create_bitmap_ex(8, gw, gh);
         clear_to_color(grid, 255);
     } else {
@@ -207,7 +207,7 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
             Glyph &g = glyphs[i];
             for (int yy = 0; yy < H; yy++)
                 for (int xx = 0; xx < g.w; xx++) {
-                    if (spec.mono) {
+                    if (font_spec.mono) {
                         bool on = g.ink.get(xx, yy) >= 0.5f;
                         putpixel(grid, x + xx, y + yy, on ? 1 : 0);
                         if (preview) preview->at(x + xx, y + yy) = on ? rgb(255, 255, 255) : rgb(0, 0, 0);
@@ -235,7 +235,7 @@ std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *pr
             x += g.w + 1;
         }
     }
-    std::string img = stem + (spec.mono ? ".pcx" : ".bmp");
+    std::string img = stem + (font_spec.mono ? ".pcx" : ".bmp");
     PALETTE pal;
     for (int i = 0; i < 256; i++) pal[i].r = pal[i].g = pal[i].b = 0;
     pal[1].r = pal[1].g = pal[1].b = 63;

@@ -18,4 +18,4 @@ struct FontSpec {
 };
 
 // Writes <stem>.bmp/.pcx and <stem>.txt; returns the script's path.
-std::string write_font(const FontSpec &spec, const std::string &stem, Canvas *preview = nullptr);
+std::string write_font(const FontSpec &font_spec, const std::string &stem, Canvas *preview = nullptr);
