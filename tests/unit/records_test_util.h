@@ -14,30 +14,18 @@
 #include <vector>
 
 #include "globals.h"
+#include "temp_dir.h"
 
 namespace records_test {
 
 // Runs each test in a fresh folder with an empty "profiles" beside it, as the game runs in its own.
-class RecordsDir : public ::testing::Test {
+class RecordsDir : public InTempDir {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/vorlaken-records-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        InTempDir::SetUp();
         ASSERT_EQ(mkdir("profiles", 0777), 0);
-        vkrcheck = 0;
     }
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(old_), 0);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string dir_;
-    char old_[PATH_MAX];
 };
 
 inline std::vector<unsigned char> read_bytes(const std::string &path)

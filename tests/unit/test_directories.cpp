@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "directories.h"
+#include "temp_dir.h"
 #include "globals.h"
 
 #include <climits>
@@ -16,25 +17,8 @@
 
 namespace {
 
-// Runs each test in a fresh folder, as the game runs in its own.
-class InTempDir : public ::testing::Test {
+class LogDir : public InTempDir {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/vorlaken-dir-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        vkrcheck = 0;
-    }
-    void TearDown() override
-    {
-        vkrcheck = 0;
-        ASSERT_EQ(chdir(old_), 0);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
     static std::string read_log()
     {
         std::ifstream f("log.txt");
@@ -42,11 +26,9 @@ protected:
         ss << f.rdbuf();
         return ss.str();
     }
-    std::string dir_;
-    char old_[PATH_MAX];
 };
 
-TEST_F(InTempDir, LogEntriesAreTheTextAndOneLineEnd)
+TEST_F(LogDir, LogEntriesAreTheTextAndOneLineEnd)
 {
     log2file("\nINIT GAME");
     log2file(" loading '%s'", "guest");
@@ -54,7 +36,7 @@ TEST_F(InTempDir, LogEntriesAreTheTextAndOneLineEnd)
     EXPECT_STREQ(last_log, " loading 'guest'");
 }
 
-TEST_F(InTempDir, LongEntryIsWrittenWholeAndKeptCut)
+TEST_F(LogDir, LongEntryIsWrittenWholeAndKeptCut)
 {
     std::string text(300, 'x');
     log2file("%s", text.c_str());
@@ -62,7 +44,7 @@ TEST_F(InTempDir, LongEntryIsWrittenWholeAndKeptCut)
     EXPECT_EQ(std::string(last_log), text.substr(0, 255));
 }
 
-TEST_F(InTempDir, CheckModeWritesNothing)
+TEST_F(LogDir, CheckModeWritesNothing)
 {
     log2file("before");
     vkrcheck = 1;
@@ -72,7 +54,7 @@ TEST_F(InTempDir, CheckModeWritesNothing)
     EXPECT_STREQ(last_log, "before");
 }
 
-TEST_F(InTempDir, TwoThreadsLogWithoutLosingOrMixingLines)
+TEST_F(LogDir, TwoThreadsLogWithoutLosingOrMixingLines)
 {
     const int per_thread = 2000;
     auto writer = [](char tag) {
@@ -95,7 +77,7 @@ TEST_F(InTempDir, TwoThreadsLogWithoutLosingOrMixingLines)
     EXPECT_EQ(next[1], per_thread);
 }
 
-TEST_F(InTempDir, FixedPathsAndTruncation)
+TEST_F(LogDir, FixedPathsAndTruncation)
 {
     char buf[64];
     EXPECT_EQ(get_logfile_path(buf, sizeof buf), 1);
@@ -116,7 +98,7 @@ TEST_F(InTempDir, FixedPathsAndTruncation)
     EXPECT_STREQ(tiny, "profi");
 }
 
-TEST_F(InTempDir, CharacterDirAnswersWhetherTheFolderExists)
+TEST_F(LogDir, CharacterDirAnswersWhetherTheFolderExists)
 {
     char buf[256];
     EXPECT_EQ(get_character_dir(buf, sizeof buf, "nobody"), 0);
@@ -128,7 +110,7 @@ TEST_F(InTempDir, CharacterDirAnswersWhetherTheFolderExists)
     EXPECT_EQ(get_character_dir(buf, sizeof buf, "plainfile"), 0);
 }
 
-TEST_F(InTempDir, DeleteFileJoinsPathAndName)
+TEST_F(LogDir, DeleteFileJoinsPathAndName)
 {
     ASSERT_EQ(mkdir("replays", 0755), 0);
     std::ofstream("replays/old.vkr") << "x";

@@ -15,6 +15,7 @@
 
 #include "globals.h"
 #include "screen.h"
+#include "temp_dir.h"
 #include "timer.h"
 
 namespace {
@@ -104,23 +105,8 @@ TEST_F(ScreenTest, FadeInEndsWithAThinVeilAndLeavesThePictureAlone)
 }
 
 // Screenshots are numbered in the working folder.
-class Screenshots : public ::testing::Test {
+class Screenshots : public InTempDir {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/vorlaken-shot-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        vkrcheck = 0;
-    }
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(old_), 0);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
     static void touch_range(int from, int to)
     {
         mkdir("screenshots", 0755);
@@ -135,8 +121,6 @@ protected:
         std::ifstream f("log.txt");
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
-    std::string dir_;
-    char old_[4096];
 };
 
 TEST_F(Screenshots, NumberingPassesExistingFilesAndNeverFillsGaps)
