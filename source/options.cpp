@@ -1,5 +1,6 @@
 // The options record, its checksum, and the settings file "tower.cfg".
 #include "options.h"
+#include "checksum.h"
 #include "directories.h"
 #include "hisc.h"
 #include "profile.h"
@@ -45,15 +46,10 @@ void reset_options(Toptions *o)
     o->posterSize = size > 0 ? (int)size : 0;
 }
 
-// Thomas Wang's 32-bit integer hash, shared with the profile checksum.
+// The options and profile checksums end in the shared mixing hash.
 unsigned int records_mix_hash(unsigned int k)
 {
-    k = (k ^ 61) ^ (k >> 16);
-    k += k << 3;
-    k ^= k >> 4;
-    k *= 0x27d4eb2d;
-    k ^= k >> 15;
-    return k;
+    return wang_hash(k);
 }
 
 static uint32_t sc(char c) { return (uint32_t)(int32_t)(signed char)c; }

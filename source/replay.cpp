@@ -1,6 +1,7 @@
 // Replay records and the "vkr" file: one codec for the fixed layout, the checksum, and the
 // header probe the replay browser uses.
 #include "replay.h"
+#include "checksum.h"
 #include "directories.h"
 
 #include <cstdio>
@@ -169,12 +170,7 @@ bool read_records(FILE *f, Treplay *r)
 
 uint32_t replay_wang_hash(uint32_t k)
 {
-    k = (k ^ 61) ^ (k >> 16);
-    k += k << 3;
-    k ^= k >> 4;
-    k *= 0x27d4eb2du;
-    k ^= k >> 15;
-    return k;
+    return wang_hash(k);
 }
 
 uint32_t replay_checksum_sample_step(uint32_t acc, float sample, uint32_t weight)

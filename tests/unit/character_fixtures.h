@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "custom.h"
+#include "ogg_fixture.h"
 
 namespace charfix {
 
@@ -128,56 +129,8 @@ inline bool is_rgb(BITMAP *b, int x, int y, int r, int g, int bl)
 // An Ogg Vorbis file of a short tone, encoded with a fixed serial.
 inline std::vector<unsigned char> encode_ogg(int frames, int rate, int channels)
 {
-    std::vector<unsigned char> out;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0)
-        return out;
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1);
-    ogg_packet h, hc, hcode;
-    vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
-    ogg_stream_packetin(&os, &h);
-    ogg_stream_packetin(&os, &hc);
-    ogg_stream_packetin(&os, &hcode);
-    ogg_page og;
-    auto put = [&](const ogg_page &p) {
-        out.insert(out.end(), p.header, p.header + p.header_len);
-        out.insert(out.end(), p.body, p.body + p.body_len);
-    };
-    while (ogg_stream_flush(&os, &og))
-        put(og);
-    float **buf = vorbis_analysis_buffer(&vd, frames);
-    for (int i = 0; i < frames; i++)
-        for (int c = 0; c < channels; c++)
-            buf[c][i] = 0.3f * (float)std::sin(i * 0.05);
-    vorbis_analysis_wrote(&vd, frames);
-    vorbis_analysis_wrote(&vd, 0);
-    bool eos = false;
-    ogg_packet op;
-    while (!eos && vorbis_analysis_blockout(&vd, &vb) == 1) {
-        vorbis_analysis(&vb, NULL);
-        vorbis_bitrate_addblock(&vb);
-        while (vorbis_bitrate_flushpacket(&vd, &op)) {
-            ogg_stream_packetin(&os, &op);
-            while (!eos && ogg_stream_pageout(&os, &og)) {
-                put(og);
-                eos = ogg_page_eos(&og);
-            }
-        }
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    return encode_ogg_stream(channels, rate, frames, 1,
+                             [](int, long i) { return 0.3f * (float)std::sin(i * 0.05); }, 0.4f);
 }
 
 inline void save_ogg(const std::string &path, int frames)

@@ -148,7 +148,9 @@ TEST(Datafiles, FontsCarryTheSpecialCharacters)
             EXPECT_GT(text_length(f, s), 0) << s;
         }
         // the longest big message fits across the screen
-        if (n == DATA_FONT_BIG) EXPECT_LE(text_length(f, "DO YOU REALLY WANT TO EXIT?"), 630);
+        if (n == DATA_FONT_BIG) {
+            EXPECT_LE(text_length(f, "DO YOU REALLY WANT TO EXIT?"), 630);
+        }
         // the menu font's spacer is a narrow gap ("Music" is already about as wide as "Sound")
         if (n == DATA_FONT_TITLE) {
             EXPECT_GT(text_length(f, "\\"), 0);
