@@ -2,8 +2,8 @@
 // types and order with the game's table of object numbers.
 //   check_data <data dir>
 #include "build_config.h"
-#include "datafile_ids.h"
-#include "password.h"
+#include "data/datafile_ids.h"
+#include "data/password.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // screens (a game frame and the main menu) built from them, for people to
 // look at.   contact_sheet <data dir> <character dir> <out.png>
 #include "build_config.h"
-#include "datafile_ids.h"
-#include "password.h"
+#include "data/datafile_ids.h"
+#include "data/password.h"
 
 #include <loadpng.h>
 

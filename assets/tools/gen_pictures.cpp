@@ -3,7 +3,7 @@
 //   gen_pictures <work dir> <character dir>
 #include "art.h"
 #include "fonts.h"
-#include "datafile_ids.h"
+#include "data/datafile_ids.h"
 
 #include <loadpng.h>
 

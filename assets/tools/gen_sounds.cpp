@@ -2,7 +2,7 @@
 // spoken rewards (espeak-ng), all encoded to Ogg Vorbis with a fixed stream
 // serial so every build gives the same files.
 //   gen_sounds <work dir> <character dir> <espeak-ng> <oggenc>
-#include "datafile_ids.h"
+#include "data/datafile_ids.h"
 
 #include <fcntl.h>
 #include <spawn.h>

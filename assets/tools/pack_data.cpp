@@ -4,7 +4,7 @@
 // of the build files nor in the build output.
 //   pack_data <dat tool> <loader|data> <list> <output.dat> <log>
 #include "build_config.h"
-#include "password.h"
+#include "data/password.h"
 
 #include <fcntl.h>
 #include <spawn.h>

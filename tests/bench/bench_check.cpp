@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../tools/bot_game.h"
-#include "game_data.h"
+#include "replay/game_data.h"
 
 static Tplayer the_player;
 

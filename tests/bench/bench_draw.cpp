@@ -21,16 +21,16 @@
 #include <vector>
 
 #include "build_config.h"
-#include "characters.h"
-#include "control.h"
-#include "custom.h"
-#include "frame.h"
-#include "game.h"
-#include "globals.h"
-#include "map.h"
-#include "password.h"
-#include "player.h"
-#include "replay.h"
+#include "characters/characters.h"
+#include "platform/control.h"
+#include "characters/custom.h"
+#include "draw/frame.h"
+#include "sim/game.h"
+#include "app/globals.h"
+#include "sim/map.h"
+#include "data/password.h"
+#include "sim/player.h"
+#include "replay/replay.h"
 
 static double now_us()
 {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "custom.h"
+#include "characters/custom.h"
 
 static const char *const tags[] = {
     "[frames]", "[datafile]", "[greeting]", "[edge]", "[pause]",

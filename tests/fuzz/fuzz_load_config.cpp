@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "globals.h"
-#include "hisc.h"
-#include "options.h"
+#include "app/globals.h"
+#include "records/hisc.h"
+#include "records/options.h"
 
 namespace {
 struct Mem {

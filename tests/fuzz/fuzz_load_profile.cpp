@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "control.h"
-#include "globals.h"
-#include "profile.h"
+#include "platform/control.h"
+#include "app/globals.h"
+#include "records/profile.h"
 
 static std::vector<unsigned char> valid_file()
 {

@@ -3,9 +3,9 @@
 // the bytes laid over it), so the fuzzer starts from well-formed files without a corpus.
 // Every input is tried as it is and once more with a correct checksum patched in, so the
 // fuzzer also reaches what lies behind the checksum test.
-#include "game_data.h"
-#include "globals.h"
-#include "replay.h"
+#include "replay/game_data.h"
+#include "app/globals.h"
+#include "replay/replay.h"
 
 #include <cstdint>
 #include <cstdio>

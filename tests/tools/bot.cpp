@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bot_game.h"
-#include "particle.h"
-#include "player.h"
+#include "sim/particle.h"
+#include "sim/player.h"
 
 static Tplayer the_player;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "map.h"
-#include "player.h"
+#include "sim/map.h"
+#include "sim/player.h"
 
 enum BotStyle {
     BOT_CLIMBER = 0,   // one floor at a time, aiming at the middle of the platform above

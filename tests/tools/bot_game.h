@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "bot_brain.h"
-#include "control.h"
-#include "game.h"
-#include "globals.h"
-#include "options.h"
-#include "replay.h"
+#include "platform/control.h"
+#include "sim/game.h"
+#include "app/globals.h"
+#include "records/options.h"
+#include "replay/replay.h"
 
 struct BotSettings {
     int custom = 0;   // 0: classic settings

@@ -5,10 +5,10 @@
 #include <allegro.h>
 #include <cstdio>
 
-#include "globals.h"
-#include "options.h"
-#include "sound.h"
-#include "timer.h"
+#include "app/globals.h"
+#include "records/options.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
 
 static int playing = 0;
 

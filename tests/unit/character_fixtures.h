@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "custom.h"
+#include "characters/custom.h"
 #include "ogg_fixture.h"
 
 namespace charfix {

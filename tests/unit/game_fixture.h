@@ -3,14 +3,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "game.h"
-#include "globals.h"
-#include "map.h"
-#include "options.h"
-#include "particle.h"
-#include "player.h"
-#include "profile.h"
-#include "replay.h"
+#include "sim/game.h"
+#include "app/globals.h"
+#include "sim/map.h"
+#include "records/options.h"
+#include "sim/particle.h"
+#include "sim/player.h"
+#include "records/profile.h"
+#include "replay/replay.h"
 
 class GameFixture : public ::testing::Test {
 protected:

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "globals.h"
+#include "app/globals.h"
 #include "temp_dir.h"
 
 namespace records_test {

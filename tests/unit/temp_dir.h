@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "globals.h"
+#include "app/globals.h"
 
 class InTempDir : public ::testing::Test {
 protected:

@@ -8,10 +8,10 @@
 #include <set>
 
 #include "character_fixtures.h"
-#include "characters.h"
-#include "custom.h"
-#include "menu.h"
-#include "profile.h"
+#include "characters/characters.h"
+#include "characters/custom.h"
+#include "ui/menu.h"
+#include "records/profile.h"
 
 using namespace charfix;
 

@@ -1,5 +1,5 @@
 // Landing, walking off and the segment test of the two feet.
-#include "collision.h"
+#include "sim/collision.h"
 #include "game_fixture.h"
 
 namespace {

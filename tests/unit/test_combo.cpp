@@ -1,7 +1,7 @@
 // Floors reached, combos, jump runs, score, death, the fall and the celebrations.
-#include "game_data.h"
+#include "replay/game_data.h"
 #include "game_fixture.h"
-#include "play_steps.h"
+#include "sim/play_steps.h"
 
 namespace {
 std::vector<SAMPLE *> g_sounds;

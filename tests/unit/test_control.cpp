@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "control.h"
-#include "globals.h"
+#include "platform/control.h"
+#include "app/globals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "character_fixtures.h"
-#include "custom.h"
+#include "characters/custom.h"
 
 using namespace charfix;
 

@@ -9,10 +9,10 @@
 
 #include "build_config.h"
 #include "character_fixtures.h"
-#include "custom.h"
-#include "datafile_ids.h"
-#include "password.h"
-#include "sound.h"
+#include "characters/custom.h"
+#include "data/datafile_ids.h"
+#include "data/password.h"
+#include "platform/sound.h"
 
 namespace {
 

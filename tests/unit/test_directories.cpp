@@ -1,9 +1,9 @@
 // The log and the fixed paths.
 #include <gtest/gtest.h>
 
-#include "directories.h"
+#include "platform/directories.h"
 #include "temp_dir.h"
-#include "globals.h"
+#include "app/globals.h"
 
 #include <climits>
 #include <cstdlib>

@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "control.h"
-#include "custom.h"
-#include "datafile_ids.h"
-#include "directories.h"
-#include "frame.h"
-#include "game.h"
-#include "globals.h"
-#include "map.h"
-#include "options.h"
-#include "particle.h"
-#include "pause.h"
-#include "player.h"
-#include "profile.h"
-#include "replay.h"
-#include "sound.h"
-#include "timer.h"
+#include "platform/control.h"
+#include "characters/custom.h"
+#include "data/datafile_ids.h"
+#include "platform/directories.h"
+#include "draw/frame.h"
+#include "sim/game.h"
+#include "app/globals.h"
+#include "sim/map.h"
+#include "records/options.h"
+#include "sim/particle.h"
+#include "ui/pause.h"
+#include "sim/player.h"
+#include "records/profile.h"
+#include "replay/replay.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "../tools/bot_game.h"
-#include "game_data.h"
+#include "replay/game_data.h"
 #include "game_fixture.h"
-#include "menu.h"
-#include "timer.h"
+#include "ui/menu.h"
+#include "platform/timer.h"
 
 namespace {
 int g_music_stops = 0;

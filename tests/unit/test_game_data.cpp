@@ -1,7 +1,7 @@
 // Game record and the XML check report: golden texts per switch, claimed levels, escaping,
 // long lists and odd samples.
-#include "game_data.h"
-#include "replay.h"
+#include "replay/game_data.h"
+#include "replay/replay.h"
 
 #include <gtest/gtest.h>
 

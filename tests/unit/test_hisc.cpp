@@ -1,7 +1,7 @@
 // High-score tables: ranking, entering, sorting, and their stored form.
 #include "records_test_util.h"
 
-#include "hisc.h"
+#include "records/hisc.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 #include <allegro.h>
 #include <cstring>
 
-#include "directories.h"
-#include "globals.h"
-#include "loading.h"
+#include "platform/directories.h"
+#include "app/globals.h"
+#include "app/loading.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The options record, its checksum, and the settings file "tower.cfg".
 #include "records_test_util.h"
 
-#include "hisc.h"
-#include "options.h"
-#include "profile.h"
+#include "records/hisc.h"
+#include "records/options.h"
+#include "records/profile.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Reward tiers, the reward's zoom, the spark pool and the per-step counters.
 #include "game_fixture.h"
-#include "sound.h"
-#include "timer.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
 
 class ParticleTest : public GameFixture {
 protected:

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "control.h"
+#include "platform/control.h"
 #include "game_fixture.h"
 
 typedef long double ext;

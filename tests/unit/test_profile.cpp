@@ -1,8 +1,8 @@
 // Profiles: the stored file byte for byte, round trips, damaged files, creation and deletion.
 #include "records_test_util.h"
 
-#include "control.h"
-#include "profile.h"
+#include "platform/control.h"
+#include "records/profile.h"
 
 #include <cstring>
 #include <memory>

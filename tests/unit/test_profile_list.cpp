@@ -1,10 +1,10 @@
 // The profile list and the settings shared by the current profile and the options.
 #include "records_test_util.h"
 
-#include "menu.h"
-#include "options.h"
-#include "profile.h"
-#include "profile_list.h"
+#include "ui/menu.h"
+#include "records/options.h"
+#include "records/profile.h"
+#include "records/profile_list.h"
 
 #include <cstring>
 #include <set>

@@ -1,6 +1,6 @@
 // Replay file: layout, round trip, checksum, damaged and foreign files, header probe.
-#include "replay.h"
-#include "directories.h"
+#include "replay/replay.h"
+#include "platform/directories.h"
 
 #include <gtest/gtest.h>
 

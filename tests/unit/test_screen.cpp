@@ -13,10 +13,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "globals.h"
-#include "screen.h"
+#include "app/globals.h"
+#include "draw/screen.h"
 #include "temp_dir.h"
-#include "timer.h"
+#include "platform/timer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The push-up of the view, the scroll speeds, the speed-ups and the clock.
 #include "game_fixture.h"
-#include "play_steps.h"
+#include "sim/play_steps.h"
 
 class ScrollTest : public GameFixture {
 protected:

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "custom.h"
-#include "globals.h"
-#include "options.h"
-#include "player.h"
-#include "sound.h"
-#include "timer.h"
+#include "characters/custom.h"
+#include "app/globals.h"
+#include "records/options.h"
+#include "sim/player.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ogg_fixture.h"
-#include "sound.h"
+#include "platform/sound.h"
 
 namespace {
 

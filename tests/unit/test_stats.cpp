@@ -1,7 +1,7 @@
 // Ranks, next-rank hints, time texts and the statistics pages.
 #include <gtest/gtest.h>
 
-#include "profile.h"
+#include "records/profile.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,0 +1,142 @@
+// Command-line handling of start-up.
+#include "app/commandline.h"
+
+#include "platform/directories.h"
+#include "replay/game_data.h"
+#include "app/globals.h"
+#include "records/profile.h"
+#include "replay/replay.h"
+
+#include <allegro.h>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Switch {
+    const char *name;
+    int32_t Tcommandline::*field;
+};
+
+const Switch report_switches[] = {
+    {"-jumps", &Tcommandline::jumps},
+    {"-combos", &Tcommandline::combos},
+    {"-sd", &Tcommandline::sd},
+    {"-keys", &Tcommandline::keys},
+    {"-tiny", &Tcommandline::tiny},
+};
+
+void show_message(const std::string &text)
+{
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_message("%s", text.c_str());
+}
+
+void print_check_error(const char *file)
+{
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    std::string name = file ? xml_escape(file_name_part(file)) : std::string();
+    fprintf(stdout, "<vkrcheck_results status=\"error\">%s</vkrcheck_results>\n", name.c_str());
+    fflush(stdout);
+}
+
+// A single argument: a replay to play, else the name of a profile to start with.
+int parse_dropped_file(const char *arg, char *tmpHandle)
+{
+    log2file("Loading %s", arg);
+    demo = load_replay(arg);
+    if (demo)
+        return 1;
+
+    std::string handle = file_name_part(arg);
+    size_t dot = handle.rfind('.');
+    if (dot != std::string::npos)
+        handle.erase(dot);
+    // Only a plain handle may become a profile path.
+    if (is_safe_file_name(handle.c_str(), PROFILE_HANDLE_LEN)) {
+        snprintf(tmpHandle, 32, "%s", handle.c_str());
+        Tprofile *p = load_profile(tmpHandle);
+        if (p) {
+            free(p);
+            return 1;
+        }
+    }
+    tmpHandle[0] = 0;
+    show_message("The file\n<" + file_name_part(arg) + ">\nis not a vaild Vorlaken profile.");
+    log2file("*** Failed!");
+    dropped_file_is_not_a_replay = 1;
+    return 0;
+}
+
+} // namespace
+
+std::string file_name_part(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    const char *back = strrchr(path, '\\');
+    if (back && (!slash || back > slash))
+        slash = back;
+    return slash ? slash + 1 : path;
+}
+
+std::string xml_escape(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+int has_check_switch(int argc, char **argv)
+{
+    for (int i = 0; i < argc; i++)
+        if (strcasecmp(argv[i], "-check") == 0)
+            return 1;
+    return 0;
+}
+
+int parse_command_line(int argc, char **argv, char *tmpHandle)
+{
+    if (argc < 2)
+        return 1;
+    if (argc == 2 && strcasecmp(argv[1], "-check") != 0)
+        return parse_dropped_file(argv[1], tmpHandle);
+
+    int check = 0;
+    const char *checkFile = nullptr;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (a[0] != '-')
+            checkFile = a;
+        if (strcasecmp(a, "-check") == 0)
+            check = 1;
+        if (strcasecmp(a, "-all") == 0)
+            cmdline.keys = cmdline.jumps = cmdline.combos = cmdline.sd = 1;
+        for (const Switch &s : report_switches)
+            if (strcasecmp(a, s.name) == 0)
+                cmdline.*(s.field) = 1;
+    }
+
+    if (!check) {
+        show_message(std::string("<") + argv[1] + ">\nis not a vaild option.");
+        log2file("*** Erroneous option (%s)", argv[1]);
+        dropped_file_is_not_a_replay = 1;
+        return 0;
+    }
+    demo = checkFile ? load_replay(checkFile) : nullptr;
+    if (!demo) {
+        print_check_error(checkFile);
+        dropped_file_is_not_a_replay = 1;
+        return 0;
+    }
+    vkrcheck = 1;
+    return 1;
+}

@@ -1,0 +1,29 @@
+// Definitions of the main module's shared state.
+#include "app/globals.h"
+
+char working_directory[1024];
+int vkrcheck = 0;
+int dropped_file_is_not_a_replay = 0;
+int is_playing_custom_game = 0;
+int init_ok = 0;
+int got_joystick = 0;
+
+BITMAP *swap_screen = nullptr;
+DATAFILE *data = nullptr;
+DATAFILE *sfx = nullptr;
+
+SAMPLE *combo_sound[10];
+SAMPLE *bg_beat = nullptr;
+SAMPLE *bg_menu = nullptr;
+SAMPLE *speaker[3];
+SAMPLE *sounds[9];
+SAMPLE *menu_sounds[2];
+SAMPLE *jump_sound[3];
+
+int player_id = 0;
+Tplayer *ply[1000];
+
+Treplay *demo = nullptr;
+char replay_directory[1024];
+
+Treplay *get_demo() { return demo; }

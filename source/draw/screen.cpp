@@ -1,0 +1,131 @@
+// Showing the back buffer, fades, screenshots.
+#include "draw/screen.h"
+
+#include <sys/stat.h>
+#include <cstdio>
+
+#include "platform/directories.h"
+#include "app/globals.h"
+#include "platform/timer.h"
+
+void blit_to_screen(BITMAP *bmp)
+{
+    acquire_screen();
+    blit(bmp, screen, 0, 0, 0, 0, bmp->w, bmp->h);
+    release_screen();
+}
+
+// A speed below 1 would never reach black.
+static int fade_speed(int speed) { return speed < 1 ? 1 : speed; }
+
+std::vector<int> fade_out_alphas(int speed)
+{
+    speed = fade_speed(speed);
+    std::vector<int> a;
+    for (int k = 1;; k++) {
+        a.push_back((k - 1) * speed);
+        if (255 - k * speed <= 0)
+            break;
+    }
+    return a;
+}
+
+std::vector<int> fade_in_alphas(int speed)
+{
+    speed = fade_speed(speed);
+    std::vector<int> a;
+    for (int k = 1;; k++) {
+        a.push_back(255 - (k - 1) * speed);
+        if (255 - k * speed <= 0)
+            break;
+    }
+    return a;
+}
+
+// Black at opacity alpha over the whole of bmp.
+static void darken(BITMAP *bmp, int alpha)
+{
+    set_trans_blender(0, 0, 0, alpha);
+    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+    rectfill(bmp, 0, 0, screen->w, screen->h, makecol(0, 0, 0));
+    solid_mode();
+}
+
+void fadeOut(int speed)
+{
+    BITMAP *copy = create_bitmap(screen->w, screen->h);
+    if (copy && swap_screen) {
+        blit(screen, copy, 0, 0, 0, 0, screen->w, screen->h);
+        for (int alpha : fade_out_alphas(speed)) {
+            cycle_count = 0;
+            draw_sprite(swap_screen, copy, 0, 0);
+            darken(swap_screen, alpha);
+            blit_to_screen(swap_screen);
+            wait_for_tick();
+        }
+    }
+    if (copy)
+        destroy_bitmap(copy);
+    clear_to_color(screen, makecol(0, 0, 0));
+}
+
+void fadeIn(BITMAP *bmp, int speed)
+{
+    BITMAP *work = create_bitmap(screen->w, screen->h);
+    if (!work) {
+        // Nothing to fade through: show the picture as it is.
+        blit_to_screen(bmp);
+        return;
+    }
+    for (int alpha : fade_in_alphas(speed)) {
+        cycle_count = 0;
+        draw_sprite(work, bmp, 0, 0);
+        darken(work, alpha);
+        blit_to_screen(work);
+        wait_for_tick();
+    }
+    destroy_bitmap(work);
+}
+
+int next_screenshot_name(int *counter, char *name, size_t size)
+{
+    for (;;) {
+        int n = *counter;
+        *counter = n + 1;
+        snprintf(name, size, "screenshots/vorlaken_%04d.png", n);
+        if (*counter > 9999) {
+            log2file("*** Too many screenshots in the screenshot folder! Delete some and try again.");
+            return 0;
+        }
+        if (!exists(name))
+            return 1;
+    }
+}
+
+void take_screenshot(BITMAP *bmp)
+{
+    static int number = 0;
+    char name[64];
+    if (!next_screenshot_name(&number, name, sizeof(name)))
+        return;
+
+    mkdir("screenshots", 0755); // a first screenshot finds no folder
+
+    PALETTE pal;
+    get_palette(pal);
+    // A 32-bit picture would be saved with alpha 0 everywhere: save a 24-bit copy.
+    BITMAP *opaque = bitmap_color_depth(bmp) == 32 ? create_bitmap_ex(24, bmp->w, bmp->h) : nullptr;
+    if (opaque) {
+        blit(bmp, opaque, 0, 0, 0, 0, bmp->w, bmp->h);
+        save_bitmap(name, opaque, pal);
+        destroy_bitmap(opaque);
+    } else {
+        save_bitmap(name, bmp, pal);
+    }
+
+    while (key[KEY_F1]) {
+        if (keyboard_needs_poll())
+            poll_keyboard();
+        rest(2);
+    }
+}

@@ -1,0 +1,194 @@
+// Control sets and the joystick mapping.
+#include "platform/control.h"
+
+#include <allegro.h>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/directories.h"
+
+Tcontrol ctrl;
+Tgamepad gamepad;
+
+Tcontrol *get_controls() { return &ctrl; }
+
+Tcontrol *init_control(Tcontrol *c)
+{
+    std::memset(c, 0, sizeof(*c));
+    c->use_joy = 0;
+    c->key_up = KEY_UP;
+    c->key_down = KEY_DOWN;
+    c->key_left = KEY_LEFT;
+    c->key_right = KEY_RIGHT;
+    c->key_fire = KEY_SPACE;
+    c->key_enter = KEY_ENTER;
+    c->key_pause = KEY_P;
+    c->flags = 0;
+    return c;
+}
+
+// A stored key code outside the key table counts as never down.
+static bool key_held(int code)
+{
+    return code >= 0 && code <= 126 && key[code];
+}
+
+void poll_control(Tcontrol *c, int joystick_only)
+{
+    c->flags = 0;
+
+    if (c->use_joy) {
+        poll_joystick();
+        if (num_joysticks > 0) {
+            const JOYSTICK_INFO &j = joy[0];
+            if (j.num_sticks > 0) {
+                const JOYSTICK_STICK_INFO &s = j.stick[0];
+                if (s.num_axis > 1) {
+                    if (s.axis[1].d1) c->flags |= gamepad.up;
+                    if (s.axis[1].d2) c->flags |= gamepad.down;
+                }
+                if (s.num_axis > 0) {
+                    if (s.axis[0].d1) c->flags |= gamepad.left;
+                    if (s.axis[0].d2) c->flags |= gamepad.right;
+                }
+            }
+            int buttons = j.num_buttons;
+            if (buttons > 32) buttons = 32;
+            if (buttons > MAX_JOYSTICK_BUTTONS) buttons = MAX_JOYSTICK_BUTTONS;
+            for (int i = 0; i < buttons; i++)
+                if (j.button[i].b) c->flags |= gamepad.b[i];
+        }
+    }
+
+    if (!joystick_only) {
+        if (key_held(c->key_up)) c->flags |= CTRL_UP;
+        if (key_held(c->key_down)) c->flags |= CTRL_DOWN;
+        if (key_held(c->key_left)) c->flags |= CTRL_LEFT;
+        if (key_held(c->key_right)) c->flags |= CTRL_RIGHT;
+        if (key_held(c->key_fire)) c->flags |= CTRL_FIRE;
+        if (key_held(c->key_enter)) c->flags |= CTRL_ENTER;
+        if (key_held(c->key_pause)) c->flags |= CTRL_PAUSE;
+    }
+}
+
+static int flag_test(const Tcontrol *c, int bit) { return (c->flags & bit) ? -1 : 0; }
+
+int is_left(Tcontrol *c) { return flag_test(c, CTRL_LEFT); }
+int is_right(Tcontrol *c) { return flag_test(c, CTRL_RIGHT); }
+int is_up(Tcontrol *c) { return flag_test(c, CTRL_UP); }
+int is_down(Tcontrol *c) { return flag_test(c, CTRL_DOWN); }
+int is_fire(Tcontrol *c) { return flag_test(c, CTRL_FIRE); }
+int is_enter(Tcontrol *c) { return flag_test(c, CTRL_ENTER); }
+int is_pause(Tcontrol *c) { return flag_test(c, CTRL_PAUSE); }
+int is_any(Tcontrol *c) { return (c->flags & 0xBF) ? -1 : 0; }
+
+static void put32(unsigned char *p, int v)
+{
+    uint32_t u = (uint32_t)v;
+    p[0] = u & 0xFF;
+    p[1] = (u >> 8) & 0xFF;
+    p[2] = (u >> 16) & 0xFF;
+    p[3] = (u >> 24) & 0xFF;
+}
+
+static int get32(const unsigned char *p)
+{
+    uint32_t u = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+    return (int)u;
+}
+
+void control_to_block(const Tcontrol *c, unsigned char block[CONTROL_BLOCK_SIZE])
+{
+    put32(block + 0, c->use_joy);
+    put32(block + 4, c->key_left);
+    put32(block + 8, c->key_right);
+    put32(block + 12, c->key_up);
+    put32(block + 16, c->key_down);
+    put32(block + 20, c->key_fire);
+    put32(block + 24, c->key_enter);
+    put32(block + 28, c->key_pause);
+    block[32] = c->flags;
+    block[33] = c->pad[0];
+    block[34] = c->pad[1];
+    block[35] = c->pad[2];
+}
+
+void control_from_block(Tcontrol *c, const unsigned char block[CONTROL_BLOCK_SIZE])
+{
+    c->use_joy = get32(block + 0);
+    c->key_left = get32(block + 4);
+    c->key_right = get32(block + 8);
+    c->key_up = get32(block + 12);
+    c->key_down = get32(block + 16);
+    c->key_fire = get32(block + 20);
+    c->key_enter = get32(block + 24);
+    c->key_pause = get32(block + 28);
+    c->flags = block[32];
+    c->pad[0] = block[33];
+    c->pad[1] = block[34];
+    c->pad[2] = block[35];
+}
+
+int save_control(const Tcontrol *c, FILE *fp)
+{
+    unsigned char block[CONTROL_BLOCK_SIZE];
+    control_to_block(c, block);
+    return fwrite(block, CONTROL_BLOCK_SIZE, 1, fp) == 1 ? 1 : 0;
+}
+
+int load_control(Tcontrol *c, FILE *fp)
+{
+    unsigned char block[CONTROL_BLOCK_SIZE];
+    if (fread(block, CONTROL_BLOCK_SIZE, 1, fp) != 1)
+        return 0; // a short block leaves the set as it was
+    control_from_block(c, block);
+    return 1;
+}
+
+Tgamepad *get_gamepad() { return &gamepad; }
+
+int get_gamepad_value(const char *dir)
+{
+    static const struct {
+        const char *word;
+        int bits;
+    } words[] = {
+        {"up", CTRL_UP}, {"down", CTRL_DOWN}, {"left", CTRL_LEFT}, {"right", CTRL_RIGHT}, {"jump", CTRL_FIRE},
+    };
+    const char *value = get_config_string(nullptr, dir, "nothing");
+    if (!value)
+        return 0;
+    for (const auto &w : words)
+        if (ustricmp(value, w.word) == 0)
+            return w.bits;
+    return 0;
+}
+
+void read_gamepad_mapping()
+{
+    Tgamepad *g = get_gamepad();
+    if (exists("gamepad.txt")) {
+        log2file(" getting values from gamepad.txt");
+        // Pushed and popped so the player's file is never written back.
+        push_config_state();
+        set_config_file("gamepad.txt");
+        g->up = get_gamepad_value("up");
+        g->left = get_gamepad_value("left");
+        g->right = get_gamepad_value("right");
+        g->down = get_gamepad_value("down");
+        for (int i = 0; i < 32; i++) {
+            char name[16];
+            snprintf(name, sizeof(name), "b%d", i + 1);
+            g->b[i] = get_gamepad_value(name);
+        }
+        pop_config_state();
+    } else {
+        log2file(" gamepad.txt is missing, setting defaults");
+        g->up = CTRL_UP;
+        g->left = CTRL_LEFT;
+        g->right = CTRL_RIGHT;
+        g->down = CTRL_DOWN;
+        for (int i = 0; i < 32; i++)
+            g->b[i] = CTRL_FIRE;
+    }
+}

@@ -1,0 +1,57 @@
+// Platform substitutes for Linux.
+#include "platform/platform.h"
+
+#include <allegro.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+int platform_load_crash_reporter(const char *)
+{
+    return 0;
+}
+
+int platform_start_library()
+{
+    if (allegro_init() == 0)
+        return 0;
+    // No window system: the display-less driver still gives bitmaps, packfiles and samples.
+    return install_allegro(SYSTEM_NONE, &errno, atexit);
+}
+
+int platform_program_path(char *buffer, size_t buflen)
+{
+    if (!buflen)
+        return 0;
+    ssize_t n = readlink("/proc/self/exe", buffer, buflen - 1);
+    if (n < 0) {
+        buffer[0] = 0;
+        return 0;
+    }
+    buffer[n] = 0;
+    return 1;
+}
+
+int platform_socket_startup(int, int, Tsocket_version *got)
+{
+    got->major = 2;
+    got->minor = 2;
+    return 0;
+}
+
+int platform_set_display_switch_mode(int mode)
+{
+    if (set_display_switch_mode(mode) == 0)
+        return 0;
+    if (mode == SWITCH_BACKAMNESIA)
+        return set_display_switch_mode(SWITCH_BACKGROUND);
+    return -1;
+}
+
+int platform_install_joystick()
+{
+    if (install_joystick(JOY_TYPE_AUTODETECT) != 0)
+        return 0;
+    return num_joysticks > 0;
+}

@@ -1,0 +1,210 @@
+// The options record, its checksum, and the settings file "tower.cfg".
+#include "records/options.h"
+#include "data/checksum.h"
+#include "platform/directories.h"
+#include "records/hisc.h"
+#include "records/profile.h"
+
+#include <allegro.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+Toptions options;
+
+// The replay browser keeps the sort order; these stand in until it is linked in.
+int get_sort_method();
+void set_sort_method(int m);
+static int fallback_sort_method = 1;
+__attribute__((weak)) int get_sort_method() { return fallback_sort_method; }
+__attribute__((weak)) void set_sort_method(int m) { fallback_sort_method = m; }
+
+static const char DEFAULT_POSTER_URL[] = "http://www.vorlaken.example/poster/poster.php";
+
+void reset_options(Toptions *o)
+{
+    o->flash = 0;
+    o->full_screen = 0;
+    o->jump_hold = 1;
+    o->msc_volume = 150;
+    o->snd_volume = 150;
+    o->floor_shrink = 1;
+    o->speed_increase = 1;
+    o->start_speed = 5;
+    o->floor_size = 1;
+    o->gravity = 1;
+    o->timesStarted = 0;
+    o->sort_method = 1;
+    // Texts get their terminator; the bytes behind it stay as they were.
+    strcpy(o->updateDate, "2001-12-22");
+    strcpy(o->lastProfile, "guest");
+    strcpy(o->posterDate, "1111-22-33");
+    strcpy(o->posterUrl, DEFAULT_POSTER_URL);
+    strcpy(o->posterSrc, "default.dat");
+    long size = file_size_ex("data/com/default.dat");
+    o->posterSize = size > 0 ? (int)size : 0;
+}
+
+// The options and profile checksums end in the shared mixing hash.
+unsigned int records_mix_hash(unsigned int k)
+{
+    return wang_hash(k);
+}
+
+static uint32_t sc(char c) { return (uint32_t)(int32_t)(signed char)c; }
+
+int generate_options_checksum(Toptions *o)
+{
+    const int values[11] = {o->flash, o->full_screen, o->jump_hold, o->msc_volume,
+                            o->snd_volume, o->floor_size, o->floor_shrink, o->gravity,
+                            o->start_speed, o->speed_increase, o->posterSize};
+    uint32_t sum = 0;
+    for (uint32_t p = 0; p < 11; p++)
+        sum += (uint32_t)values[p] * (2 * p + 1);
+    for (int i = 0; i < 8; i++)
+        sum += sc(o->updateDate[i]);
+    for (int i = 0; i < 16; i++)
+        sum += sc(o->posterDate[i]) + sc(o->updateDate[i]);
+    for (int i = 0; i < 256; i++)
+        sum += sc(o->posterSrc[i]) + sc(o->posterUrl[i]);
+    return (int)records_mix_hash(sum);
+}
+
+static void put_i32(unsigned char *b, int v)
+{
+    uint32_t u = (uint32_t)v;
+    b[0] = u & 0xff;
+    b[1] = (u >> 8) & 0xff;
+    b[2] = (u >> 16) & 0xff;
+    b[3] = (u >> 24) & 0xff;
+}
+
+static int get_i32(const unsigned char *b)
+{
+    return (int)((uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) |
+                 ((uint32_t)b[3] << 24));
+}
+
+void options_to_bytes(const Toptions *o, unsigned char out[OPTIONS_RECORD_SIZE])
+{
+    const int ints[12] = {o->flash, o->checksum, o->jump_hold, o->full_screen,
+                          o->floor_shrink, o->floor_size, o->start_speed, o->speed_increase,
+                          o->gravity, o->msc_volume, o->snd_volume, o->sort_method};
+    for (int i = 0; i < 12; i++)
+        put_i32(out + 4 * i, ints[i]);
+    memcpy(out + 48, o->updateDate, 16);
+    memcpy(out + 64, o->posterDate, 16);
+    memcpy(out + 80, o->posterUrl, 256);
+    memcpy(out + 336, o->posterSrc, 256);
+    put_i32(out + 592, o->posterSize);
+    memcpy(out + 596, o->lastProfile, 32);
+    put_i32(out + 628, o->timesStarted);
+}
+
+void options_from_bytes(Toptions *o, const unsigned char in[OPTIONS_RECORD_SIZE])
+{
+    int *ints[12] = {&o->flash, &o->checksum, &o->jump_hold, &o->full_screen,
+                     &o->floor_shrink, &o->floor_size, &o->start_speed, &o->speed_increase,
+                     &o->gravity, &o->msc_volume, &o->snd_volume, &o->sort_method};
+    for (int i = 0; i < 12; i++)
+        *ints[i] = get_i32(in + 4 * i);
+    memcpy(o->updateDate, in + 48, 16);
+    memcpy(o->posterDate, in + 64, 16);
+    memcpy(o->posterUrl, in + 80, 256);
+    memcpy(o->posterSrc, in + 336, 256);
+    o->posterSize = get_i32(in + 592);
+    memcpy(o->lastProfile, in + 596, 32);
+    o->timesStarted = get_i32(in + 628);
+}
+
+static int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void options_sanitize(Toptions *o)
+{
+    o->flash = clamp(o->flash, 0, 2);
+    o->jump_hold = o->jump_hold ? 1 : 0;
+    o->floor_shrink = o->floor_shrink ? 1 : 0;
+    o->speed_increase = o->speed_increase ? 1 : 0;
+    o->floor_size = clamp(o->floor_size, 0, 4);
+    o->start_speed = clamp(o->start_speed, 0, 5);
+    o->gravity = clamp(o->gravity, 0, 2);
+    o->msc_volume = clamp(o->msc_volume, 0, 250);
+    o->snd_volume = clamp(o->snd_volume, 0, 250);
+    o->sort_method = clamp(o->sort_method, 1, 4);
+    // lastProfile is not covered by the checksum and becomes a path.
+    if (!is_safe_file_name(o->lastProfile, sizeof o->lastProfile - 1)) {
+        if (memchr(o->lastProfile, 0, sizeof o->lastProfile))
+            log2file(" refusing last profile name '%s'", o->lastProfile);
+        else
+            log2file(" refusing last profile name (not terminated)");
+        memset(o->lastProfile, 0, sizeof o->lastProfile);
+        strcpy(o->lastProfile, "guest");
+    }
+}
+
+void load_options(Toptions *o, PACKFILE *pf)
+{
+    unsigned char buf[OPTIONS_RECORD_SIZE];
+    memset(buf, 0, sizeof buf);
+    long got = pack_fread(buf, OPTIONS_RECORD_SIZE, pf);
+    options_from_bytes(o, buf);
+    if (got != OPTIONS_RECORD_SIZE || o->checksum != generate_options_checksum(o))
+        reset_options(o);
+    options_sanitize(o);
+    set_sort_method(o->sort_method);
+}
+
+int save_options(Toptions *o, PACKFILE *pf)
+{
+    o->sort_method = get_sort_method();
+    o->checksum = generate_options_checksum(o);
+    unsigned char buf[OPTIONS_RECORD_SIZE];
+    options_to_bytes(o, buf);
+    return pack_fwrite(buf, OPTIONS_RECORD_SIZE, pf) == OPTIONS_RECORD_SIZE ? 0 : -1;
+}
+
+int save_config()
+{
+    log2file("  saving config and scores");
+    char path[256];
+    get_configfile_path(path, sizeof path);
+    std::string tmp = std::string(path) + ".tmp";
+    PACKFILE *pf = pack_fopen(tmp.c_str(), "wp");
+    if (!pf) {
+        log2file("    *** failed");
+        return -1;
+    }
+    int bad = save_options(&options, pf);
+    for (int i = 0; i < NUM_HISC_TABLES; i++)
+        if (!hisc_tables[i] || save_hisc_table(hisc_tables[i], pf) != 0)
+            bad = -1;
+    if (pack_fclose(pf) != 0)
+        bad = -1;
+    if (bad || finish_saved_file(tmp.c_str(), path) != 0) {
+        delete_file(tmp.c_str());
+        log2file("    *** failed");
+        return -1;
+    }
+    return 0;
+}
+
+int load_config()
+{
+    char path[256];
+    get_configfile_path(path, sizeof path);
+    log2file("Loading config file");
+    PACKFILE *pf = pack_fopen(path, "rp");
+    if (!pf) {
+        log2file(" *** failed");
+        log2file("Resetting to default config");
+        reset_options(&options);
+        return 0;
+    }
+    load_options(&options, pf);
+    for (int i = 0; i < NUM_HISC_TABLES; i++)
+        if (hisc_tables[i] && !load_hisc_table(hisc_tables[i], pf))
+            reset_hisc_table(hisc_tables[i], "QFN", 1000, 0);
+    pack_fclose(pf);
+    return 1;
+}

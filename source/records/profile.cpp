@@ -1,0 +1,386 @@
+// Profiles: the record, its file and statistics text under "profiles/<handle>/".
+#include "records/profile.h"
+#include "platform/control.h"
+#include "platform/directories.h"
+#include "app/globals.h"
+
+#include <allegro.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Tprofile *profile = nullptr;
+
+static_assert(offsetof(Tprofile, checksum) == 40, "record layout");
+static_assert(offsetof(Tprofile, best_replay_names) == 220, "record layout");
+static_assert(offsetof(Tprofile, saveDate) == 1344, "record layout");
+static_assert(sizeof(Tprofile) == PROFILE_RECORD_SIZE, "record layout");
+
+// ---- byte codec --------------------------------------------------------------------------
+
+namespace {
+struct Cursor {
+    unsigned char *out;
+    const unsigned char *in;
+    size_t pos;
+    void put(int v)
+    {
+        uint32_t u = (uint32_t)v;
+        for (int i = 0; i < 4; i++)
+            out[pos++] = (u >> (8 * i)) & 0xff;
+    }
+    void put(const char *s, size_t n) { memcpy(out + pos, s, n); pos += n; }
+    void put(const int *v, size_t n) { for (size_t i = 0; i < n; i++) put(v[i]); }
+    void get(int &v)
+    {
+        uint32_t u = 0;
+        for (int i = 0; i < 4; i++)
+            u |= (uint32_t)in[pos++] << (8 * i);
+        v = (int)u;
+    }
+    void get(char *s, size_t n) { memcpy(s, in + pos, n); pos += n; }
+    void get(int *v, size_t n) { for (size_t i = 0; i < n; i++) get(v[i]); }
+};
+
+// One field order for writing and reading, at the file's offsets.
+template <class C, class P> void walk(C &c, P *p)
+{
+    c.step(p->header, 6);
+    c.step(p->handle, 32);
+    c.skip(2);   // alignment
+    c.step(p->checksum);
+    c.step(p->games_played);
+    c.step(p->custom_games_played);
+    c.step(p->games_quit);
+    c.step(p->seconds_spent_playing);
+    c.step(p->total_floors);
+    c.step(p->total_score);
+    c.step(p->total_combos);
+    c.step(p->total_combo_floors);
+    c.step(p->best_floor);
+    c.step(p->best_combo);
+    c.step(p->best_score);
+    c.step(p->no_combo_top_floor);
+    c.step(p->biggest_lost_combo);
+    c.step(p->cccNum, 5);
+    c.step(p->cccTotal, 5);
+    c.step(p->ccc, 5);
+    c.step(p->jc, 5);
+    c.step(p->rewards, 10);
+    c.step(p->total_jumps);
+    c.step(&p->best_replay_names[0][0], sizeof p->best_replay_names);
+    c.step(p->flash);
+    c.step(p->jump_hold);
+    c.step(p->last_avatar, 64);
+    c.step(p->start_floor);
+    c.step(p->msc_volume);
+    c.step(p->snd_volume);
+    c.step(p->creationDate, 16);
+    c.step(p->saveDate, 16);
+}
+
+struct Writer : Cursor {
+    void step(const char *s, size_t n) { put(s, n); }
+    void step(const int &v) { put(v); }
+    void step(const int *v, size_t n) { put(v, n); }
+    void skip(size_t n) { memset(out + pos, 0, n); pos += n; }
+};
+struct Reader : Cursor {
+    void step(char *s, size_t n) { get(s, n); }
+    void step(int &v) { get(v); }
+    void step(int *v, size_t n) { get(v, n); }
+    void skip(size_t n) { pos += n; }
+};
+}  // namespace
+
+void profile_to_bytes(const Tprofile *p, unsigned char out[PROFILE_RECORD_SIZE])
+{
+    Writer w;
+    w.out = out;
+    w.in = nullptr;
+    w.pos = 0;
+    walk(w, p);
+}
+
+void profile_from_bytes(Tprofile *p, const unsigned char in[PROFILE_RECORD_SIZE])
+{
+    Reader r;
+    r.out = nullptr;
+    r.in = in;
+    r.pos = 0;
+    walk(r, p);
+}
+
+// ---- checksum ----------------------------------------------------------------------------
+
+int profile_checksum_of_bytes(const unsigned char in[PROFILE_RECORD_SIZE])
+{
+    const uint32_t checksum_word = offsetof(Tprofile, checksum) / 4;
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < PROFILE_RECORD_SIZE / 4; i++) {
+        if (i == checksum_word)
+            continue;
+        const unsigned char *b = in + 4 * i;
+        uint32_t word = (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) |
+                        ((uint32_t)b[3] << 24);
+        sum += word * (2 * i + 1);
+    }
+    return (int)records_mix_hash(sum);
+}
+
+int generate_profile_checksum(Tprofile *p)
+{
+    unsigned char buf[PROFILE_RECORD_SIZE];
+    profile_to_bytes(p, buf);
+    return profile_checksum_of_bytes(buf);
+}
+
+// ---- helpers -----------------------------------------------------------------------------
+
+void profile_date_text(char out[16], time_t t)
+{
+    struct tm tmv;
+    memset(&tmv, 0, sizeof tmv);
+    localtime_r(&t, &tmv);
+    int mon = tmv.tm_mon + 1, day = tmv.tm_mday;
+    char text[64];
+    snprintf(text, sizeof text, "%d-%s%d-%s%d", tmv.tm_year + 1900, mon < 10 ? "0" : "", mon,
+             day < 10 ? "0" : "", day);
+    size_t n = strnlen(text, 15);
+    memcpy(out, text, n);
+    out[n] = 0;
+}
+
+int is_plain_replay_name(const char *name)
+{
+    if (!is_safe_file_name(name, 31))
+        return 0;
+    size_t n = strlen(name);
+    return n > 4 && strcmp(name + n - 4, ".vkr") == 0;
+}
+
+int finish_saved_file(const char *tmp_path, const char *path)
+{
+    // Flush the new file to disk before it replaces the old one.
+    int fd = open(tmp_path, O_RDONLY);
+    if (fd < 0)
+        return -1;
+    int synced = fsync(fd);
+    close(fd);
+    if (synced != 0)
+        return -1;
+    if (rename(tmp_path, path) != 0)
+        return -1;
+    return 0;
+}
+
+static int checked_handle(const char *handle)
+{
+    if (is_safe_file_name(handle, PROFILE_HANDLE_LEN))
+        return 1;
+    if (strnlen(handle, PROFILE_HANDLE_LEN + 1) <= PROFILE_HANDLE_LEN)
+        log2file(" refusing profile name '%s'", handle);
+    else
+        log2file(" refusing profile name (too long)");
+    return 0;
+}
+
+// The folder and file paths of a profile; 0 when they do not fit.
+static int profile_paths(const char *handle, std::string *dir, std::string *file,
+                         std::string *stats)
+{
+    char d[1024];
+    get_profile_dir_for_profile(d, sizeof d, handle);
+    *dir = d;
+    if (file)
+        *file = *dir + handle + ".vkp";
+    if (stats)
+        *stats = *dir + handle + "_stats.txt";
+    return dir->size() < 1000;
+}
+
+static void terminate(char *s, size_t width) { s[width - 1] = 0; }
+
+static int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+int profile_sanitize(Tprofile *p)
+{
+    if (!memchr(p->handle, 0, sizeof p->handle) || !checked_handle(p->handle))
+        return 0;
+    terminate(p->last_avatar, sizeof p->last_avatar);
+    terminate(p->creationDate, sizeof p->creationDate);
+    terminate(p->saveDate, sizeof p->saveDate);
+    for (int i = 0; i < PROFILE_BEST_SLOTS; i++)
+        terminate(p->best_replay_names[i], sizeof p->best_replay_names[i]);
+    p->flash = clamp(p->flash, 0, 2);
+    p->jump_hold = p->jump_hold ? 1 : 0;
+    p->start_floor = clamp(p->start_floor, 0, 9);
+    p->msc_volume = clamp(p->msc_volume, 0, 250);
+    p->snd_volume = clamp(p->snd_volume, 0, 250);
+    return 1;
+}
+
+// ---- statistics text ---------------------------------------------------------------------
+
+static int write_stats_text(FILE *f, const Tprofile *p)
+{
+    char *pages[4] = {profile_data_page_general(p, "       "), profile_data_page_basic(p),
+                      profile_data_page_advanced(p), profile_data_page_extra(p)};
+    int ok = pages[0] && pages[1] && pages[2] && pages[3];
+    if (ok) {
+        ok = fprintf(f, "VORLAKEN 1.4 PROFILE\n") > 0 &&
+             fprintf(f, "**********************************************\n") > 0 &&
+             fprintf(f, "Profile name:          %s\n", p->handle) > 0 &&
+             fprintf(f, "Last updated:          %s\n", p->saveDate) > 0 &&
+             fprintf(f, "Rank:                  %s\n", get_rank(p)) > 0;
+        for (int i = 0; ok && i < 4; i++)
+            ok = fputs(pages[i], f) >= 0;
+        ok = ok && fputs("\n", f) >= 0;
+    }
+    for (int i = 0; i < 4; i++)
+        free(pages[i]);
+    return ok;
+}
+
+// ---- operations --------------------------------------------------------------------------
+
+int save_profile(Tprofile *p)
+{
+    if (!checked_handle(p->handle))
+        return -1;
+    std::string dir, file, stats;
+    if (!profile_paths(p->handle, &dir, &file, &stats)) {
+        log2file(" refusing profile path (too long)");
+        return -1;
+    }
+    mkdir(dir.c_str(), 0777);
+    mkdir((dir + "replays/").c_str(), 0777);
+
+    profile_date_text(p->saveDate, time(nullptr));
+    p->checksum = generate_profile_checksum(p);
+
+    std::string tmp = file + ".tmp";
+    FILE *f = fopen(tmp.c_str(), "wb");
+    if (!f) {
+        log2file("Failed to open \"%s\" for writing", file.c_str());
+        return -1;
+    }
+    unsigned char rec[PROFILE_RECORD_SIZE];
+    profile_to_bytes(p, rec);
+    int ok = fwrite(rec, 1, sizeof rec, f) == sizeof rec;
+    ok = save_control(get_controls(), f) == 1 && ok;
+    ok = fclose(f) == 0 && ok;
+    if (!ok || finish_saved_file(tmp.c_str(), file.c_str()) != 0) {
+        remove(tmp.c_str());
+        log2file("Failed to write \"%s\"", file.c_str());
+        return -1;
+    }
+
+    tmp = stats + ".tmp";
+    f = fopen(tmp.c_str(), "w");
+    if (!f) {
+        log2file("failed to open profile stats \"%s\" for writing", stats.c_str());
+        return -1;
+    }
+    ok = write_stats_text(f, p);
+    ok = fclose(f) == 0 && ok;
+    if (!ok || finish_saved_file(tmp.c_str(), stats.c_str()) != 0) {
+        remove(tmp.c_str());
+        log2file("failed to write profile stats \"%s\"", stats.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+Tprofile *create_profile(const char *handle, int overwrite)
+{
+    if (!checked_handle(handle))
+        return nullptr;
+    std::string dir, file;
+    if (!profile_paths(handle, &dir, &file, nullptr))
+        return nullptr;
+    if (!overwrite && exists(file.c_str())) {
+        log2file("Overwrite is false and %s already exists", file.c_str());
+        return nullptr;
+    }
+    Tprofile *p = (Tprofile *)calloc(1, sizeof(Tprofile));
+    if (!p)
+        return nullptr;
+    memcpy(p->header, PROFILE_TAG, 6);
+    snprintf(p->handle, sizeof p->handle, "%s", handle);
+    snprintf(p->last_avatar, sizeof p->last_avatar, "%s", "gorvin_the_skimbo");
+    p->jump_hold = 1;
+    p->start_floor = 0;
+    p->flash = 0;
+    p->msc_volume = 150;
+    p->snd_volume = 150;
+    profile_date_text(p->creationDate, time(nullptr));
+    memcpy(p->saveDate, p->creationDate, sizeof p->saveDate);
+
+    Tcontrol before = *get_controls();
+    init_control(get_controls());
+    if (save_profile(p) != 0) {
+        log2file("failed to create profile %s", handle);
+        free(p);
+        *get_controls() = before;
+        return nullptr;
+    }
+    return p;
+}
+
+Tprofile *parse_profile_file(const unsigned char *buf, size_t len, Tcontrol *controls)
+{
+    if (len < PROFILE_RECORD_SIZE)
+        return nullptr;
+    // The stored bytes decide, alignment bytes and bytes after terminators included.
+    int stored = (int)((uint32_t)buf[40] | ((uint32_t)buf[41] << 8) | ((uint32_t)buf[42] << 16) |
+                       ((uint32_t)buf[43] << 24));
+    if (stored != profile_checksum_of_bytes(buf))
+        return nullptr;
+    Tprofile *p = (Tprofile *)calloc(1, sizeof(Tprofile));
+    if (!p)
+        return nullptr;
+    profile_from_bytes(p, buf);
+    if (!profile_sanitize(p)) {
+        free(p);
+        return nullptr;
+    }
+    if (len >= PROFILE_FILE_SIZE && controls)
+        control_from_block(controls, buf + PROFILE_RECORD_SIZE);
+    return p;
+}
+
+Tprofile *load_profile(const char *handle)
+{
+    if (!checked_handle(handle))
+        return nullptr;
+    std::string dir, file;
+    if (!profile_paths(handle, &dir, &file, nullptr))
+        return nullptr;
+    FILE *f = fopen(file.c_str(), "rb");
+    if (!f)
+        return nullptr;
+    unsigned char buf[PROFILE_FILE_SIZE];
+    size_t got = fread(buf, 1, sizeof buf, f);
+    fclose(f);
+    return parse_profile_file(buf, got, get_controls());
+}
+
+void delete_profile(const char *handle)
+{
+    if (!checked_handle(handle))
+        return;
+    std::string dir, file, stats;
+    if (!profile_paths(handle, &dir, &file, &stats))
+        return;
+    rmdir((dir + "replays").c_str());
+    remove(file.c_str());
+    remove(stats.c_str());
+    rmdir(dir.c_str());
+}

@@ -1,0 +1,84 @@
+// Player profiles: the record, its file under "profiles/<handle>/", and the statistics text.
+#pragma once
+#include <cstddef>
+#include <ctime>
+
+#define PROFILE_TAG "VKP140"
+#define PROFILE_RECORD_SIZE 1360   // the record as stored, checksum covered
+#define PROFILE_CONTROLS_SIZE 36   // the controls block behind it, not covered
+#define PROFILE_FILE_SIZE (PROFILE_RECORD_SIZE + PROFILE_CONTROLS_SIZE)
+#define PROFILE_HANDLE_LEN 31      // characters of a handle, terminator not counted
+#define PROFILE_BEST_SLOTS 32
+
+struct Tprofile {
+    char header[6];                 // "VKP140", no terminator
+    char handle[32];
+    int checksum;
+    int games_played;
+    int custom_games_played;
+    int games_quit;
+    int seconds_spent_playing;
+    int total_floors;
+    int total_score;
+    int total_combos;
+    int total_combo_floors;
+    int best_floor;
+    int best_combo;
+    int best_score;
+    int no_combo_top_floor;
+    int biggest_lost_combo;
+    int cccNum[5];
+    int cccTotal[5];
+    int ccc[5];
+    int jc[5];
+    int rewards[10];
+    int total_jumps;
+    char best_replay_names[PROFILE_BEST_SLOTS][32];
+    int flash;
+    int jump_hold;
+    char last_avatar[64];
+    int start_floor;
+    int msc_volume;
+    int snd_volume;
+    char creationDate[16];
+    char saveDate[16];
+};
+
+// The current profile; records from create_profile/load_profile are released with free().
+extern Tprofile *profile;
+
+Tprofile *create_profile(const char *handle, int overwrite);
+int save_profile(Tprofile *p);                 // 0, or -1 with the old files kept
+Tprofile *load_profile(const char *handle);
+void delete_profile(const char *handle);
+int generate_profile_checksum(Tprofile *p);
+
+// The stored record, byte for byte (offsets of the profile file).
+void profile_to_bytes(const Tprofile *p, unsigned char out[PROFILE_RECORD_SIZE]);
+void profile_from_bytes(Tprofile *p, const unsigned char in[PROFILE_RECORD_SIZE]);
+// The profile file image (record, then optionally the controls block): a new record when it is
+// whole, passes its checksum and names a usable folder; then a complete controls block is copied
+// into *controls. None otherwise, *controls untouched.
+struct Tcontrol;
+Tprofile *parse_profile_file(const unsigned char *buf, size_t len, Tcontrol *controls);
+// The checksum of a stored record image (the checksum word counted as zero).
+int profile_checksum_of_bytes(const unsigned char in[PROFILE_RECORD_SIZE]);
+// After a record passed its checksum: terminates its texts inside their width and clamps the
+// settings that index menus. Answers 0 when its handle cannot name a folder.
+int profile_sanitize(Tprofile *p);
+
+// "YYYY-MM-DD" of the local calendar day of t.
+void profile_date_text(char out[16], time_t t);
+
+// A personal-best replay name that may be deleted from the replay folder: a plain
+// "name.vkr" file name, no folder part.
+int is_plain_replay_name(const char *name);
+
+// Saving: the caller wrote and closed tmp_path (checking every step); this makes it durable and
+// renames it over path. 0, or -1 with the old file untouched.
+int finish_saved_file(const char *tmp_path, const char *path);
+
+// Thomas Wang's 32-bit integer hash: the mixing step of the profile and options checksums.
+unsigned int records_mix_hash(unsigned int k);
+
+#include "records/stats.h"

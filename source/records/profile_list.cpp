@@ -1,0 +1,88 @@
+// The list of existing profiles, and the settings shared by the current profile and the options.
+#include "records/profile_list.h"
+#include "characters/characters.h"
+#include "platform/directories.h"
+#include "app/globals.h"
+#include "ui/menu.h"
+#include "records/options.h"
+#include "records/profile.h"
+
+#include <allegro.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+Tavailable_profile *profiles = nullptr;
+int numProfiles = 0;
+
+int add_profile(const char *filename, int, void *)
+{
+    const char *name = get_filename(filename);
+    if (name[0] == '.')
+        return 0;
+    // A folder name that cannot be a handle is not a profile.
+    if (!is_safe_file_name(name, sizeof(Tavailable_profile::handle) - 1))
+        return 0;
+    char dir[1024];
+    get_profile_dir_for_profile(dir, sizeof dir, name);
+    std::string file = std::string(dir) + name + ".vkp";
+    if (!exists(file.c_str()))
+        return 0;
+    Tavailable_profile *grown =
+        (Tavailable_profile *)realloc(profiles, (numProfiles + 1) * sizeof(Tavailable_profile));
+    if (!grown)
+        return 0;
+    profiles = grown;
+    memset(&profiles[numProfiles], 0, sizeof(Tavailable_profile));
+    snprintf(profiles[numProfiles].handle, sizeof profiles[numProfiles].handle, "%s", name);
+    numProfiles++;
+    return 0;
+}
+
+int rebuild_profile_list(Tavailable_profile **out)
+{
+    free(profiles);
+    profiles = (Tavailable_profile *)calloc(1, sizeof(Tavailable_profile));
+    numProfiles = 0;
+    if (profiles) {
+        strcpy(profiles[0].handle, "CREATE NEW PROFILE");
+        numProfiles = 1;
+        char dir[1024];
+        get_profiles_dir(dir, sizeof dir);
+        std::string pattern = std::string(dir) + "/*";
+        for_each_file_ex(pattern.c_str(), FA_DIREC, 0, add_profile, nullptr);
+    }
+    if (out)
+        *out = profiles;
+    return numProfiles;
+}
+
+void syncOptionsFromProfile()
+{
+    if (!profile)
+        return;
+    options.msc_volume = profile->msc_volume;
+    options.snd_volume = profile->snd_volume;
+    options.jump_hold = profile->jump_hold;
+    options.flash = profile->flash;
+    snd_volume_slider.value = options.snd_volume;
+    msc_volume_slider.value = options.msc_volume;
+    eyecandy_selection.value = options.flash;
+    set_current_avatar();
+    char dir[1024];
+    get_profile_dir_for_profile(dir, sizeof dir, profile->handle);
+    std::string folder = std::string(dir) + "replays/";
+    if (folder.size() < sizeof replay_directory)
+        memcpy(replay_directory, folder.c_str(), folder.size() + 1);
+}
+
+void syncProfileFromOptions()
+{
+    if (!profile)
+        return;
+    profile->msc_volume = options.msc_volume;
+    profile->snd_volume = options.snd_volume;
+    profile->jump_hold = options.jump_hold;
+    profile->flash = options.flash;
+}

@@ -1,0 +1,434 @@
+// Replay records and the "vkr" file: one codec for the fixed layout, the checksum, and the
+// header probe the replay browser uses.
+#include "replay/replay.h"
+#include "data/checksum.h"
+#include "platform/directories.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+typedef long double ext;
+
+namespace {
+
+// File-format constants: changing any of them invalidates every stored replay.
+const uint32_t CHECKSUM_SEED = 1013904223u;
+const uint32_t FIELD_MULT[13] = {3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43};
+const uint32_t CCC_MULT = 47, JC_MULT = 53, LEVEL_MULT_STEP = 6;
+const char DATE_FILL[] = "vorlaken replay date, unstamped";   // 31 characters
+const char *const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Offsets of the file layout.
+const size_t OFF_SIZE = 6, OFF_NAME = 10, OFF_DATE = 42, OFF_SCORE = 74, OFF_CCC = 94,
+             OFF_JC = 114, OFF_SETTINGS = 134, OFF_COMMENT = 162, OFF_CHECKSUM = 204,
+             OFF_TC_POSTS = 208, OFF_TC = 212;
+// get_replay_property reads up to and including gravity.
+const size_t PROPERTY_BYTES = 154;
+
+void put32(uint8_t *p, uint32_t v)
+{
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+    p[2] = (uint8_t)(v >> 16);
+    p[3] = (uint8_t)(v >> 24);
+}
+
+uint32_t get32(const uint8_t *p)
+{
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+void putf(uint8_t *p, float f)
+{
+    uint32_t v;
+    memcpy(&v, &f, 4);
+    put32(p, v);
+}
+
+float getf(const uint8_t *p)
+{
+    uint32_t v = get32(p);
+    float f;
+    memcpy(&f, &v, 4);
+    return f;
+}
+
+int32_t geti(const uint8_t *p) { return (int32_t)get32(p); }
+
+// The fields of the header up to the settings that get_replay_property reads.
+void decode_results_and_settings(Treplay *r, const uint8_t *b)
+{
+    memcpy(r->header, b, 6);
+    r->size = geti(b + OFF_SIZE);
+    memcpy(r->name, b + OFF_NAME, 32);
+    memcpy(r->date, b + OFF_DATE, 32);
+    r->score = geti(b + OFF_SCORE);
+    r->floor = geti(b + OFF_SCORE + 4);
+    r->combo = geti(b + OFF_SCORE + 8);
+    r->no_combo_top_floor = geti(b + OFF_SCORE + 12);
+    r->biggest_lost_combo = geti(b + OFF_SCORE + 16);
+    for (int i = 0; i < 5; i++) {
+        r->ccc[i] = geti(b + OFF_CCC + 4 * i);
+        r->jc[i] = geti(b + OFF_JC + 4 * i);
+    }
+    r->floor_shrink = geti(b + OFF_SETTINGS);
+    r->floor_size = geti(b + OFF_SETTINGS + 4);
+    r->start_speed = geti(b + OFF_SETTINGS + 8);
+    r->speed_increase = geti(b + OFF_SETTINGS + 12);
+    r->gravity = geti(b + OFF_SETTINGS + 16);
+}
+
+void decode_header(Treplay *r, const uint8_t *b)
+{
+    decode_results_and_settings(r, b);
+    r->rejump = geti(b + OFF_SETTINGS + 20);
+    r->random_seed = geti(b + OFF_SETTINGS + 24);
+    memcpy(r->comment, b + OFF_COMMENT, 42);
+    r->checksum = geti(b + OFF_CHECKSUM);
+    r->tc_posts = geti(b + OFF_TC_POSTS);
+    for (int k = 0; k < REPLAY_TC_SLOTS; k++) {
+        const uint8_t *p = b + OFF_TC + 20 * k;
+        r->tc_c_data[k] = getf(p);
+        r->tc_q_data[k] = getf(p + 4);
+        r->tc_t_data[k] = getf(p + 8);
+        r->tc_s_data[k] = getf(p + 12);
+        r->tc_f_data[k] = getf(p + 16);
+    }
+}
+
+void encode_header(const Treplay *r, uint8_t *b)
+{
+    memcpy(b, r->header, 6);
+    put32(b + OFF_SIZE, (uint32_t)r->size);
+    memcpy(b + OFF_NAME, r->name, 32);
+    memcpy(b + OFF_DATE, r->date, 32);
+    const int32_t results[5] = {r->score, r->floor, r->combo, r->no_combo_top_floor,
+                                r->biggest_lost_combo};
+    for (int i = 0; i < 5; i++)
+        put32(b + OFF_SCORE + 4 * i, (uint32_t)results[i]);
+    for (int i = 0; i < 5; i++) {
+        put32(b + OFF_CCC + 4 * i, (uint32_t)r->ccc[i]);
+        put32(b + OFF_JC + 4 * i, (uint32_t)r->jc[i]);
+    }
+    const int32_t settings[7] = {r->floor_shrink, r->floor_size, r->start_speed, r->speed_increase,
+                                 r->gravity, r->rejump, r->random_seed};
+    for (int i = 0; i < 7; i++)
+        put32(b + OFF_SETTINGS + 4 * i, (uint32_t)settings[i]);
+    memcpy(b + OFF_COMMENT, r->comment, 42);
+    put32(b + OFF_CHECKSUM, (uint32_t)r->checksum);
+    put32(b + OFF_TC_POSTS, (uint32_t)r->tc_posts);
+    for (int k = 0; k < REPLAY_TC_SLOTS; k++) {
+        uint8_t *p = b + OFF_TC + 20 * k;
+        putf(p, r->tc_c_data[k]);
+        putf(p + 4, r->tc_q_data[k]);
+        putf(p + 8, r->tc_t_data[k]);
+        putf(p + 12, r->tc_s_data[k]);
+        putf(p + 16, r->tc_f_data[k]);
+    }
+}
+
+// Length of an open file, or -1.
+long long file_length(FILE *f)
+{
+    if (fseek(f, 0, SEEK_END) != 0)
+        return -1;
+    long len = ftell(f);
+    if (len < 0 || fseek(f, 0, SEEK_SET) != 0)
+        return -1;
+    return len;
+}
+
+// A record count the file of length len can actually hold.
+bool size_fits_file(int32_t size, long long len)
+{
+    return size >= 0 && REPLAY_HEADER_BYTES + (long long)REPLAY_RECORD_BYTES * size <= len;
+}
+
+bool read_records(FILE *f, Treplay *r)
+{
+    uint8_t buf[REPLAY_RECORD_BYTES * 4096];
+    int32_t done = 0;
+    while (done < r->size) {
+        int32_t n = r->size - done;
+        if (n > 4096)
+            n = 4096;
+        if (fread(buf, REPLAY_RECORD_BYTES, (size_t)n, f) != (size_t)n)
+            return false;
+        for (int32_t i = 0; i < n; i++) {
+            r->data[done + i].cycle_count = geti(buf + REPLAY_RECORD_BYTES * i);
+            r->data[done + i].key_flags = buf[REPLAY_RECORD_BYTES * i + 4];
+        }
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t replay_wang_hash(uint32_t k)
+{
+    return wang_hash(k);
+}
+
+uint32_t replay_checksum_sample_step(uint32_t acc, float sample, uint32_t weight)
+{
+    ext sum = (ext)acc + (ext)sample * (ext)weight;
+    // Decide NaN and range before converting: the conversion itself is undefined there.
+    if (sum != sum)
+        return 0;
+    if (!(sum > -9223372036854775809.0L && sum < 9223372036854775808.0L))
+        return 0;
+    return (uint32_t)(uint64_t)(int64_t)sum;
+}
+
+int32_t calc_replay_checksum(const Treplay *r)
+{
+    uint32_t acc = CHECKSUM_SEED;
+    const int32_t fields[13] = {r->floor_shrink, r->floor_size, r->start_speed, r->speed_increase,
+                                r->gravity, r->no_combo_top_floor, r->biggest_lost_combo,
+                                r->random_seed, r->tc_posts, r->rejump, r->score, r->combo,
+                                r->floor};
+    for (int i = 0; i < 13; i++)
+        acc += (uint32_t)fields[i] * FIELD_MULT[i];
+    for (uint32_t i = 0; i < 5; i++) {
+        acc += (uint32_t)r->ccc[i] * (CCC_MULT + LEVEL_MULT_STEP * i);
+        acc += (uint32_t)r->jc[i] * (JC_MULT + LEVEL_MULT_STEP * i);
+    }
+    for (uint32_t k = 0; k < REPLAY_TC_SLOTS; k++) {
+        acc = replay_checksum_sample_step(acc, r->tc_c_data[k], (k + 1) % 7);
+        acc = replay_checksum_sample_step(acc, r->tc_q_data[k], (k + 2) % 11);
+        acc = replay_checksum_sample_step(acc, r->tc_t_data[k], (k + 3) % 13);
+    }
+    for (int j = 0; j < 32; j++) {
+        int d = j + (int8_t)r->date[j];
+        int n = j + (int8_t)r->name[j];
+        acc += (uint32_t)(d * n) * (uint32_t)(3 + 2 * j);
+    }
+    for (int j = 0; j < 42; j++) {
+        int c = j + (int8_t)r->comment[j];
+        acc += (uint32_t)(c * c) * (uint32_t)(5 + j);
+    }
+    if (r->data) {
+        for (int32_t l = 0; l < r->size; l++) {
+            acc += (uint32_t)r->data[l].key_flags * 7u * (uint32_t)(l % 5 + 1);
+            acc += (uint32_t)r->data[l].cycle_count * 3u * (uint32_t)(l % 9 + 1);
+        }
+    }
+    return (int32_t)replay_wang_hash(acc);
+}
+
+Treplay *create_replay(int size)
+{
+    if (size < 0)
+        return nullptr;
+    Treplay *r = (Treplay *)calloc(1, sizeof(Treplay));
+    if (!r)
+        return nullptr;
+    r->data = (Trecord *)calloc((size_t)size + 4, sizeof(Trecord));
+    if (!r->data) {
+        free(r);
+        return nullptr;
+    }
+    memcpy(r->header, REPLAY_MAGIC, 6);
+    r->size = size;
+    strcpy(r->name, "Gorvin");
+    strcpy(r->date, "no date");
+    return r;
+}
+
+void destroy_replay(Treplay *r)
+{
+    if (!r)
+        return;
+    free(r->data);
+    free(r);
+}
+
+int replay_settings_valid(const Treplay *r)
+{
+    auto within = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
+    return within(r->floor_shrink, 0, 1) && within(r->floor_size, 0, 4) &&
+           within(r->start_speed, 0, 5) && within(r->speed_increase, 0, 1) &&
+           within(r->gravity, 0, 2) && within(r->rejump, 0, 1);
+}
+
+Treplay *load_replay(const char *filename)
+{
+    FILE *f = fopen(filename, "rb");
+    if (!f)
+        return nullptr;
+    uint8_t head[REPLAY_HEADER_BYTES];
+    if (fread(head, 1, OFF_NAME, f) != OFF_NAME || memcmp(head, REPLAY_MAGIC, 6) != 0) {
+        fclose(f);
+        return nullptr;
+    }
+    // The record count is checked against the file before anything is allocated.
+    int32_t size = geti(head + OFF_SIZE);
+    long long len = file_length(f);
+    if (!size_fits_file(size, len)) {
+        fclose(f);
+        if (size < 0)
+            log2file("%s has a bad record count (%d)", filename, (int)size);
+        else
+            log2file("%s is shorter than its %d records", filename, (int)size);
+        return nullptr;
+    }
+    Treplay *r = create_replay(size);
+    if (!r) {
+        fclose(f);
+        return nullptr;
+    }
+    bool ok = fread(head, 1, REPLAY_HEADER_BYTES, f) == REPLAY_HEADER_BYTES;
+    if (ok) {
+        decode_header(r, head);
+        ok = read_records(f, r);
+    }
+    fclose(f);
+    if (!ok) {
+        log2file("%s could not be read", filename);
+        destroy_replay(r);
+        return nullptr;
+    }
+
+    int32_t stored = r->checksum;
+    r->checksum = 0;
+    int32_t computed = calc_replay_checksum(r);
+    if (computed != stored) {
+        log2file("Checksum failed for %s: got %d, expected %d", filename, (int)computed, (int)stored);
+        destroy_replay(r);
+        return nullptr;
+    }
+    // The game indexes its tables with these settings.
+    if (!replay_settings_valid(r)) {
+        log2file("%s has game settings out of range", filename);
+        destroy_replay(r);
+        return nullptr;
+    }
+    return r;
+}
+
+void stamp_replay_date(Treplay *r, const struct tm *tm)
+{
+    memcpy(r->date, DATE_FILL, 31);
+    int mon = tm->tm_mon;
+    if (mon < 0 || mon > 11)
+        mon = 0;
+    char text[64];
+    snprintf(text, sizeof text, "%2d %3s %4d", tm->tm_mday, MONTHS[mon], tm->tm_year + 1900);
+    size_t n = strlen(text);
+    if (n > 31)
+        n = 31;
+    memcpy(r->date, text, n);
+    r->date[n] = 0;
+}
+
+int save_replay(const char *path, const char *file, Treplay *r, int size, int make_new_date)
+{
+    std::string target = std::string(path) + file;
+    log2file("  saving replay: %s", target.c_str());
+    if (!r || size < 0 || (size > 0 && !r->data)) {
+        log2file("   *** failed (no records to save)");
+        return -1;
+    }
+    if (make_new_date) {
+        time_t now = time(nullptr);
+        struct tm tm;
+        if (localtime_r(&now, &tm))
+            stamp_replay_date(r, &tm);
+    }
+    r->size = size;
+    r->checksum = calc_replay_checksum(r);
+
+    std::vector<uint8_t> bytes(REPLAY_HEADER_BYTES + (size_t)REPLAY_RECORD_BYTES * size);
+    encode_header(r, bytes.data());
+    for (int32_t l = 0; l < size; l++) {
+        uint8_t *p = bytes.data() + REPLAY_HEADER_BYTES + REPLAY_RECORD_BYTES * l;
+        put32(p, (uint32_t)r->data[l].cycle_count);
+        p[4] = r->data[l].key_flags;
+    }
+
+    // Written beside the target and renamed over it, so a failed save keeps the old file.
+    std::string temp = target + ".tmp";
+    FILE *f = fopen(temp.c_str(), "wb");
+    if (!f) {
+        log2file("   *** failed to create %s", temp.c_str());
+        return -1;
+    }
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (fflush(f) == 0) && ok;
+    ok = (fclose(f) == 0) && ok;
+    if (ok && rename(temp.c_str(), target.c_str()) != 0)
+        ok = false;
+    if (!ok) {
+        remove(temp.c_str());
+        log2file("   *** failed to write %s", target.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+int get_replay_property(const char *filename, int property)
+{
+    FILE *f = fopen(filename, "rb");
+    if (!f) {
+        log2file("Couldn't open %s", filename);
+        return 0;
+    }
+    uint8_t head[REPLAY_HEADER_BYTES] = {0};
+    size_t got = fread(head, 1, PROPERTY_BYTES, f);
+    long long len = file_length(f);
+    fclose(f);
+
+    if (memcmp(head, "VKR", 3) != 0) {
+        log2file("%s has wrong first 3 bytes of header", filename);
+        return -1000;
+    }
+    if (memcmp(head + 3, "140", 3) != 0) {
+        log2file("%s has wrong header version", filename);
+        if (memcmp(head + 3, "001", 3) == 0)
+            return -1001;
+        if (memcmp(head + 3, "130", 3) == 0)
+            return -1130;
+        return -1000;
+    }
+    // A count the file cannot hold would only make a huge allocation for nothing.
+    int32_t size = got >= OFF_NAME ? geti(head + OFF_SIZE) : 0;
+    if (got < PROPERTY_BYTES || !size_fits_file(size, len)) {
+        log2file("Couldn't create a replay object");
+        return -1;
+    }
+    Treplay *r = create_replay(size);
+    if (!r) {
+        log2file("Couldn't create a replay object");
+        return -1;
+    }
+    decode_results_and_settings(r, head);
+
+    int answer = 0;
+    switch (property) {
+    case 2:
+        answer = r->score;
+        log2file("%s:score=%d", filename, answer);
+        break;
+    case 3:
+        answer = r->combo;
+        log2file("%s:combo=%d", filename, answer);
+        break;
+    case 4:
+        answer = r->floor;
+        log2file("%s:floor=%d", filename, answer);
+        break;
+    default:
+        break;
+    }
+    destroy_replay(r);
+    return answer;
+}
+
+std::string replay_field_text(const char *field, size_t width)
+{
+    return std::string(field, strnlen(field, width));
+}
