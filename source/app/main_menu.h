@@ -1,0 +1,20 @@
+// The main menu's screen: drawn under the menu items on every pass, and the place
+// where every value chosen in the menus takes effect.
+#pragma once
+#include <string>
+
+struct Tprofile;
+struct Tscroller;
+
+extern int lastMouseB;  // mouse buttons of the previous call (poster clicks)
+extern Tscroller greeting_scroller;
+extern char scroller_greetings[156];
+
+void main_menu_callback();
+
+// The head's tilt (a fixed-point angle) and bob (pixels) at frame count.
+void head_pose(int count, int *tilt, int *bob);
+// The welcome line for p.
+std::string welcome_text(const Tprofile *p);
+// Steps 13 to 18 of the screen: the menu values copied into the options and the profile.
+void apply_menu_values();
