@@ -1,0 +1,159 @@
+// The main menu loop: one pass per chosen item, each code dispatched to its screen.
+#include "app/main_loop.h"
+
+#include <allegro.h>
+
+#include <cstring>
+
+#include "app/calls.h"
+#include "app/globals.h"
+#include "app/main_menu.h"
+#include "data/datafile_ids.h"
+#include "draw/screen.h"
+#include "platform/control.h"
+#include "platform/directories.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
+#include "records/hisc.h"
+#include "records/options.h"
+#include "records/profile.h"
+#include "records/profile_list.h"
+#include "replay/replay.h"
+#include "sim/game.h"
+#include "ui/menu.h"
+#include "ui/menu_tables.h"
+#include "ui/pages.h"
+#include "ui/scroller.h"
+
+static const int menu_x = 355;
+static const int menu_y = 285;
+
+void prepare_menus()
+{
+    log2file("Initiating scroller");
+    init_scroller(&greeting_scroller, (FONT *)data[DATA_FONT_SMALL].dat, scroller_greetings, 640, 30, -1);
+    menu_params.font = (FONT *)data[DATA_FONT_TITLE].dat;
+    menu_params.bullet = (BITMAP *)data[DATA_MENU_BULLET].dat;
+    menu_params.pos = 0;
+    menu_params.data = data;
+    log2file("Initiating menu controls");
+    init_control(&menu_params.ctrl);
+    if (got_joystick) menu_params.ctrl.use_joy = 1;
+    log2file("Resetting menu");
+    reset_menu(main_menu, &menu_params, 0);
+}
+
+static void draw_main_menu()
+{
+    main_menu_callback();
+    draw_menu(swap_screen, main_menu, &menu_params, menu_x, menu_y, 0);
+}
+
+// Codes 101 and 133: games for as long as the player picks "Play Again".
+static void game_loop(int custom)
+{
+    log2file(" new game selected");
+    is_playing_custom_game = custom;
+    fadeOut(16);
+    stopMenuMusic();
+    int play_again = 1;
+    while (play_again) {
+        destroy_replay(demo);
+        demo = nullptr;
+        if (!new_game()) {
+            fadeOut(16);
+            break;
+        }
+        play_again = play();
+        end_game();
+        fadeOut(16);
+    }
+    startMenuMusic();   // restarted even at volume 0, so raising it is heard at once
+    menu_params.pos = 0;
+}
+
+// Code 122: the replay browser and the playback of each chosen replay.
+static void browse_loop()
+{
+    log2file(" load replay selected");
+    destroy_replay(demo);
+    demo = nullptr;
+    log2file("   opening %s", replay_directory);
+    for (;;) {
+        demo = replay_selector(&ctrl, replay_directory);
+        if (!demo) break;
+        fadeOut(16);
+        stopMenuMusic();
+        run_demo(nullptr);
+        fadeOut(16);
+        draw_main_menu();
+        fadeIn(swap_screen, 32);
+        if (bg_menu && options.msc_volume != 0) startMenuMusic();
+        destroy_replay(demo);
+        demo = nullptr;
+    }
+    menu_params.pos = 4;
+}
+
+void run_main_menu()
+{
+    load_new_ad_image();
+    startMenuMusic();
+    log2file("\nMAIN MENU LOOP");
+    platform_clear_keybuf();
+
+    int must_fade = 1;
+    if (options.timesStarted == 1 && strcasecmp(options.lastProfile, "guest") == 0) {
+        draw_main_menu();
+        fadeIn(swap_screen, 16);
+        force_create_profile();
+        syncOptionsFromProfile();
+        must_fade = 0;
+    }
+    if (profile) {
+        options.msc_volume = profile->msc_volume;
+        options.snd_volume = profile->snd_volume;
+    }
+
+    int ret = 0;
+    while (!closeButtonClicked && ret != 107) {
+        draw_main_menu();
+        if (must_fade)
+            fadeIn(swap_screen, 16);
+        else
+            blit_to_screen(swap_screen);
+        ret = handle_menu(main_menu, &menu_params, &ctrl, swap_screen, main_menu_callback, menu_x, menu_y, 0);
+        switch (ret) {
+        case 101:
+        case 133:
+            game_loop(ret == 133);
+            must_fade = 1;
+            break;
+        case 104:
+            log2file(" instructions selected");
+            fadeOut(16);
+            show_instructions();
+            menu_params.pos = 1;
+            must_fade = 1;
+            break;
+        case 105:
+            log2file(" high scores selected");
+            view_scores(hisc_tables, hisc_names);
+            menu_params.pos = 3;
+            must_fade = 0;
+            break;
+        case 122:
+            browse_loop();
+            must_fade = 0;
+            break;
+        default:
+            break;
+        }
+        platform_rest(2);
+    }
+
+    fadeOut(16);
+    log2file("\nShowing credits");
+    show_credits();
+    stopMenuMusic();
+}
