@@ -65,7 +65,7 @@ Tmenu gfx_menu[] = {
     {"Back", 108, 0, 0, MENU_LAST, nullptr},
 };
 
-// "Music" carries two backslashes: the menu font draws them as part of the label.
+// The music label carries two backslashes after its name; kept as it has always read.
 Tmenu snd_menu[] = {
     {"Sound", 0, 110, 109, MENU_SLIDER, &snd_volume_slider},
     {"Music\\\\", 0, 110, 109, MENU_SLIDER, &msc_volume_slider},
