@@ -13,6 +13,9 @@ jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-10}
 window_jobs=${WINDOW_JOBS:-6}
 
+# elapsed time of each step, for the CI log
+phase() { echo "=== [$(date -u +%T), ${SECONDS}s] $*"; }
+
 build() {
     local dir=$1; shift
     cmake -S "$top" -B "$dir" "$@" >/dev/null
@@ -24,24 +27,31 @@ run_tests() {
 }
 
 plain="$top/build-test"
+phase "plain build"
 build "$plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+phase "plain build: tests but the window tests"
 run_tests "$plain" -j "$jobs" -LE window
 
 san="$top/build-test-san"
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+phase "sanitizer build"
 build "$san" -DCMAKE_BUILD_TYPE=Debug -DVORLAKEN_SANITIZE=ON -DVORLAKEN_PREBUILT_RUN_DIR="$plain/run"
+phase "sanitizer build: tests but the window tests"
 run_tests "$san" -j "$jobs" -LE window
+phase "sanitizer build: window tests"
 run_tests "$san" -j "$window_jobs" -L window
 
 if command -v clang++-14 >/dev/null && [ "$fuzz_seconds" != 0 ]; then
     fdir="$top/build-test-fuzz"
     targets=$(cd "$top/tests/fuzz" 2>/dev/null && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//' || true)
     if [ -n "$targets" ]; then
+        phase "fuzz build"
         # the fuzz targets only: no data files, no game, no other tests
         CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$fdir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DVORLAKEN_FUZZ=ON -DVORLAKEN_PREBUILT_RUN_DIR="$plain/run" >/dev/null
         # shellcheck disable=SC2086
         cmake --build "$fdir" -j "$jobs" --target $targets
+        phase "fuzzing"
         for t in $targets; do
             mkdir -p "$fdir/corpus/$t"
             echo "fuzzing $t for ${fuzz_seconds}s"
@@ -50,4 +60,5 @@ if command -v clang++-14 >/dev/null && [ "$fuzz_seconds" != 0 ]; then
         done
     fi
 fi
+phase "done"
 echo "all tests passed"
