@@ -5,8 +5,8 @@
 #   sanitizer build: reuses the plain build's data files (the asset tools never run
 #                    under the sanitizers); unit, e2e and golden tests, then the window
 #                    tests, many side by side (they mostly sleep, each on its own Xvfb)
-# The fuzz targets halt on undefined behaviour too. FUZZ_SECONDS (default 10, 0 skips) is each fuzz target's run time; WINDOW_JOBS
-# (default 6) how many window tests run at once.
+# The fuzz targets halt on undefined behaviour too. FUZZ_SECONDS (default 10, 0 skips)
+# is each fuzz target's run time; WINDOW_JOBS (default 6) how many window tests run at once.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
