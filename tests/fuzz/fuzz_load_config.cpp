@@ -35,6 +35,7 @@ long m_read(void *dst, long n, void *u)
 {
     Mem *m = (Mem *)u;
     long k = m->size - m->pos < n ? m->size - m->pos : n;
+    if (k <= 0) return 0; // an empty input has no buffer to copy from
     memcpy(dst, m->p + m->pos, k);
     m->pos += k;
     return k;
