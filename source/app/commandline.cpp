@@ -79,22 +79,6 @@ std::string file_name_part(const char *path)
     return slash ? slash + 1 : path;
 }
 
-std::string xml_escape(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 int has_check_switch(int argc, char **argv)
 {
     for (int i = 0; i < argc; i++)

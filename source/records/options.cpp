@@ -48,12 +48,6 @@ void reset_options(Toptions *o)
     o->posterSize = size > 0 ? (int)size : 0;
 }
 
-// The options and profile checksums end in the shared mixing hash.
-unsigned int records_mix_hash(unsigned int k)
-{
-    return wang_hash(k);
-}
-
 static uint32_t sc(char c) { return (uint32_t)(int32_t)(signed char)c; }
 
 int generate_options_checksum(Toptions *o)
@@ -70,7 +64,7 @@ int generate_options_checksum(Toptions *o)
         sum += sc(o->posterDate[i]) + sc(o->updateDate[i]);
     for (int i = 0; i < 256; i++)
         sum += sc(o->posterSrc[i]) + sc(o->posterUrl[i]);
-    return (int)records_mix_hash(sum);
+    return (int)wang_hash(sum);
 }
 
 void options_to_bytes(const Toptions *o, unsigned char out[OPTIONS_RECORD_SIZE])

@@ -1,5 +1,6 @@
 // Profiles: the record, its file and statistics text under "profiles/<handle>/".
 #include "records/profile.h"
+#include "data/checksum.h"
 #include "data/le_codec.h"
 #include "platform/atomic_file.h"
 #include "platform/control.h"
@@ -101,7 +102,7 @@ int profile_checksum_of_bytes(const unsigned char in[PROFILE_RECORD_SIZE])
             continue;
         sum += le_get_u32(in + 4 * i) * (2 * i + 1);
     }
-    return (int)records_mix_hash(sum);
+    return (int)wang_hash(sum);
 }
 
 int generate_profile_checksum(Tprofile *p)

@@ -136,11 +136,6 @@ bool read_records(FILE *f, Treplay *r)
 
 } // namespace
 
-uint32_t replay_wang_hash(uint32_t k)
-{
-    return wang_hash(k);
-}
-
 uint32_t replay_checksum_sample_step(uint32_t acc, float sample, uint32_t weight)
 {
     ext sum = (ext)acc + (ext)sample * (ext)weight;
@@ -185,7 +180,7 @@ int32_t calc_replay_checksum(const Treplay *r)
             acc += (uint32_t)r->data[l].cycle_count * 3u * (uint32_t)(l % 9 + 1);
         }
     }
-    return (int32_t)replay_wang_hash(acc);
+    return (int32_t)wang_hash(acc);
 }
 
 Treplay *create_replay(int size)

@@ -1,5 +1,6 @@
 // Replay file: layout, round trip, checksum, damaged and foreign files, header probe.
 #include "replay/replay.h"
+#include "data/checksum.h"
 #include "data/le_codec.h"
 #include "platform/directories.h"
 
@@ -479,11 +480,12 @@ TEST_F(ReplayTest, FailedSaveKeepsTheOldFile)
     destroy_replay(r);
 }
 
+// The one mixing hash every record checksum (replay, profile, options) ends in.
 TEST(ReplayChecksum, WangHashVectors)
 {
-    EXPECT_EQ(replay_wang_hash(0), 0xC0A9496Au);
-    EXPECT_EQ(replay_wang_hash(1), 0x27922C9Du);
-    EXPECT_EQ(replay_wang_hash(0x12345678), 0x45ADCDD4u);
+    EXPECT_EQ(wang_hash(0), 0xC0A9496Au);
+    EXPECT_EQ(wang_hash(1), 0x27922C9Du);
+    EXPECT_EQ(wang_hash(0x12345678), 0x45ADCDD4u);
 }
 
 // The float step: extended precision, truncation toward zero, NaN and range decided first.
