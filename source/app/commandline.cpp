@@ -89,12 +89,14 @@ int has_check_switch(int argc, char **argv)
 
 int parse_command_line(int argc, char **argv, char *tmpHandle)
 {
-    if (argc < 2)
+    // The program's own path counts too: it already put the run into check mode, so a check
+    // run without a replay must end here like a lone "-check".
+    int check = has_check_switch(argc, argv);
+    if (argc < 2 && !check)
         return 1;
-    if (argc == 2 && strcasecmp(argv[1], "-check") != 0)
+    if (argc == 2 && !check)
         return parse_dropped_file(argv[1], tmpHandle);
 
-    int check = 0;
     const char *checkFile = nullptr;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
