@@ -35,11 +35,30 @@ inline float le_get_f32(const unsigned char *p)
     return f;
 }
 
+// Where a cursor stands in its buffer; a field that does not fit clears ok for good.
+template <class Byte> class LeCursor {
+public:
+    size_t pos() const { return pos_; }
+    bool ok() const { return ok_; }
+
+protected:
+    LeCursor(Byte *buf, size_t size) : buf_(buf), size_(size) {}
+    bool room(size_t n)
+    {
+        ok_ = ok_ && n <= size_ - pos_;
+        return ok_;
+    }
+    Byte *buf_;
+    size_t size_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
 // Field-by-field writing into a buffer of known size. A field that would run past the end is
 // not written and clears ok; so is every field after it.
-class LeWriter {
+class LeWriter : public LeCursor<unsigned char> {
 public:
-    LeWriter(unsigned char *buf, size_t size) : buf_(buf), size_(size) {}
+    LeWriter(unsigned char *buf, size_t size) : LeCursor(buf, size) {}
     void u32(uint32_t v) { if (room(4)) le_put_u32(buf_ + pos_, v), pos_ += 4; }
     void i32(int32_t v) { u32((uint32_t)v); }
     void f32(float v) { if (room(4)) le_put_f32(buf_ + pos_, v), pos_ += 4; }
@@ -47,26 +66,13 @@ public:
     // A fixed-width text field, stored whole: bytes behind the terminator included.
     void chars(const char *s, size_t n) { if (room(n)) memcpy(buf_ + pos_, s, n), pos_ += n; }
     void zeros(size_t n) { if (room(n)) memset(buf_ + pos_, 0, n), pos_ += n; }
-    size_t pos() const { return pos_; }
-    bool ok() const { return ok_; }
-
-private:
-    bool room(size_t n)
-    {
-        ok_ = ok_ && n <= size_ - pos_;
-        return ok_;
-    }
-    unsigned char *buf_;
-    size_t size_;
-    size_t pos_ = 0;
-    bool ok_ = true;
 };
 
 // Field-by-field reading from a buffer of known size. A field past the end reads as zero and
 // clears ok; so does every field after it.
-class LeReader {
+class LeReader : public LeCursor<const unsigned char> {
 public:
-    LeReader(const unsigned char *buf, size_t size) : buf_(buf), size_(size) {}
+    LeReader(const unsigned char *buf, size_t size) : LeCursor(buf, size) {}
     uint32_t u32() { return room(4) ? (pos_ += 4, le_get_u32(buf_ + pos_ - 4)) : 0; }
     int32_t i32() { return (int32_t)u32(); }
     float f32() { return room(4) ? (pos_ += 4, le_get_f32(buf_ + pos_ - 4)) : 0.0f; }
@@ -79,17 +85,4 @@ public:
             memset(s, 0, n);
     }
     void skip(size_t n) { if (room(n)) pos_ += n; }
-    size_t pos() const { return pos_; }
-    bool ok() const { return ok_; }
-
-private:
-    bool room(size_t n)
-    {
-        ok_ = ok_ && n <= size_ - pos_;
-        return ok_;
-    }
-    const unsigned char *buf_;
-    size_t size_;
-    size_t pos_ = 0;
-    bool ok_ = true;
 };
