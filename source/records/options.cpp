@@ -177,10 +177,15 @@ int load_config()
         reset_options(&options);
         return 0;
     }
-    load_options(&options, pf);
+    read_config(&options, pf);
+    pack_fclose(pf);
+    return 1;
+}
+
+void read_config(Toptions *o, PACKFILE *pf)
+{
+    load_options(o, pf);
     for (int i = 0; i < NUM_HISC_TABLES; i++)
         if (hisc_tables[i] && !load_hisc_table(hisc_tables[i], pf))
             reset_hisc_table(hisc_tables[i], "QFN", 1000, 0);
-    pack_fclose(pf);
-    return 1;
 }
