@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/calls.h"
 #include "platform/control.h"
 #include "characters/custom.h"
 #include "data/datafile_ids.h"
@@ -104,7 +105,7 @@ protected:
         reset_particles(stars);
         recording = 1;
         demo = nullptr;
-        reset_game_hooks();
+        use_null_platform();
         closeButtonClicked = 0;
         fast_forward = fast_fast_forward = 0;
         clear_keys();
