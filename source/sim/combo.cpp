@@ -1,7 +1,7 @@
 // Floors reached, combos with their points and rewards, runs of equal jumps, death, the
 // fall that follows and the celebration every 50 floors.
 #include "app/calls.h"
-#include "characters/custom.h"
+#include "characters/character_sounds.h"
 #include "sim/game.h"
 #include "replay/game_data.h"
 #include "app/globals.h"
@@ -106,7 +106,7 @@ int death_step(Tplay_state *s, Tplayer *p)
     if (p->in_combo && p->acc_jumps > 1) p->biggest_lost_combo = p->acc_level;
     p->in_combo = 0;
     p->dead = 1;
-    game_sound(custom.falling, 0, 1);
+    game_sound(character_sound(CHARACTER_FALLING), 0, 1);
     s->endTime = sim_time();
     break_jump_runs(p);
     close_jump_sequence();
@@ -126,7 +126,8 @@ void fall_step(Tplay_state *s, Tplayer *p)
     if (s->falling) s->falling++;
     if (s->falling > 5 * p->level || s->falling > 250) {
         game_sound(sounds[6], 0, 1);
-        if (custom.falling && platform_calls.stop_sample) platform_calls.stop_sample(custom.falling);
+        SAMPLE *falling = character_sound(CHARACTER_FALLING);
+        if (falling && platform_calls.stop_sample) platform_calls.stop_sample(falling);
         p->shake = 24;
         s->falling = 0;
     }

@@ -9,7 +9,7 @@
 
 #include "app/calls.h"
 #include "app/globals.h"
-#include "characters/custom.h"
+#include "characters/character_sounds.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "replay/game_data.h"
@@ -272,7 +272,7 @@ void play_begin()
     if (!vkrcheck) {
         if (platform_calls.draw_frame) platform_calls.draw_frame(swap_screen);
         if (platform_calls.fade_in) platform_calls.fade_in(swap_screen, 16);
-        game_sound(custom.yo, 0, 0);
+        game_sound(character_sound(CHARACTER_GREETING), 0, 0);
         if (platform_calls.start_game_music) platform_calls.start_game_music();
         start_timing_voice();
     }
@@ -361,7 +361,7 @@ int play_pass()
     celebration_step(&ps, p);
 
     if (p->edge == 0) p->edge_drawn = 0;
-    if (p->edge_drawn == 11 && p->status == 0) game_sound(custom.edge, 1, 1);
+    if (p->edge_drawn == 11 && p->status == 0) game_sound(character_sound(CHARACTER_EDGE), 1, 1);
     if (p->edge_drawn == 50) p->edge_drawn = 0;
 
     if (recording && p->dead > 100) ps.playing = 0;
