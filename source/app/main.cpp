@@ -5,6 +5,7 @@
 #include "build_config.h"
 #include "characters/characters.h"
 #include "app/commandline.h"
+#include "app/driver.h"
 #include "platform/control.h"
 #include "characters/custom.h"
 #include "data/datafile_ids.h"
@@ -13,6 +14,7 @@
 #include "sim/game.h"
 #include "replay/game_data.h"
 #include "app/globals.h"
+#include "records/game_end.h"
 #include "records/hisc.h"
 #include "app/loading.h"
 #include "app/startup.h"
@@ -61,31 +63,6 @@ static void enter_program_folder()
         perror("chdir");
 }
 
-// The live game reaches sound, the screen and the controls through these hooks;
-// check mode and the tests keep them null.
-static void install_game_hooks()
-{
-    reset_game_hooks();
-    game_hooks.play_sound = play_sound;
-    game_hooks.play_jump_sound = play_jump_sound;
-    game_hooks.stop_sample = [](SAMPLE *s) { stop_sample(s); };
-    game_hooks.start_game_music = startGameMusic;
-    game_hooks.stop_game_music = stopGameMusic;
-    game_hooks.fade_in = fadeIn;
-    game_hooks.clear_screen = [] { clear_bitmap(screen); };
-    game_hooks.wait_for_tick = wait_for_tick;
-    game_hooks.rest = [](int ms) { rest(ms); };
-    // The silent beat loop the game measures its own pace against.
-    game_hooks.start_timing_voice = [] { return bg_beat ? play_sample(bg_beat, 0, 128, 1000, 1) : -1; };
-    game_hooks.stop_timing_voice = [](int voice) { voice_stop(voice); };
-    game_hooks.timing_voice_position = [](int voice) { return voice_get_position(voice); };
-    game_hooks.draw_frame = draw_frame;
-    game_hooks.present_frame = present_frame;
-    game_hooks.screenshot = screenshot_on_f1;
-    game_hooks.recording_keys = recording_keys;
-    game_hooks.playback_keys = playback_keys;
-}
-
 // Until the menus are built the loaded game waits on its backdrop: Space or
 // Enter starts a classic game, Escape or the close button ends the program.
 static void run_stand_in_menu()
@@ -119,6 +96,8 @@ static void run_stand_in_menu()
             while (play_again && !closeButtonClicked) {
                 destroy_replay(demo);
                 demo = nullptr;
+                if (profile)
+                    set_start_floor_choice(profile);
                 if (!new_game()) {
                     fadeOut(16);
                     break;
@@ -148,6 +127,9 @@ int main(int argc, char **argv)
     enter_program_folder();
     write_log_header();
     vkrcheck = has_check_switch(argc, argv);
+    // check mode keeps the null driver: silent, nothing drawn, no alert
+    if (!vkrcheck)
+        install_platform_calls();
     log2file("Game started with the following commands:");
     for (int i = 0; i < argc; i++)
         log2file("   %s", argv[i]);
@@ -165,7 +147,6 @@ int main(int argc, char **argv)
     }
 
     if (!vkrcheck) {
-        install_game_hooks();
         menu_params.font = (FONT *)data[DATA_FONT_TITLE].dat;
         menu_params.bullet = (BITMAP *)data[DATA_MENU_BULLET].dat;
         menu_params.pos = 0;

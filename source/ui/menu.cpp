@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "records/profile.h"
+
 Tmenu_params menu_params;
 Tmenu_selection eyecandy_selection;
 Tmenu_selection scroll_speed_selection;
@@ -92,4 +94,10 @@ void build_menu_string(Tmenu *m, char *dest)
     } else {
         snprintf(dest, n, "%s", m->caption);
     }
+}
+
+void set_start_floor_choice(const Tprofile *p)
+{
+    floors.max = p->best_floor > 999 ? 9 : p->best_floor / 100;
+    floors.value = p->start_floor < floors.max ? p->start_floor : floors.max;
 }
