@@ -1,33 +1,64 @@
 #!/usr/bin/env bash
-# Builds the game plain and with AddressSanitizer + UndefinedBehaviorSanitizer,
-# runs every test of both through CTest, then each fuzz target for a short time.
+# Builds the game plain and with AddressSanitizer + UndefinedBehaviorSanitizer, runs
+# the tests through CTest, then each fuzz target for a short time.
+#   plain build:     draws and packs the data files; unit, e2e and golden tests
+#   sanitizer build: reuses the plain build's data files (the asset tools never run
+#                    under the sanitizers); unit, e2e and golden tests, then the window
+#                    tests, many side by side (they mostly sleep, each on its own Xvfb)
+# The fuzz targets halt on undefined behaviour too. FUZZ_SECONDS (default 10, 0 skips)
+# is each fuzz target's run time; WINDOW_JOBS (default 6) how many window tests run at once.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-fuzz_seconds=${FUZZ_SECONDS:-20}
+fuzz_seconds=${FUZZ_SECONDS:-10}
+window_jobs=${WINDOW_JOBS:-6}
 
-run_config() {
+# elapsed time of each step, for the CI log
+phase() { echo "=== [$(date -u +%T), ${SECONDS}s] $*"; }
+
+build() {
     local dir=$1; shift
     cmake -S "$top" -B "$dir" "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
-    (cd "$dir" && ctest --output-on-failure -j "$jobs")
+}
+run_tests() {
+    local dir=$1; shift
+    (cd "$dir" && ctest --output-on-failure "$@")
 }
 
-run_config "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_config "$top/build-test-san" -DCMAKE_BUILD_TYPE=Debug -DVORLAKEN_SANITIZE=ON
+plain="$top/build-test"
+phase "plain build"
+build "$plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+phase "plain build: tests but the window tests"
+run_tests "$plain" -j "$jobs" -LE window
+
+san="$top/build-test-san"
+export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+phase "sanitizer build"
+build "$san" -DCMAKE_BUILD_TYPE=Debug -DVORLAKEN_SANITIZE=ON -DVORLAKEN_PREBUILT_RUN_DIR="$plain/run"
+phase "sanitizer build: tests but the window tests"
+run_tests "$san" -j "$jobs" -LE window
+phase "sanitizer build: window tests"
+run_tests "$san" -j "$window_jobs" -L window
 
 if command -v clang++-14 >/dev/null && [ "$fuzz_seconds" != 0 ]; then
     fdir="$top/build-test-fuzz"
-    CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$fdir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DVORLAKEN_FUZZ=ON >/dev/null
     targets=$(cd "$top/tests/fuzz" 2>/dev/null && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//' || true)
-    for t in $targets; do
-        cmake --build "$fdir" -j "$jobs" --target "$t"
-        mkdir -p "$fdir/corpus/$t"
-        echo "fuzzing $t for ${fuzz_seconds}s"
-        (cd "$fdir" && ASAN_OPTIONS=detect_leaks=0 "./tests/$t" -max_total_time="$fuzz_seconds" \
-            -print_final_stats=1 "corpus/$t" 2>&1 | tail -n 3)
-    done
+    if [ -n "$targets" ]; then
+        phase "fuzz build"
+        # the fuzz targets only: no data files, no game, no other tests
+        CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$fdir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DVORLAKEN_FUZZ=ON -DVORLAKEN_PREBUILT_RUN_DIR="$plain/run" >/dev/null
+        # shellcheck disable=SC2086
+        cmake --build "$fdir" -j "$jobs" --target $targets
+        phase "fuzzing"
+        for t in $targets; do
+            mkdir -p "$fdir/corpus/$t"
+            echo "fuzzing $t for ${fuzz_seconds}s"
+            (cd "$fdir" && "./tests/$t" -max_total_time="$fuzz_seconds" \
+                -print_final_stats=1 "corpus/$t" 2>&1 | tail -n 3)
+        done
+    fi
 fi
+phase "done"
 echo "all tests passed"

@@ -1,27 +1,102 @@
-// The one table of calls the game makes into the platform: the screen loops' tick
-// wait and rests, the key buffer, and the volume of a playing sample. The library
-// driver fills it at start-up; null entries are the null driver (tests, check mode).
+// The one table of platform calls: everything the game reaches outside itself (sound, the
+// screen, keys, the clock, the window, files, alerts). Start-up installs the real driver;
+// check mode and the tests run on the null driver. Free of the library's headers, so the
+// simulation can include it.
 #pragma once
+#include <cstdint>
+#include <ctime>
 
+// The library's own tag names, so the real driver's pointers fit without casts.
+struct BITMAP;
 struct SAMPLE;
+struct MIDI;
 
+struct Tplayer;
+struct Tcontrol;
+struct Tplay_state;
+
+// Every entry may be null; null is the neutral answer named beside it.
 struct Tplatform_calls {
-    // clock
-    void (*wait_for_tick)();      // rests 2 ms at a time until the next tick
-    void (*rest)(int ms);
-    void (*vsync)();              // waits for the vertical retrace
-    // keys: the library's key buffer
-    int (*keypressed)();
-    int (*readkey)();             // scancode << 8 | ASCII
-    void (*clear_keybuf)();
-    // sound
+    // sound: the library's voices (null: silent, no voice)
+    int (*play_sample)(const SAMPLE *s, int vol, int pan, int freq, int loop); // voice or -1
+    void (*stop_sample)(const SAMPLE *s); // every voice playing s
+    void (*voice_stop)(int voice);
+    int (*voice_position)(int voice);     // in samples
+    int (*play_midi)(MIDI *m, int loop);
+    void (*stop_midi)();
+    void (*set_midi_volume)(int vol);     // digital volume unchanged
+    // sound: the game's effects and music
+    void (*play_sound)(SAMPLE *s, int pitch, int please_pan);
+    void (*play_jump_sound)(Tplayer *p);
+    void (*start_game_music)();
+    void (*stop_game_music)();
+    int (*start_timing_voice)();          // the silent beat loop: its voice, or -1
+    // a playing sample's volume, pan, frequency and looping changed
     void (*adjust_sample)(const SAMPLE *s, int vol, int pan, int freq, int loop);
+
+    // screen (null: nothing drawn)
+    void (*draw_frame)(BITMAP *bmp);
+    // Presents the drawn back buffer, shifted up by shake_offset rows while it shakes.
+    void (*present_frame)(BITMAP *bmp, int shake_offset);
+    void (*fade_in)(BITMAP *bmp, int speed);
+    void (*clear_screen)();
+    // F1 held: saves a screenshot of bmp and waits for F1's release; answers 1 when taken.
+    int (*screenshot)(BITMAP *bmp);
+    // The results screens, high scores and the post-game replay menu after a game that
+    // reached them; answers play's result (1 "Play Again"). Null: 0.
+    int (*results)(int played_back);
+
+    // keys
+    // Fills c->flags for this step. Null: no key pressed.
+    void (*poll_controls)(Tcontrol *c);
+    // The pause screens while recording, the playback keys during playback (never in
+    // check mode). Null playback keys: a replay ends when the player dies.
+    void (*recording_keys)(Tplay_state *s);
+    void (*playback_keys)(Tplay_state *s);
+    // the library's key buffer (null: empty)
+    int (*keypressed)();
+    int (*readkey)();                    // scancode << 8 | ASCII
+    void (*clear_keybuf)();
+
+    // clock (null: 0; the null driver gives the system clock)
+    time_t (*time_now)();
+    clock_t (*cpu_clock)();
+    uint32_t (*performance_counter)();   // microseconds; wraps
+    uint32_t performance_frequency;      // counts per second
+    unsigned int (*seed_source)();       // the tower's seed is drawn after it; null: time_now
+    void (*restart_tick)();              // a pass begins: the tick count starts over
+    void (*wait_for_tick)();             // rests 2 ms at a time until the next tick
+    void (*rest)(int ms);
+    void (*vsync)();                     // waits for the vertical retrace
+    // The animation clock: logic steps counted; the walk frames follow it.
+    void (*count_logic_step)();
+    int (*logic_steps)();
+
+    // window
+    // The focus, once per change: -1 when unchanged since the last answer, else the new
+    // state (1 focused). Null: -1, the focus is kept.
+    int (*take_focus_change)();
+    int (*close_requested)();            // the close button was pressed; null: 0
+
+    // files
+    // Loads the chosen character's frames and sounds for one game: 0 when it cannot be
+    // played. Null: no character, 1.
+    int (*load_character)();
+    int (*release_character)();          // answers the release's result; null: 0
+    void (*log_line)(const char *line);  // null: no log
+
+    // alerts (null: none shown)
+    void (*alert)(const char *title, const char *text);        // a failed save
+    void (*character_alert)(const char *txt1, const char *txt2); // a bad character file
 };
+
 extern Tplatform_calls platform_calls;
 
-// Every entry null: silent, no wait, an empty key buffer.
+// Silent, nothing drawn, no wait, focus kept, no close request, no key, no character;
+// the system clock.
 void use_null_platform();
-// Wrappers that answer the null driver's way when an entry is null.
+
+// The screens' calls, answering the null driver's way when an entry is null.
 void platform_wait_for_tick();
 void platform_rest(int ms);
 void platform_vsync();

@@ -79,22 +79,6 @@ std::string file_name_part(const char *path)
     return slash ? slash + 1 : path;
 }
 
-std::string xml_escape(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 int has_check_switch(int argc, char **argv)
 {
     for (int i = 0; i < argc; i++)
@@ -105,12 +89,14 @@ int has_check_switch(int argc, char **argv)
 
 int parse_command_line(int argc, char **argv, char *tmpHandle)
 {
-    if (argc < 2)
+    // The program's own path counts too: it already put the run into check mode, so a check
+    // run without a replay must end here like a lone "-check".
+    int check = has_check_switch(argc, argv);
+    if (argc < 2 && !check)
         return 1;
-    if (argc == 2 && strcasecmp(argv[1], "-check") != 0)
+    if (argc == 2 && !check)
         return parse_dropped_file(argv[1], tmpHandle);
 
-    int check = 0;
     const char *checkFile = nullptr;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];

@@ -12,6 +12,3 @@ int has_check_switch(int argc, char **argv);
 
 // The file name without its folder.
 std::string file_name_part(const char *path);
-
-// Text made safe for XML character data.
-std::string xml_escape(const std::string &text);

@@ -1,7 +1,9 @@
 // Shared state of the main module: what start-up creates and every screen reads.
 // Each other module declares the globals its own records own in its own header.
 #pragma once
-#include <allegro.h>
+struct BITMAP;
+struct DATAFILE;
+struct SAMPLE;
 
 #define VORLAKEN_VERSION "1.5.1"
 

@@ -1,10 +1,12 @@
-// Program entry, start-up, the main loop and shutdown.
+// Program entry: the process prepared, start-up, a replay from the command line, the
+// menu phase (app/main_loop.cpp) and shutdown (app/startup.cpp).
 #include <allegro.h>
 #include <loadpng.h>
 
 #include "build_config.h"
 #include "characters/characters.h"
 #include "app/commandline.h"
+#include "app/driver.h"
 #include "platform/control.h"
 #include "characters/custom.h"
 #include "data/datafile_ids.h"
@@ -13,8 +15,11 @@
 #include "sim/game.h"
 #include "replay/game_data.h"
 #include "app/globals.h"
+#include "records/game_end.h"
 #include "records/hisc.h"
 #include "app/loading.h"
+#include "app/main_loop.h"
+#include "app/startup.h"
 #include "ui/menu.h"
 #include "records/options.h"
 #include "data/password.h"
@@ -35,428 +40,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-static char init_string[7] = VORLAKEN_DATA_KEY;
-
-// Start-up failure: the step's log line, text mode, the step's message box.
-static int fail_startup(const char *log_line, const std::string &message)
-{
-    log2file("%s", log_line);
-    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    allegro_message("%s", message.c_str());
-    return 0;
-}
-
-static void init_option_captions()
-{
-    static const char *const eyecandy[] = {"Lots", "Some", "None"};
-    static const char *const speeds[] = {"Insane", "Fastest", "Faster", "Fast", "Hasty", "Normal"};
-    static const char *const sizes[] = {"Wide", "Normal", "Shorter", "Shortest", "Tiny"};
-    static const char *const gravities[] = {"Helium", "Normal", "Heavy"};
-    play_char.value = 0;
-    play_char.max = 0;
-    play_char.bmp = nullptr;
-    set_selection_captions(&eyecandy_selection, 0, 3, eyecandy);
-    set_selection_captions(&scroll_speed_selection, 0, 6, speeds);
-    set_selection_captions(&floor_size_selection, 2, 5, sizes);
-    set_selection_captions(&gravity_selection, 0, 3, gravities);
-}
-
-static int init_hisc_tables()
-{
-    log2file("Creating hiscore tables");
-    for (int i = 0; i < NUM_HISC_TABLES; i++) {
-        hisc_tables[i] = make_hisc_table(hisc_names[i]);
-        if (!hisc_tables[i])
-            return fail_startup(" *** failed", "Failed reserve memory for highscore table.");
-    }
-    for (int i = 0; i < NUM_HISC_TABLES; i++)
-        reset_hisc_table(hisc_tables[i], "Gorvin", 1000, 0);
-    return 1;
-}
-
-static void load_settings_file()
-{
-    char cfgfilename[256];
-    get_configfile_path(cfgfilename, sizeof cfgfilename);
-    log2file("Loading config file");
-    PACKFILE *pf = pack_fopen(cfgfilename, F_READ_PACKED);
-    if (pf) {
-        load_options(&options, pf);
-        for (int i = 0; i < NUM_HISC_TABLES; i++)
-            if (!load_hisc_table(hisc_tables[i], pf))
-                reset_hisc_table(hisc_tables[i], "QFN", 0, 0);
-        pack_fclose(pf);
-    } else {
-        log2file(" *** failed");
-        log2file("Resetting to default config");
-        reset_options(&options);
-    }
-}
-
-static int set_graphics_mode()
-{
-    int depth = desktop_color_depth();
-    set_color_depth(depth > 0 ? depth : 8);
-    if (options.full_screen == 0) {
-        log2file("Setting windowed mode 640x480");
-        if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) == 0) {
-            window = 1;
-        } else {
-            log2file(" *** failed");
-            options.full_screen = -1;
-        }
-    }
-    if (options.full_screen != 0) {
-        log2file("Setting fullscreen mode 640x480");
-        if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 640, 480, 0, 0) != 0)
-            return fail_startup(" *** failed", "Failed to set graphics mode.");
-        window = 0;
-    }
-    if (!screen)
-        return fail_startup("ERROR: screen was not set",
-                            std::string("For some reason, the game failed to go into\ngraphics mode. "
-                                        "Try starting the game again.\n\nIf this problem persists,\n"
-                                        "please visit ") + VORLAKEN_SUPPORT_SITE + ".");
-    return 1;
-}
-
-// The loader is read without colour conversion: a true-colour logo of another
-// depth than the screen goes through a converting blit before it is drawn.
-static void draw_logo(BITMAP *logo)
-{
-    int x = 320 - logo->w / 2, y = 200 - logo->h / 2;
-    int depth = bitmap_color_depth(logo);
-    if (depth == 8 || depth == bitmap_color_depth(screen)) {
-        draw_sprite(screen, logo, x, y);
-        return;
-    }
-    BITMAP *copy = create_bitmap(logo->w, logo->h);
-    if (!copy)
-        return;
-    blit(logo, copy, 0, 0, 0, 0, logo->w, logo->h);
-    draw_sprite(screen, copy, x, y);
-    destroy_bitmap(copy);
-}
-
-static int show_loader()
-{
-    char pwd[] = VORLAKEN_LOADER_PASSWORD;
-    set_color_conversion(COLORCONV_NONE);
-    packfile_password(pwd);
-    DATAFILE *loader = load_datafile("data/loading.dat");
-    log2file("Loading loader");
-    if (!loader) {
-        packfile_password(nullptr);
-        return fail_startup(" *** failed", "Failed to load loader datafile.");
-    }
-    packfile_password(nullptr);
-    log2file("Putting QFN Logo on screen");
-    set_palette((RGB *)loader[LOADING_PALETTE].dat);
-    clear_to_color(screen, makecol(255, 255, 255));
-    BITMAP *logo = (BITMAP *)loader[LOADING_LOGO].dat;
-    draw_logo(logo);
-    unload_datafile(loader);
-    return 1;
-}
-
-static void set_focus_handling()
-{
-    log2file("Setting focus modes");
-    platform_set_display_switch_mode(window ? SWITCH_BACKGROUND : SWITCH_BACKAMNESIA);
-    log2file("Setting focus callbacks");
-    set_display_switch_callback(SWITCH_IN, switchedToProgram);
-    set_display_switch_callback(SWITCH_OUT, switchedFromProgram);
-    set_close_button_callback(clickedCloseButton);
-}
-
-static void install_joystick_and_mapping()
-{
-    got_joystick = platform_install_joystick();
-    if (!got_joystick) {
-        log2file(" no gamepad or joystick found, play with keyboard only");
-        return;
-    }
-    ctrl.use_joy = 1;
-    log2file(" gamepad has %d buttons", joy[0].num_buttons);
-    read_gamepad_mapping();
-}
-
-static int load_main_datafile()
-{
-    pwd_garble_string(init_string, DATA_PASSWORD_KEY);
-    log2file("Loading data");
-    set_color_conversion(COLORCONV_TOTAL);
-    draw_progress_bar();
-    packfile_password(init_string);
-    data = load_datafile_callback("data/data.dat", datafile_callback_slow);
-    if (!data) {
-        packfile_password(nullptr);
-        return fail_startup(" *** failed", "Failed to load datafile.");
-    }
-    packfile_password(nullptr);
-    return 1;
-}
-
-static int load_current_profile()
-{
-    log2file("Loading profile");
-    draw_progress_bar();
-    log2file(" loading '%s'", options.lastProfile);
-    profile = is_safe_file_name(options.lastProfile, PROFILE_HANDLE_LEN) ? load_profile(options.lastProfile)
-                                                                         : nullptr;
-    if (!profile) {
-        log2file(" profile not found '%s'", options.lastProfile);
-        log2file(" trying to load default profile '%s'", "guest");
-        profile = load_profile("guest");
-        if (!profile) {
-            log2file(" profile not found '%s'", "guest");
-            profile = create_profile("guest", 1);
-            if (!profile)
-                return fail_startup("  *** failed!", "Failed create profile.");
-            log2file(" created profile '%s'", profile->handle);
-        }
-    }
-    snprintf(options.lastProfile, sizeof options.lastProfile, "%s", profile->handle);
-    syncOptionsFromProfile();
-    return 1;
-}
-
-static void load_sounds()
-{
-    select_palette((RGB *)data[DATA_PALETTE].dat);
-    log2file("Loading SFX");
-    draw_progress_bar();
-    log2file(" loading sounds");
-    packfile_password(init_string);
-    sfx = load_datafile_callback("data/sfx15.dat", datafile_callback);
-    packfile_password(nullptr);
-    if (!sfx) {
-        log2file(" could not load data/sfx15.dat");
-        log2file(" no sounds loaded");
-        return;
-    }
-    log2file(" sfx15.dat loaded");
-    log2file("Getting sounds from data file");
-    draw_progress_bar();
-    for (int i = 0; i < 10; i++)
-        combo_sound[i] = getSampleFromOggDatafile(sfx, SFX_COMBO_SOUND[i]);
-    bg_beat = getSampleFromOggDatafile(sfx, SFX_BG_BEAT);
-    bg_menu = getSampleFromOggDatafile(sfx, SFX_BG_MENU);
-    for (int i = 0; i < 3; i++)
-        speaker[i] = getSampleFromOggDatafile(sfx, SFX_SPEAKER[i]);
-    for (int i = 0; i < 5; i++)
-        sounds[SFX_SOUNDS_SLOT[i]] = getSampleFromOggDatafile(sfx, SFX_SOUNDS_OBJECT[i]);
-    for (int i = 0; i < 2; i++)
-        menu_sounds[i] = getSampleFromOggDatafile(sfx, SFX_MENU_SOUND[i]);
-    for (int i = 0; i < 3; i++)
-        jump_sound[i] = nullptr;
-    sounds[0] = sounds[1] = sounds[3] = sounds[5] = nullptr;
-    log2file("Releasing ogg datafile.");
-    unload_datafile(sfx);
-    sfx = nullptr;
-}
-
-static void set_menu_values()
-{
-    log2file("Setting menu values");
-    snd_volume_slider.value = options.snd_volume;
-    msc_volume_slider.value = options.msc_volume;
-    eyecandy_selection.value = options.flash;
-    gravity_selection.value = options.gravity;
-    floor_size_selection.value = options.floor_size;
-    scroll_speed_selection.value = options.start_speed;
-    floors.max = profile->best_floor >= 1000 ? 9 : profile->best_floor / 100;
-    floors.value = MIN(floors.max, profile->start_floor);
-}
-
-static void loading_wait()
-{
-    int last_cc = 0;
-    while (!keypressed() && cycle_count <= 149) {
-        int cc = cycle_count;
-        if (cc % 10 == 0 && cc != last_cc) {
-            draw_progress_bar();
-            last_cc = cycle_count;
-        }
-        rest(2);
-    }
-}
-
-int init_game(int argc, char **argv)
-{
-    char tmpHandle[32] = "";
-    init_ok = 0;
-    log2file("\nINIT GAME");
-    packfile_password(nullptr);
-
-    char title[64];
-    snprintf(title, sizeof title, "Vorlaken v%s", VORLAKEN_VERSION);
-    set_window_title(title);
-
-    Tsocket_version wsaData;
-    if (platform_socket_startup(2, 2, &wsaData) != 0)
-        log2file(" !!! Failed to setup Winsock");
-    if (wsaData.major < 2 || wsaData.minor < 2)
-        log2file(" !!! Failed to get proper Winsock version (wanted 2.2, got %d.%d)", wsaData.major,
-                 wsaData.minor);
-
-    init_option_captions();
-
-    if (!parse_command_line(argc, argv, tmpHandle))
-        return 0;
-    if (!init_hisc_tables())
-        return 0;
-    log2file("Initiating controls");
-    init_control(&ctrl);
-    load_settings_file();
-    if (tmpHandle[0]) {
-        log2file("Setting last profile");
-        snprintf(options.lastProfile, sizeof options.lastProfile, "%s", tmpHandle);
-    }
-
-    if (!vkrcheck) {
-        options.timesStarted++;
-        log2file("Game started %d times", options.timesStarted);
-        if (!set_graphics_mode())
-            return 0;
-        install_mouse();
-        enable_hardware_cursor();
-        select_mouse_cursor(MOUSE_CURSOR_ARROW);
-        if (window)
-            show_mouse(screen);
-        log2file("Graphics mode set. (screen = %ld)", (long)(intptr_t)screen);
-        textout_centre_ex(screen, font, "please wait", 320, 220, makecol(180, 180, 180), -1);
-        if (!show_loader())
-            return 0;
-        set_focus_handling();
-        game_srand((unsigned)time(nullptr));
-
-        log2file("Installing timers");
-        draw_progress_bar();
-        install_timers();
-        cycle_count = 0;
-        log2file("Installing keyboard");
-        draw_progress_bar();
-        install_keyboard();
-        log2file("Installing sound");
-        draw_progress_bar();
-        install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
-        log2file("Installing joystick/gamepad");
-        draw_progress_bar();
-        install_joystick_and_mapping();
-        log2file("Reserving memory");
-        draw_progress_bar();
-        swap_screen = create_bitmap(640, 480);
-        if (!swap_screen)
-            return fail_startup(" *** failed", "Failed reserve memory screen buffers.");
-        if (!load_main_datafile())
-            return 0;
-    }
-
-    log2file("Initiating player");
-    draw_progress_bar();
-    player_id = game_rand() % 1000;
-    ply[player_id] = (Tplayer *)calloc(1, sizeof(Tplayer));
-    if (!ply[player_id])
-        return fail_startup(" *** failed", "Failed to allocate memory for player.");
-    if (vkrcheck) {
-        init_ok = 1;
-        return -1;
-    }
-
-    ((RGB *)data[DATA_PALETTE].dat)[0] = RGB{0, 0, 0, 0};
-
-    log2file("Checking profile directory");
-    char profiles_dir[1024];
-    get_profiles_dir(profiles_dir, sizeof profiles_dir);
-    if (!file_exists(profiles_dir, FA_ALL, nullptr)) {
-        log2file("  does not exist, trying to create");
-        mkdir(profiles_dir, 0755);
-        if (!file_exists(profiles_dir, FA_ALL, nullptr)) {
-            char msg[1100];
-            snprintf(msg, sizeof msg, "Failed to create profile directory %s", profiles_dir);
-            return fail_startup("  *** failed!", msg);
-        }
-    }
-    log2file("Checking available profiles");
-    draw_progress_bar();
-    rebuild_profile_list(nullptr);
-    if (!load_current_profile())
-        return 0;
-
-    log2file("Checking available characters");
-    draw_progress_bar();
-    if (!check_characters())
-        return fail_startup(" *** no characters available",
-                            "No characters available.\nPlease reinstall game or add custom "
-                            "characters.\nRefer to readme.txt.");
-    load_sounds();
-    set_menu_values();
-    log2file("Cleaning up");
-    draw_progress_bar();
-    log2file("Welcome to Vorlaken");
-    draw_progress_bar();
-    loading_wait();
-    new_srand((double)(game_rand() % 2367));
-    fadeOut(16);
-    clear_bitmap(screen);
-    vsync();
-    clear_keybuf();
-    init_ok = 1;
-    return -1;
-}
-
-static void destroy_sample_slot(SAMPLE **s)
-{
-    if (*s)
-        destroy_sample(*s);
-    *s = nullptr;
-}
-
-void uninit_game()
-{
-    log2file("\nUNINIT");
-    if (init_ok) {
-        log2file("Saving config");
-        save_config();
-        if (profile) {
-            log2file("Saving profile '%s'", profile->handle);
-            syncProfileFromOptions();
-            save_profile(profile);
-        }
-    }
-    log2file("Freeing sound memory");
-    for (SAMPLE *&s : combo_sound) destroy_sample_slot(&s);
-    for (SAMPLE *&s : jump_sound) destroy_sample_slot(&s);
-    for (SAMPLE *&s : speaker) destroy_sample_slot(&s);
-    for (SAMPLE *&s : menu_sounds) destroy_sample_slot(&s);
-    for (SAMPLE *&s : sounds) destroy_sample_slot(&s);
-    destroy_sample_slot(&bg_beat);
-    destroy_sample_slot(&bg_menu);
-    log2file("Freeing custom character memory");
-    destroy_characters();
-    log2file("Unloading datafile");
-    if (data)
-        unload_datafile(data);
-    data = nullptr;
-    log2file("Free buffer memory");
-    if (swap_screen)
-        destroy_bitmap(swap_screen);
-    swap_screen = nullptr;
-    log2file("Free highscore tables");
-    for (Thisc_table *&t : hisc_tables) {
-        if (t)
-            destroy_hisc_table(t);
-        t = nullptr;
-    }
-    log2file("Free player");
-    free(ply[player_id]);
-    ply[player_id] = nullptr;
-    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    log2file("Exiting Allegro");
-    allegro_exit();
-}
 
 static void write_log_header()
 {
@@ -482,81 +65,6 @@ static void enter_program_folder()
         perror("chdir");
 }
 
-// The live game reaches sound, the screen and the controls through these hooks;
-// check mode and the tests keep them null.
-static void install_game_hooks()
-{
-    reset_game_hooks();
-    game_hooks.play_sound = play_sound;
-    game_hooks.play_jump_sound = play_jump_sound;
-    game_hooks.stop_sample = [](SAMPLE *s) { stop_sample(s); };
-    game_hooks.start_game_music = startGameMusic;
-    game_hooks.stop_game_music = stopGameMusic;
-    game_hooks.fade_in = fadeIn;
-    game_hooks.clear_screen = [] { clear_bitmap(screen); };
-    game_hooks.wait_for_tick = wait_for_tick;
-    game_hooks.rest = [](int ms) { rest(ms); };
-    // The silent beat loop the game measures its own pace against.
-    game_hooks.start_timing_voice = [] { return bg_beat ? play_sample(bg_beat, 0, 128, 1000, 1) : -1; };
-    game_hooks.stop_timing_voice = [](int voice) { voice_stop(voice); };
-    game_hooks.timing_voice_position = [](int voice) { return voice_get_position(voice); };
-    game_hooks.draw_frame = draw_frame;
-    game_hooks.present_frame = present_frame;
-    game_hooks.screenshot = screenshot_on_f1;
-    game_hooks.recording_keys = recording_keys;
-    game_hooks.playback_keys = playback_keys;
-}
-
-// Until the menus are built the loaded game waits on its backdrop: Space or
-// Enter starts a classic game, Escape or the close button ends the program.
-static void run_stand_in_menu()
-{
-    startMenuMusic();
-    log2file("\nMAIN MENU LOOP");
-    clear_keybuf();
-    int must_fade = 1;
-    FONT *title_font = (FONT *)data[DATA_FONT_TITLE].dat;
-    while (!closeButtonClicked) {
-        cycle_count = 0;
-        blit((BITMAP *)data[DATA_MENU_BACKGROUND].dat, swap_screen, 0, 0, 0, 0, 640, 480);
-        textout_centre_ex(swap_screen, title_font, "Space: play    Esc: exit", 320, 420,
-                          makecol(255, 255, 255), -1);
-        if (must_fade)
-            fadeIn(swap_screen, 16);
-        else
-            blit_to_screen(swap_screen);
-        must_fade = 0;
-        checkMenuFocus();
-        if (key[KEY_F1])
-            take_screenshot(swap_screen);
-        if (key[KEY_ESC])
-            break;
-        if (key[KEY_SPACE] || key[KEY_ENTER]) {
-            log2file(" new game selected");
-            is_playing_custom_game = 0;
-            fadeOut(16);
-            stopMenuMusic();
-            int play_again = 1;
-            while (play_again && !closeButtonClicked) {
-                destroy_replay(demo);
-                demo = nullptr;
-                if (!new_game()) {
-                    fadeOut(16);
-                    break;
-                }
-                play_again = play();
-                end_game();
-                fadeOut(16);
-            }
-            startMenuMusic();
-            clear_keybuf();
-            must_fade = 1;
-        }
-        while (cycle_count == 0 && !closeButtonClicked)
-            rest(2);
-    }
-}
-
 int main(int argc, char **argv)
 {
     if (!platform_load_crash_reporter("exchndl.dll")) {
@@ -569,6 +77,9 @@ int main(int argc, char **argv)
     enter_program_folder();
     write_log_header();
     vkrcheck = has_check_switch(argc, argv);
+    // check mode keeps the null driver: silent, nothing drawn, no alert
+    if (!vkrcheck)
+        install_platform_calls();
     log2file("Game started with the following commands:");
     for (int i = 0; i < argc; i++)
         log2file("   %s", argv[i]);
@@ -585,17 +96,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    if (!vkrcheck) {
-        install_game_hooks();
-        menu_params.font = (FONT *)data[DATA_FONT_TITLE].dat;
-        menu_params.bullet = (BITMAP *)data[DATA_MENU_BULLET].dat;
-        menu_params.pos = 0;
-        menu_params.data = data;
-        log2file("Initiating menu controls");
-        init_control(&menu_params.ctrl);
-        if (got_joystick)
-            menu_params.ctrl.use_joy = 1;
-    }
+    if (!vkrcheck)
+        prepare_menus();
     if (demo) {
         log2file("Running replay.");
         run_demo(nullptr);
@@ -606,10 +108,7 @@ int main(int argc, char **argv)
             exit(0);
         }
     }
-    run_stand_in_menu();
-
-    fadeOut(16);
-    stopMenuMusic();
+    run_main_menu();
     uninit_game();
     log2file("\nDone...");
     return 0;

@@ -14,6 +14,7 @@
 #include "platform/directories.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "records/game_end.h"
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"
@@ -72,32 +73,8 @@ static void game_loop(int custom)
     menu_params.pos = 0;
 }
 
-// Code 122: the replay browser and the playback of each chosen replay.
-static void browse_loop()
-{
-    log2file(" load replay selected");
-    destroy_replay(demo);
-    demo = nullptr;
-    log2file("   opening %s", replay_directory);
-    for (;;) {
-        demo = replay_selector(&ctrl, replay_directory);
-        if (!demo) break;
-        fadeOut(16);
-        stopMenuMusic();
-        run_demo(nullptr);
-        fadeOut(16);
-        draw_main_menu();
-        fadeIn(swap_screen, 32);
-        if (bg_menu && options.msc_volume != 0) startMenuMusic();
-        destroy_replay(demo);
-        demo = nullptr;
-    }
-    menu_params.pos = 4;
-}
-
 void run_main_menu()
 {
-    load_new_ad_image();
     startMenuMusic();
     log2file("\nMAIN MENU LOOP");
     platform_clear_keybuf();
@@ -106,7 +83,6 @@ void run_main_menu()
     if (options.timesStarted == 1 && strcasecmp(options.lastProfile, "guest") == 0) {
         draw_main_menu();
         fadeIn(swap_screen, 16);
-        force_create_profile();
         syncOptionsFromProfile();
         must_fade = 0;
     }
@@ -138,12 +114,12 @@ void run_main_menu()
             break;
         case 105:
             log2file(" high scores selected");
-            view_scores(hisc_tables, hisc_names);
             menu_params.pos = 3;
             must_fade = 0;
             break;
         case 122:
-            browse_loop();
+            log2file(" load replay selected");
+            menu_params.pos = 4;
             must_fade = 0;
             break;
         default:

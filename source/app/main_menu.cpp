@@ -17,10 +17,10 @@
 #include "records/stats.h"
 #include "platform/sound.h"
 #include "ui/menu.h"
+#include "ui/menu_tables.h"
 #include "ui/scroller.h"
 
 int lastMouseB = 0;
-Tscroller greeting_scroller;
 char scroller_greetings[156] =
     "         Welcome to Vorlaken!     Help Gorvin the Skimbo to climb as high as possible!"
     "       Use arrow keys to move and spacebar to jump.      Good luck!";
@@ -119,7 +119,7 @@ void apply_menu_values()
     }
 
     if (profile) {
-        floors.max = profile->best_floor > 999 ? 9 : profile->best_floor / 100;
+        floors.max = start_floor_max(profile->best_floor);
         profile->start_floor = floors.max < floors.value ? floors.max : floors.value;
     }
     menu_params.fo = 17 + 3 * floors.value;

@@ -4,10 +4,8 @@
 #include <string>
 
 struct Tprofile;
-struct Tscroller;
 
 extern int lastMouseB;  // mouse buttons of the previous call (poster clicks)
-extern Tscroller greeting_scroller;
 extern char scroller_greetings[156];
 
 void main_menu_callback();

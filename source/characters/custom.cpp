@@ -4,12 +4,22 @@
 #include <cstring>
 #include <string>
 
+#include "app/calls.h"
+#include "characters/character_sounds.h"
 #include "platform/directories.h"
 #include "platform/sound.h"
 
 Tcustom custom;
 
-Tcustom_alert_hook custom_alert_hook = custom_alert_box;
+SAMPLE *character_sound(int which)
+{
+    switch (which) {
+    case CHARACTER_GREETING: return custom.yo;
+    case CHARACTER_FALLING: return custom.falling;
+    case CHARACTER_EDGE: return custom.edge;
+    }
+    return nullptr;
+}
 
 // Lines are read in one piece; the file format never needs longer ones.
 static const size_t MAX_LINE = 1023;
@@ -171,8 +181,8 @@ void custom_alert_box(const char *txt1, const char *txt2)
 
 void custom_alert(const char *txt1, const char *txt2)
 {
-    if (custom_alert_hook)
-        custom_alert_hook(txt1, txt2);
+    if (platform_calls.character_alert)
+        platform_calls.character_alert(txt1, txt2);
 }
 
 // First line "<format with the path>", second line as given.

@@ -37,10 +37,8 @@ SAMPLE *loadCustomSoundFILE(const char *tag, const char *filename);
 SAMPLE *loadCustomSoundDF(DATAFILE *df, int id);
 int destroy_custom_data(Tcustom *c);
 
-// Alerts go through this hook so tests and headless runs never block; the default
-// shows the library's alert box when there is a screen and does nothing otherwise.
-typedef void (*Tcustom_alert_hook)(const char *txt1, const char *txt2);
-extern Tcustom_alert_hook custom_alert_hook;
+// Alerts go through the platform calls so tests and headless runs never block; the real
+// driver's box shows the library's alert when there is a screen and does nothing otherwise.
 void custom_alert_box(const char *txt1, const char *txt2);
 
 // The text-file reader, shared by the frame and sound loaders.

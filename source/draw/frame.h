@@ -6,6 +6,8 @@ struct Tplayer;
 
 // Paints the whole picture of the current pass into bmp (the back buffer).
 void draw_frame(BITMAP *bmp);
+// The reward picture of the last finished combo, while it shows.
+void draw_reward(BITMAP *bmp);
 
 // Shows the drawn back buffer; while the screen shakes its picture is first moved up by
 // shake_offset rows (the bottom rows keep theirs).

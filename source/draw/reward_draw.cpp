@@ -1,6 +1,9 @@
 // Drawing of the reward picture: zooms in turning, stays, and shrinks out.
 #include <cmath>
 
+#include "app/globals.h"
+#include "data/datafile_ids.h"
+#include "draw/frame.h"
 #include "records/options.h"
 #include "sim/particle.h"
 
@@ -11,7 +14,9 @@ static int round_half_up(long double v)
 
 void draw_reward(BITMAP *bmp)
 {
-    if (!reward_bmp || !bmp) return;
+    if (!data || reward_shown < 0 || reward_shown > 9 || !bmp) return;
+    BITMAP *reward_bmp = (BITMAP *)data[DATA_REWARD_FIRST + reward_shown].dat;
+    if (!reward_bmp) return;
     const int s = reward_scale;
     const int hs = s / 2;
     const int w = reward_bmp->w, h = reward_bmp->h;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "data/le_codec.h"
 #include "platform/directories.h"
 
 Tcontrol ctrl;
@@ -82,31 +83,16 @@ int is_enter(Tcontrol *c) { return flag_test(c, CTRL_ENTER); }
 int is_pause(Tcontrol *c) { return flag_test(c, CTRL_PAUSE); }
 int is_any(Tcontrol *c) { return (c->flags & 0xBF) ? -1 : 0; }
 
-static void put32(unsigned char *p, int v)
-{
-    uint32_t u = (uint32_t)v;
-    p[0] = u & 0xFF;
-    p[1] = (u >> 8) & 0xFF;
-    p[2] = (u >> 16) & 0xFF;
-    p[3] = (u >> 24) & 0xFF;
-}
-
-static int get32(const unsigned char *p)
-{
-    uint32_t u = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-    return (int)u;
-}
-
 void control_to_block(const Tcontrol *c, unsigned char block[CONTROL_BLOCK_SIZE])
 {
-    put32(block + 0, c->use_joy);
-    put32(block + 4, c->key_left);
-    put32(block + 8, c->key_right);
-    put32(block + 12, c->key_up);
-    put32(block + 16, c->key_down);
-    put32(block + 20, c->key_fire);
-    put32(block + 24, c->key_enter);
-    put32(block + 28, c->key_pause);
+    le_put_i32(block + 0, c->use_joy);
+    le_put_i32(block + 4, c->key_left);
+    le_put_i32(block + 8, c->key_right);
+    le_put_i32(block + 12, c->key_up);
+    le_put_i32(block + 16, c->key_down);
+    le_put_i32(block + 20, c->key_fire);
+    le_put_i32(block + 24, c->key_enter);
+    le_put_i32(block + 28, c->key_pause);
     block[32] = c->flags;
     block[33] = c->pad[0];
     block[34] = c->pad[1];
@@ -115,14 +101,14 @@ void control_to_block(const Tcontrol *c, unsigned char block[CONTROL_BLOCK_SIZE]
 
 void control_from_block(Tcontrol *c, const unsigned char block[CONTROL_BLOCK_SIZE])
 {
-    c->use_joy = get32(block + 0);
-    c->key_left = get32(block + 4);
-    c->key_right = get32(block + 8);
-    c->key_up = get32(block + 12);
-    c->key_down = get32(block + 16);
-    c->key_fire = get32(block + 20);
-    c->key_enter = get32(block + 24);
-    c->key_pause = get32(block + 28);
+    c->use_joy = le_get_i32(block + 0);
+    c->key_left = le_get_i32(block + 4);
+    c->key_right = le_get_i32(block + 8);
+    c->key_up = le_get_i32(block + 12);
+    c->key_down = le_get_i32(block + 16);
+    c->key_fire = le_get_i32(block + 20);
+    c->key_enter = le_get_i32(block + 24);
+    c->key_pause = le_get_i32(block + 28);
     c->flags = block[32];
     c->pad[0] = block[33];
     c->pad[1] = block[34];

@@ -3,29 +3,7 @@
 #pragma once
 #include <cstdio>
 
-enum {
-    CTRL_LEFT = 1,
-    CTRL_RIGHT = 2,
-    CTRL_UP = 4,
-    CTRL_DOWN = 8,
-    CTRL_FIRE = 16,
-    CTRL_ENTER = 32,
-    CTRL_PAUSE = 64,
-    CTRL_END_OF_RECORDING = 128, // never set by polling
-};
-
-struct Tcontrol {
-    int use_joy;
-    int key_left;
-    int key_right;
-    int key_up;
-    int key_down;
-    int key_fire;
-    int key_enter;
-    int key_pause;
-    unsigned char flags;
-    unsigned char pad[3]; // carried through load and save as stored
-};
+#include "sim/controls.h"
 
 struct Tgamepad {
     int up;
@@ -34,8 +12,6 @@ struct Tgamepad {
     int right;
     int b[32]; // b[0] is button 1
 };
-
-static_assert(sizeof(Tcontrol) == 36, "a control set is stored as 36 bytes");
 
 extern Tcontrol ctrl;    // the player's controls
 extern Tgamepad gamepad; // the joystick mapping, filled once at start-up

@@ -1,4 +1,4 @@
-// Sound effects and music go through one output table, so tests see what
+// Sound effects and music go through the platform calls, so tests see what
 // would be played; the Ogg Vorbis decoder is bounded by the sample it fills.
 #include "platform/sound.h"
 
@@ -10,57 +10,44 @@
 #include <vector>
 
 #include "characters/custom.h"
+#include "app/calls.h"
 #include "app/globals.h"
 #include "records/options.h"
+#include "sim/game.h"
 #include "sim/player.h"
 #include "platform/timer.h"
 
 typedef long double ext;
 
-double seed = 0;
 int gameMusicVoiceID = -1;
 int in_replay_menu = 0;
-int fast_forward = 0;
-int fast_fast_forward = 0;
 
-// ---- output -----------------------------------------------------------------
+// ---- output: the platform calls' sound entries (null: silent) ------------------
 
-static int lib_play_sample(const SAMPLE *s, int vol, int pan, int freq, int loop)
+static int out_play_sample(const SAMPLE *s, int vol, int pan, int freq, int loop)
 {
-    return play_sample(s, vol, pan, freq, loop);
+    return platform_calls.play_sample ? platform_calls.play_sample(s, vol, pan, freq, loop) : -1;
 }
-static void lib_stop_sample(const SAMPLE *s) { stop_sample(s); }
-static void lib_voice_stop(int voice) { voice_stop(voice); }
-static int lib_play_midi(MIDI *m, int loop) { return play_midi(m, loop); }
-static void lib_stop_midi() { stop_midi(); }
-static void lib_set_midi_volume(int vol) { set_volume(-1, vol); }
-
-static const Tsound_output library_output = {
-    lib_play_sample, lib_stop_sample, lib_voice_stop, lib_play_midi, lib_stop_midi, lib_set_midi_volume,
-};
-static const Tsound_output *out = &library_output;
-
-void set_sound_output(const Tsound_output *o) { out = o ? o : &library_output; }
-
-// ---- cosmetic generator -----------------------------------------------------
-
-// Carried in extended precision; only the stored state is rounded to double.
-int new_rand()
+static void out_stop_sample(const SAMPLE *s)
 {
-    static const double M = 1.4294484665;
-    ext t = (ext)seed * M;
-    seed = (double)t;
-    if (t > 65535) {
-        while (t > 65535)
-            t -= 65535;
-        seed = (double)t;
-    }
-    long long i = (long long)t;
-    ext f = (t - (ext)i) * 65535;
-    return (int)f;
+    if (platform_calls.stop_sample) platform_calls.stop_sample(s);
 }
-
-void new_srand(double s) { seed = s; }
+static void out_voice_stop(int voice)
+{
+    if (platform_calls.voice_stop) platform_calls.voice_stop(voice);
+}
+static void out_play_midi(MIDI *m, int loop)
+{
+    if (platform_calls.play_midi) platform_calls.play_midi(m, loop);
+}
+static void out_stop_midi()
+{
+    if (platform_calls.stop_midi) platform_calls.stop_midi();
+}
+static void out_set_midi_volume(int vol)
+{
+    if (platform_calls.set_midi_volume) platform_calls.set_midi_volume(vol);
+}
 
 // ---- effects ----------------------------------------------------------------
 
@@ -98,7 +85,7 @@ void play_sound(SAMPLE *s, int pitch, int please_pan)
         freq *= 2;
     if (fast_fast_forward)
         freq *= 2;
-    out->play_sample(s, options.snd_volume, pan, freq, 0);
+    out_play_sample(s, options.snd_volume, pan, freq, 0);
 }
 
 void play_menu_select() { play_sound(menu_sounds[0], 0, 0); }
@@ -116,15 +103,15 @@ void startMenuMusic()
 {
     if (vkrcheck || !bg_menu)
         return;
-    out->stop_sample(bg_menu); // one voice of the menu music at a time
-    out->play_sample(bg_menu, options.msc_volume, 128, 1000, 1);
+    out_stop_sample(bg_menu); // one voice of the menu music at a time
+    out_play_sample(bg_menu, options.msc_volume, 128, 1000, 1);
 }
 
 void stopMenuMusic()
 {
     if (vkrcheck || !bg_menu)
         return;
-    out->stop_sample(bg_menu);
+    out_stop_sample(bg_menu);
 }
 
 void checkMenuFocus()
@@ -147,12 +134,12 @@ void startGameMusic()
     if (vkrcheck || options.msc_volume == 0)
         return;
     if (custom.bg_music) {
-        gameMusicVoiceID = out->play_sample(custom.bg_music, options.msc_volume, 128, 1000, 1);
+        gameMusicVoiceID = out_play_sample(custom.bg_music, options.msc_volume, 128, 1000, 1);
     } else if (custom.bg_midi) {
-        out->set_midi_volume(options.msc_volume);
-        out->play_midi(custom.bg_midi, 1);
+        out_set_midi_volume(options.msc_volume);
+        out_play_midi(custom.bg_midi, 1);
     } else if (bg_beat) {
-        gameMusicVoiceID = out->play_sample(bg_beat, options.msc_volume, 128, 1000, 1);
+        gameMusicVoiceID = out_play_sample(bg_beat, options.msc_volume, 128, 1000, 1);
     }
 }
 
@@ -161,13 +148,13 @@ void stopGameMusic()
     if (vkrcheck)
         return;
     if (gameMusicVoiceID >= 0)
-        out->voice_stop(gameMusicVoiceID);
+        out_voice_stop(gameMusicVoiceID);
     // The library hands a stopped voice to the next sound: never stop it twice.
     gameMusicVoiceID = -1;
     if (custom.bg_music)
-        out->stop_sample(custom.bg_music);
+        out_stop_sample(custom.bg_music);
     if (custom.bg_midi)
-        out->stop_midi();
+        out_stop_midi();
 }
 
 // ---- Ogg Vorbis in memory ---------------------------------------------------

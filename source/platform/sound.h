@@ -5,14 +5,13 @@
 #include <ogg/os_types.h>
 #include <cstddef>
 
+#include "sim/rand.h"
+
 struct Tplayer;
 struct OggVorbis_File;
 
-extern double seed;              // state of new_rand
 extern int gameMusicVoiceID;     // voice of the game music, or -1
 extern int in_replay_menu;       // the post-game replay menu runs
-extern int fast_forward;         // playback runs 4 passes per drawn pass
-extern int fast_fast_forward;    // playback runs 32 passes per drawn pass
 
 void play_sound(SAMPLE *s, int pitch, int please_pan);
 void play_menu_select();
@@ -24,10 +23,6 @@ void stopMenuMusic();
 void checkMenuFocus();
 void startGameMusic();
 void stopGameMusic();
-
-// Cosmetic generator: 0 to 65534. new_srand sets its state.
-int new_rand();
-void new_srand(double s);
 
 // Decodes object id of df (a whole Ogg Vorbis file) into a new sample, or none.
 SAMPLE *getSampleFromOggDatafile(DATAFILE *df, int id);
@@ -51,18 +46,6 @@ SAMPLE *logg_load_memory(const void *pData, unsigned int iSize);
 SAMPLE *logg_load_internal(struct OggVorbis_File *pVorbisFile);
 // Loads an ".ogg" file from disk through the same decoder.
 SAMPLE *logg_load(const char *filename);
-
-// Where sounds go: the library by default; tests put their own recorder here.
-struct Tsound_output {
-    int (*play_sample)(const SAMPLE *s, int vol, int pan, int freq, int loop); // voice or -1
-    void (*stop_sample)(const SAMPLE *s); // every voice playing s
-    void (*voice_stop)(int voice);
-    int (*play_midi)(MIDI *m, int loop);
-    void (*stop_midi)();
-    void (*set_midi_volume)(int vol); // digital volume unchanged
-};
-// nullptr restores the library.
-void set_sound_output(const Tsound_output *out);
 
 // Pan for a player at horizontal position x: 32 at the left edge, 224 at the right.
 int sound_pan_for_x(double x);

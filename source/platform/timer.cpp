@@ -6,6 +6,8 @@
 
 #include "platform/directories.h"
 #include "app/globals.h"
+#include "app/startup.h"
+#include "platform/platform.h"
 #include "records/options.h"
 
 std::atomic<int> cycle_count{0};
@@ -54,10 +56,17 @@ void wait_for_tick()
         rest(2);
 }
 
-// Setting a display-switch mode drops its callbacks, so they follow the mode.
-static void set_focus_handling(int windowed)
+// Setting a display-switch mode drops its callbacks, so they follow the mode. They are taken
+// off first: a refused mode keeps the old ones, which must not be registered twice.
+void follow_focus(int windowed, int log_steps)
 {
-    set_display_switch_mode(windowed ? SWITCH_BACKGROUND : SWITCH_BACKAMNESIA);
+    if (log_steps)
+        log2file("Setting focus modes");
+    platform_set_display_switch_mode(windowed ? SWITCH_BACKGROUND : SWITCH_BACKAMNESIA);
+    if (log_steps)
+        log2file("Setting focus callbacks");
+    remove_display_switch_callback(switchedToProgram);
+    remove_display_switch_callback(switchedFromProgram);
     set_display_switch_callback(SWITCH_IN, switchedToProgram);
     set_display_switch_callback(SWITCH_OUT, switchedFromProgram);
 }
@@ -67,21 +76,47 @@ static int set_mode(int windowed)
     return set_gfx_mode(windowed ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT_FULLSCREEN, 640, 480, 0, 0);
 }
 
+int enter_graphics_mode()
+{
+    // 0 when the system driver cannot tell.
+    set_color_depth(desktop_color_depth());
+    if (options.full_screen == 0) {
+        log2file("Setting windowed mode 640x480");
+        if (set_mode(1) == 0) {
+            window = 1;
+        } else {
+            log2file(" *** failed");
+            options.full_screen = -1;
+        }
+    }
+    if (options.full_screen != 0) {
+        log2file("Setting fullscreen mode 640x480");
+        if (set_mode(0) != 0) {
+            log2file(" *** failed");
+            return 0;
+        }
+        window = 0;
+    }
+    return 1;
+}
+
 // The new mode failed: go back to the one that worked, and make the option say so.
-// With neither mode left the program cannot go on, as at start-up.
+// With neither mode left the program cannot go on: it ends as after a failed start-up, but
+// through the shutdown that saves.
 static void restore_mode(int old_windowed, const PALETTE pal)
 {
     log2file(" *** failed");
     if (set_mode(old_windowed) != 0) {
         log2file(" *** failed");
+        window = -1;
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
         allegro_message("Failed to set graphics mode.");
-        exit(1);
+        exit_through_shutdown(1);
     }
     set_palette(pal);
     window = old_windowed;
     options.full_screen = old_windowed ? 0 : -1;
-    set_focus_handling(old_windowed);
+    follow_focus(old_windowed, 0);
     if (old_windowed)
         show_mouse(screen);
 }
@@ -99,7 +134,7 @@ void testWindowResolution()
         }
         set_palette(pal);
         window = 0;
-        set_focus_handling(0);
+        follow_focus(0, 0);
     } else if (window == 0 && options.full_screen == 0) {
         log2file("Switching to window (640x480)");
         get_palette(pal);
@@ -109,7 +144,7 @@ void testWindowResolution()
         }
         set_palette(pal);
         window = 1;
-        set_focus_handling(1);
+        follow_focus(1, 0);
         show_mouse(screen);
     }
 }

@@ -24,7 +24,17 @@ void switchedFromProgram();
 void switchedToProgram();
 void clickedCloseButton();
 
-// Applies a changed full-screen option; keeps the working mode when the new one fails.
+// Start-up's graphics mode: the desktop's colour depth, 640x480 windowed unless the full-screen
+// option is set, a failed window falling back to full screen (the option then says so).
+// Logs its steps; 0 when no mode could be set.
+int enter_graphics_mode();
+
+// The display-switch mode for windowed or full screen (back-amnesia falls back to background
+// where refused), then the two focus callbacks, registered once. log_steps: start-up's lines.
+void follow_focus(int windowed, int log_steps);
+
+// Applies a changed full-screen option; keeps the working mode when the new one fails, and
+// ends the program through the saving shutdown when neither mode can be set.
 void testWindowResolution();
 
 // Sleeps in 2 ms rests until the next tick has come.

@@ -1,5 +1,6 @@
 // High-score tables: five entries each, every entry with its own checksum.
 #include "records/hisc.h"
+#include "data/le_codec.h"
 #include "platform/directories.h"
 
 #include <allegro.h>
@@ -110,27 +111,15 @@ int generate_checksum(Thisc *entry)
     return (int)acc;
 }
 
-static void put_u32(unsigned char *b, uint32_t v)
-{
-    b[0] = v & 0xff;
-    b[1] = (v >> 8) & 0xff;
-    b[2] = (v >> 16) & 0xff;
-    b[3] = (v >> 24) & 0xff;
-}
-
-static uint32_t get_u32(const unsigned char *b)
-{
-    return (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) | ((uint32_t)b[3] << 24);
-}
-
 int save_hisc_table(Thisc_table *table, PACKFILE *pf)
 {
     unsigned char buf[ENTRY_SIZE];
     for (int i = 0; i < HISC_POSTS; i++) {
         Thisc *e = &table->posts[i];
-        memcpy(buf, e->name, 32);
-        put_u32(buf + 32, e->value);
-        put_u32(buf + 36, (uint32_t)generate_checksum(e));
+        LeWriter w(buf, ENTRY_SIZE);
+        w.chars(e->name, 32);
+        w.u32(e->value);
+        w.i32(generate_checksum(e));
         if (pack_fwrite(buf, ENTRY_SIZE, pf) != ENTRY_SIZE)
             return -1;
     }
@@ -145,8 +134,10 @@ int load_hisc_table(Thisc_table *table, PACKFILE *pf)
         memset(buf, 0, sizeof buf);
         long got = pack_fread(buf, ENTRY_SIZE, pf);
         Thisc *e = &table->posts[i];
-        memcpy(e->name, buf, 32);
-        e->value = get_u32(buf + 32);
+        LeReader r(buf, ENTRY_SIZE);
+        r.chars(e->name, 32);
+        e->value = r.u32();
+        const uint32_t stored = r.u32();
         if (got != ENTRY_SIZE)
             ok = 0;
         // A name without its terminator would run past the field.
@@ -155,7 +146,7 @@ int load_hisc_table(Thisc_table *table, PACKFILE *pf)
             ok = 0;
             continue;
         }
-        if ((uint32_t)generate_checksum(e) != get_u32(buf + 36))
+        if ((uint32_t)generate_checksum(e) != stored)
             ok = 0;
     }
     return ok;

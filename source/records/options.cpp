@@ -1,6 +1,8 @@
 // The options record, its checksum, and the settings file "tower.cfg".
 #include "records/options.h"
 #include "data/checksum.h"
+#include "data/le_codec.h"
+#include "platform/atomic_file.h"
 #include "platform/directories.h"
 #include "records/hisc.h"
 #include "records/profile.h"
@@ -46,12 +48,6 @@ void reset_options(Toptions *o)
     o->posterSize = size > 0 ? (int)size : 0;
 }
 
-// The options and profile checksums end in the shared mixing hash.
-unsigned int records_mix_hash(unsigned int k)
-{
-    return wang_hash(k);
-}
-
 static uint32_t sc(char c) { return (uint32_t)(int32_t)(signed char)c; }
 
 int generate_options_checksum(Toptions *o)
@@ -68,22 +64,7 @@ int generate_options_checksum(Toptions *o)
         sum += sc(o->posterDate[i]) + sc(o->updateDate[i]);
     for (int i = 0; i < 256; i++)
         sum += sc(o->posterSrc[i]) + sc(o->posterUrl[i]);
-    return (int)records_mix_hash(sum);
-}
-
-static void put_i32(unsigned char *b, int v)
-{
-    uint32_t u = (uint32_t)v;
-    b[0] = u & 0xff;
-    b[1] = (u >> 8) & 0xff;
-    b[2] = (u >> 16) & 0xff;
-    b[3] = (u >> 24) & 0xff;
-}
-
-static int get_i32(const unsigned char *b)
-{
-    return (int)((uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) |
-                 ((uint32_t)b[3] << 24));
+    return (int)wang_hash(sum);
 }
 
 void options_to_bytes(const Toptions *o, unsigned char out[OPTIONS_RECORD_SIZE])
@@ -91,15 +72,15 @@ void options_to_bytes(const Toptions *o, unsigned char out[OPTIONS_RECORD_SIZE])
     const int ints[12] = {o->flash, o->checksum, o->jump_hold, o->full_screen,
                           o->floor_shrink, o->floor_size, o->start_speed, o->speed_increase,
                           o->gravity, o->msc_volume, o->snd_volume, o->sort_method};
-    for (int i = 0; i < 12; i++)
-        put_i32(out + 4 * i, ints[i]);
-    memcpy(out + 48, o->updateDate, 16);
-    memcpy(out + 64, o->posterDate, 16);
-    memcpy(out + 80, o->posterUrl, 256);
-    memcpy(out + 336, o->posterSrc, 256);
-    put_i32(out + 592, o->posterSize);
-    memcpy(out + 596, o->lastProfile, 32);
-    put_i32(out + 628, o->timesStarted);
+    LeWriter w(out, OPTIONS_RECORD_SIZE);
+    w.i32s(ints, 12);
+    w.chars(o->updateDate, 16);
+    w.chars(o->posterDate, 16);
+    w.chars(o->posterUrl, 256);
+    w.chars(o->posterSrc, 256);
+    w.i32(o->posterSize);
+    w.chars(o->lastProfile, 32);
+    w.i32(o->timesStarted);
 }
 
 void options_from_bytes(Toptions *o, const unsigned char in[OPTIONS_RECORD_SIZE])
@@ -107,15 +88,16 @@ void options_from_bytes(Toptions *o, const unsigned char in[OPTIONS_RECORD_SIZE]
     int *ints[12] = {&o->flash, &o->checksum, &o->jump_hold, &o->full_screen,
                      &o->floor_shrink, &o->floor_size, &o->start_speed, &o->speed_increase,
                      &o->gravity, &o->msc_volume, &o->snd_volume, &o->sort_method};
+    LeReader r(in, OPTIONS_RECORD_SIZE);
     for (int i = 0; i < 12; i++)
-        *ints[i] = get_i32(in + 4 * i);
-    memcpy(o->updateDate, in + 48, 16);
-    memcpy(o->posterDate, in + 64, 16);
-    memcpy(o->posterUrl, in + 80, 256);
-    memcpy(o->posterSrc, in + 336, 256);
-    o->posterSize = get_i32(in + 592);
-    memcpy(o->lastProfile, in + 596, 32);
-    o->timesStarted = get_i32(in + 628);
+        *ints[i] = r.i32();
+    r.chars(o->updateDate, 16);
+    r.chars(o->posterDate, 16);
+    r.chars(o->posterUrl, 256);
+    r.chars(o->posterSrc, 256);
+    o->posterSize = r.i32();
+    r.chars(o->lastProfile, 32);
+    o->timesStarted = r.i32();
 }
 
 static int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -169,20 +151,14 @@ int save_config()
     log2file("  saving config and scores");
     char path[256];
     get_configfile_path(path, sizeof path);
-    std::string tmp = std::string(path) + ".tmp";
-    PACKFILE *pf = pack_fopen(tmp.c_str(), "wp");
-    if (!pf) {
-        log2file("    *** failed");
-        return -1;
-    }
-    int bad = save_options(&options, pf);
-    for (int i = 0; i < NUM_HISC_TABLES; i++)
-        if (!hisc_tables[i] || save_hisc_table(hisc_tables[i], pf) != 0)
-            bad = -1;
-    if (pack_fclose(pf) != 0)
-        bad = -1;
-    if (bad || finish_saved_file(tmp.c_str(), path) != 0) {
-        delete_file(tmp.c_str());
+    int saved = save_packfile_atomically(path, "wp", [](PACKFILE *pf) {
+        bool ok = save_options(&options, pf) == 0;
+        for (int i = 0; i < NUM_HISC_TABLES; i++)
+            if (!hisc_tables[i] || save_hisc_table(hisc_tables[i], pf) != 0)
+                ok = false;
+        return ok;
+    });
+    if (saved != ATOMIC_SAVED) {
         log2file("    *** failed");
         return -1;
     }
@@ -201,10 +177,15 @@ int load_config()
         reset_options(&options);
         return 0;
     }
-    load_options(&options, pf);
+    read_config(&options, pf);
+    pack_fclose(pf);
+    return 1;
+}
+
+void read_config(Toptions *o, PACKFILE *pf)
+{
+    load_options(o, pf);
     for (int i = 0; i < NUM_HISC_TABLES; i++)
         if (hisc_tables[i] && !load_hisc_table(hisc_tables[i], pf))
             reset_hisc_table(hisc_tables[i], "QFN", 1000, 0);
-    pack_fclose(pf);
-    return 1;
 }

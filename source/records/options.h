@@ -39,6 +39,8 @@ int save_config();                              // 0, or -1 with the old file ke
 // Start-up's reading of "tower.cfg": the options (defaults when the file is missing) and the
 // 15 tables (a failing table becomes five "QFN" entries). Answers 1 when the file was read.
 int load_config();
+// The reading itself, from an open settings file: the record into *o, then the 15 tables.
+void read_config(Toptions *o, PACKFILE *pf);
 
 // The record as stored, byte for byte.
 void options_to_bytes(const Toptions *o, unsigned char out[OPTIONS_RECORD_SIZE]);

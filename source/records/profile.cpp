@@ -1,5 +1,8 @@
 // Profiles: the record, its file and statistics text under "profiles/<handle>/".
 #include "records/profile.h"
+#include "data/checksum.h"
+#include "data/le_codec.h"
+#include "platform/atomic_file.h"
 #include "platform/control.h"
 #include "platform/directories.h"
 #include "app/globals.h"
@@ -10,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,32 +24,9 @@ static_assert(offsetof(Tprofile, best_replay_names) == 220, "record layout");
 static_assert(offsetof(Tprofile, saveDate) == 1344, "record layout");
 static_assert(sizeof(Tprofile) == PROFILE_RECORD_SIZE, "record layout");
 
-// ---- byte codec --------------------------------------------------------------------------
+// ---- record layout -----------------------------------------------------------------------
 
 namespace {
-struct Cursor {
-    unsigned char *out;
-    const unsigned char *in;
-    size_t pos;
-    void put(int v)
-    {
-        uint32_t u = (uint32_t)v;
-        for (int i = 0; i < 4; i++)
-            out[pos++] = (u >> (8 * i)) & 0xff;
-    }
-    void put(const char *s, size_t n) { memcpy(out + pos, s, n); pos += n; }
-    void put(const int *v, size_t n) { for (size_t i = 0; i < n; i++) put(v[i]); }
-    void get(int &v)
-    {
-        uint32_t u = 0;
-        for (int i = 0; i < 4; i++)
-            u |= (uint32_t)in[pos++] << (8 * i);
-        v = (int)u;
-    }
-    void get(char *s, size_t n) { memcpy(s, in + pos, n); pos += n; }
-    void get(int *v, size_t n) { for (size_t i = 0; i < n; i++) get(v[i]); }
-};
-
 // One field order for writing and reading, at the file's offsets.
 template <class C, class P> void walk(C &c, P *p)
 {
@@ -85,35 +64,30 @@ template <class C, class P> void walk(C &c, P *p)
     c.step(p->saveDate, 16);
 }
 
-struct Writer : Cursor {
-    void step(const char *s, size_t n) { put(s, n); }
-    void step(const int &v) { put(v); }
-    void step(const int *v, size_t n) { put(v, n); }
-    void skip(size_t n) { memset(out + pos, 0, n); pos += n; }
+struct Writer : LeWriter {
+    using LeWriter::LeWriter;
+    void step(const char *s, size_t n) { chars(s, n); }
+    void step(const int &v) { i32(v); }
+    void step(const int *v, size_t n) { i32s(v, n); }
+    void skip(size_t n) { zeros(n); }
 };
-struct Reader : Cursor {
-    void step(char *s, size_t n) { get(s, n); }
-    void step(int &v) { get(v); }
-    void step(int *v, size_t n) { get(v, n); }
-    void skip(size_t n) { pos += n; }
+struct Reader : LeReader {
+    using LeReader::LeReader;
+    void step(char *s, size_t n) { chars(s, n); }
+    void step(int &v) { v = i32(); }
+    void step(int *v, size_t n) { i32s(v, n); }
 };
 }  // namespace
 
 void profile_to_bytes(const Tprofile *p, unsigned char out[PROFILE_RECORD_SIZE])
 {
-    Writer w;
-    w.out = out;
-    w.in = nullptr;
-    w.pos = 0;
+    Writer w(out, PROFILE_RECORD_SIZE);
     walk(w, p);
 }
 
 void profile_from_bytes(Tprofile *p, const unsigned char in[PROFILE_RECORD_SIZE])
 {
-    Reader r;
-    r.out = nullptr;
-    r.in = in;
-    r.pos = 0;
+    Reader r(in, PROFILE_RECORD_SIZE);
     walk(r, p);
 }
 
@@ -126,12 +100,9 @@ int profile_checksum_of_bytes(const unsigned char in[PROFILE_RECORD_SIZE])
     for (uint32_t i = 0; i < PROFILE_RECORD_SIZE / 4; i++) {
         if (i == checksum_word)
             continue;
-        const unsigned char *b = in + 4 * i;
-        uint32_t word = (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) |
-                        ((uint32_t)b[3] << 24);
-        sum += word * (2 * i + 1);
+        sum += le_get_u32(in + 4 * i) * (2 * i + 1);
     }
-    return (int)records_mix_hash(sum);
+    return (int)wang_hash(sum);
 }
 
 int generate_profile_checksum(Tprofile *p)
@@ -163,21 +134,6 @@ int is_plain_replay_name(const char *name)
         return 0;
     size_t n = strlen(name);
     return n > 4 && strcmp(name + n - 4, ".vkr") == 0;
-}
-
-int finish_saved_file(const char *tmp_path, const char *path)
-{
-    // Flush the new file to disk before it replaces the old one.
-    int fd = open(tmp_path, O_RDONLY);
-    if (fd < 0)
-        return -1;
-    int synced = fsync(fd);
-    close(fd);
-    if (synced != 0)
-        return -1;
-    if (rename(tmp_path, path) != 0)
-        return -1;
-    return 0;
 }
 
 static int checked_handle(const char *handle)
@@ -265,33 +221,27 @@ int save_profile(Tprofile *p)
     profile_date_text(p->saveDate, time(nullptr));
     p->checksum = generate_profile_checksum(p);
 
-    std::string tmp = file + ".tmp";
-    FILE *f = fopen(tmp.c_str(), "wb");
-    if (!f) {
+    unsigned char rec[PROFILE_RECORD_SIZE];
+    profile_to_bytes(p, rec);
+    int saved = save_file_atomically(file.c_str(), "wb", [&](FILE *f) {
+        bool ok = fwrite(rec, 1, sizeof rec, f) == sizeof rec;
+        return save_control(get_controls(), f) == 1 && ok;
+    });
+    if (saved == ATOMIC_NOT_CREATED) {
         log2file("Failed to open \"%s\" for writing", file.c_str());
         return -1;
     }
-    unsigned char rec[PROFILE_RECORD_SIZE];
-    profile_to_bytes(p, rec);
-    int ok = fwrite(rec, 1, sizeof rec, f) == sizeof rec;
-    ok = save_control(get_controls(), f) == 1 && ok;
-    ok = fclose(f) == 0 && ok;
-    if (!ok || finish_saved_file(tmp.c_str(), file.c_str()) != 0) {
-        remove(tmp.c_str());
+    if (saved != ATOMIC_SAVED) {
         log2file("Failed to write \"%s\"", file.c_str());
         return -1;
     }
 
-    tmp = stats + ".tmp";
-    f = fopen(tmp.c_str(), "w");
-    if (!f) {
+    saved = save_file_atomically(stats.c_str(), "w", [&](FILE *f) { return write_stats_text(f, p) != 0; });
+    if (saved == ATOMIC_NOT_CREATED) {
         log2file("failed to open profile stats \"%s\" for writing", stats.c_str());
         return -1;
     }
-    ok = write_stats_text(f, p);
-    ok = fclose(f) == 0 && ok;
-    if (!ok || finish_saved_file(tmp.c_str(), stats.c_str()) != 0) {
-        remove(tmp.c_str());
+    if (saved != ATOMIC_SAVED) {
         log2file("failed to write profile stats \"%s\"", stats.c_str());
         return -1;
     }
@@ -339,8 +289,7 @@ Tprofile *parse_profile_file(const unsigned char *buf, size_t len, Tcontrol *con
     if (len < PROFILE_RECORD_SIZE)
         return nullptr;
     // The stored bytes decide, alignment bytes and bytes after terminators included.
-    int stored = (int)((uint32_t)buf[40] | ((uint32_t)buf[41] << 8) | ((uint32_t)buf[42] << 16) |
-                       ((uint32_t)buf[43] << 24));
+    int stored = le_get_i32(buf + offsetof(Tprofile, checksum));
     if (stored != profile_checksum_of_bytes(buf))
         return nullptr;
     Tprofile *p = (Tprofile *)calloc(1, sizeof(Tprofile));

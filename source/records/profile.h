@@ -74,11 +74,5 @@ void profile_date_text(char out[16], time_t t);
 // "name.vkr" file name, no folder part.
 int is_plain_replay_name(const char *name);
 
-// Saving: the caller wrote and closed tmp_path (checking every step); this makes it durable and
-// renames it over path. 0, or -1 with the old file untouched.
-int finish_saved_file(const char *tmp_path, const char *path);
-
-// Thomas Wang's 32-bit integer hash: the mixing step of the profile and options checksums.
-unsigned int records_mix_hash(unsigned int k);
 
 #include "records/stats.h"

@@ -64,18 +64,7 @@ void appendf(std::string &out, const char *format, ...)
 // A replay text field, at most width bytes, with XML's reserved characters escaped.
 std::string xml_text(const char *field, size_t width)
 {
-    std::string out;
-    for (size_t i = 0; i < width && field[i]; i++) {
-        switch (field[i]) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += field[i]; break;
-        }
-    }
-    return out;
+    return xml_escape(replay_field_text(field, width));
 }
 
 // The floor sample as a whole number; one value (0) where truncation is undefined.
@@ -195,6 +184,22 @@ std::string build_report(const Tgame_data *gd, const Treplay *r)
 }
 
 } // namespace
+
+std::string xml_escape(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
 
 char *getGameDataXML(Tgame_data *gd)
 {

@@ -2,6 +2,7 @@
 // that sets them beside the replay's claims.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct Treplay;
 
@@ -60,3 +61,5 @@ void add_jump_sequence(Tgame_data *gd, const Tgd_jump_sequence *js);
 // The whole report as a new text (free() it), following the switches of cmdline;
 // none when memory runs out or gd has no replay.
 char *getGameDataXML(Tgame_data *gd);
+// Text made safe for XML character data and attribute values.
+std::string xml_escape(const std::string &text);

@@ -1,6 +1,7 @@
 // Playback of a replay: an ordinary game whose controls come from the replay's records.
 #include "sim/game.h"
 #include "app/globals.h"
+#include "records/game_end.h"
 #include "ui/menu.h"
 #include "records/profile.h"
 #include "replay/replay.h"
@@ -19,6 +20,7 @@ void run_demo(const char *file_name)
         // a playback always shows the first tile set
         fo = profile->start_floor;
         profile->start_floor = 0;
+        set_start_floor_choice(profile);
     }
     if (new_game() == 1) {
         play();

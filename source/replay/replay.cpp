@@ -2,6 +2,8 @@
 // header probe the replay browser uses.
 #include "replay/replay.h"
 #include "data/checksum.h"
+#include "data/le_codec.h"
+#include "platform/atomic_file.h"
 #include "platform/directories.h"
 
 #include <cstdio>
@@ -21,112 +23,78 @@ const char DATE_FILL[] = "vorlaken replay date, unstamped";   // 31 characters
 const char *const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Offsets of the file layout.
-const size_t OFF_SIZE = 6, OFF_NAME = 10, OFF_DATE = 42, OFF_SCORE = 74, OFF_CCC = 94,
-             OFF_JC = 114, OFF_SETTINGS = 134, OFF_COMMENT = 162, OFF_CHECKSUM = 204,
-             OFF_TC_POSTS = 208, OFF_TC = 212;
+// The header's fields follow each other in this order, from these offsets: magic 0, record
+// count 6, name 10, date 42, results 74, ccc 94, jc 114, settings 134, comment 162,
+// checksum 204, tc_posts 208, the time-check samples 212.
+const size_t OFF_SIZE = 6, OFF_NAME = 10;
 // get_replay_property reads up to and including gravity.
 const size_t PROPERTY_BYTES = 154;
 
-void put32(uint8_t *p, uint32_t v)
-{
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-    p[2] = (uint8_t)(v >> 16);
-    p[3] = (uint8_t)(v >> 24);
-}
-
-uint32_t get32(const uint8_t *p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-void putf(uint8_t *p, float f)
-{
-    uint32_t v;
-    memcpy(&v, &f, 4);
-    put32(p, v);
-}
-
-float getf(const uint8_t *p)
-{
-    uint32_t v = get32(p);
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
-}
-
-int32_t geti(const uint8_t *p) { return (int32_t)get32(p); }
+int32_t geti(const uint8_t *p) { return le_get_i32(p); }
 
 // The fields of the header up to the settings that get_replay_property reads.
-void decode_results_and_settings(Treplay *r, const uint8_t *b)
+void decode_results_and_settings(Treplay *r, LeReader &in)
 {
-    memcpy(r->header, b, 6);
-    r->size = geti(b + OFF_SIZE);
-    memcpy(r->name, b + OFF_NAME, 32);
-    memcpy(r->date, b + OFF_DATE, 32);
-    r->score = geti(b + OFF_SCORE);
-    r->floor = geti(b + OFF_SCORE + 4);
-    r->combo = geti(b + OFF_SCORE + 8);
-    r->no_combo_top_floor = geti(b + OFF_SCORE + 12);
-    r->biggest_lost_combo = geti(b + OFF_SCORE + 16);
-    for (int i = 0; i < 5; i++) {
-        r->ccc[i] = geti(b + OFF_CCC + 4 * i);
-        r->jc[i] = geti(b + OFF_JC + 4 * i);
-    }
-    r->floor_shrink = geti(b + OFF_SETTINGS);
-    r->floor_size = geti(b + OFF_SETTINGS + 4);
-    r->start_speed = geti(b + OFF_SETTINGS + 8);
-    r->speed_increase = geti(b + OFF_SETTINGS + 12);
-    r->gravity = geti(b + OFF_SETTINGS + 16);
+    in.chars(r->header, 6);
+    r->size = in.i32();
+    in.chars(r->name, 32);
+    in.chars(r->date, 32);
+    r->score = in.i32();
+    r->floor = in.i32();
+    r->combo = in.i32();
+    r->no_combo_top_floor = in.i32();
+    r->biggest_lost_combo = in.i32();
+    in.i32s(r->ccc, 5);
+    in.i32s(r->jc, 5);
+    r->floor_shrink = in.i32();
+    r->floor_size = in.i32();
+    r->start_speed = in.i32();
+    r->speed_increase = in.i32();
+    r->gravity = in.i32();
 }
 
 void decode_header(Treplay *r, const uint8_t *b)
 {
-    decode_results_and_settings(r, b);
-    r->rejump = geti(b + OFF_SETTINGS + 20);
-    r->random_seed = geti(b + OFF_SETTINGS + 24);
-    memcpy(r->comment, b + OFF_COMMENT, 42);
-    r->checksum = geti(b + OFF_CHECKSUM);
-    r->tc_posts = geti(b + OFF_TC_POSTS);
+    LeReader in(b, REPLAY_HEADER_BYTES);
+    decode_results_and_settings(r, in);
+    r->rejump = in.i32();
+    r->random_seed = in.i32();
+    in.chars(r->comment, 42);
+    r->checksum = in.i32();
+    r->tc_posts = in.i32();
     for (int k = 0; k < REPLAY_TC_SLOTS; k++) {
-        const uint8_t *p = b + OFF_TC + 20 * k;
-        r->tc_c_data[k] = getf(p);
-        r->tc_q_data[k] = getf(p + 4);
-        r->tc_t_data[k] = getf(p + 8);
-        r->tc_s_data[k] = getf(p + 12);
-        r->tc_f_data[k] = getf(p + 16);
+        r->tc_c_data[k] = in.f32();
+        r->tc_q_data[k] = in.f32();
+        r->tc_t_data[k] = in.f32();
+        r->tc_s_data[k] = in.f32();
+        r->tc_f_data[k] = in.f32();
     }
 }
 
 void encode_header(const Treplay *r, uint8_t *b)
 {
-    memcpy(b, r->header, 6);
-    put32(b + OFF_SIZE, (uint32_t)r->size);
-    memcpy(b + OFF_NAME, r->name, 32);
-    memcpy(b + OFF_DATE, r->date, 32);
+    LeWriter out(b, REPLAY_HEADER_BYTES);
+    out.chars(r->header, 6);
+    out.i32(r->size);
+    out.chars(r->name, 32);
+    out.chars(r->date, 32);
     const int32_t results[5] = {r->score, r->floor, r->combo, r->no_combo_top_floor,
                                 r->biggest_lost_combo};
-    for (int i = 0; i < 5; i++)
-        put32(b + OFF_SCORE + 4 * i, (uint32_t)results[i]);
-    for (int i = 0; i < 5; i++) {
-        put32(b + OFF_CCC + 4 * i, (uint32_t)r->ccc[i]);
-        put32(b + OFF_JC + 4 * i, (uint32_t)r->jc[i]);
-    }
+    out.i32s(results, 5);
+    out.i32s(r->ccc, 5);
+    out.i32s(r->jc, 5);
     const int32_t settings[7] = {r->floor_shrink, r->floor_size, r->start_speed, r->speed_increase,
                                  r->gravity, r->rejump, r->random_seed};
-    for (int i = 0; i < 7; i++)
-        put32(b + OFF_SETTINGS + 4 * i, (uint32_t)settings[i]);
-    memcpy(b + OFF_COMMENT, r->comment, 42);
-    put32(b + OFF_CHECKSUM, (uint32_t)r->checksum);
-    put32(b + OFF_TC_POSTS, (uint32_t)r->tc_posts);
+    out.i32s(settings, 7);
+    out.chars(r->comment, 42);
+    out.i32(r->checksum);
+    out.i32(r->tc_posts);
     for (int k = 0; k < REPLAY_TC_SLOTS; k++) {
-        uint8_t *p = b + OFF_TC + 20 * k;
-        putf(p, r->tc_c_data[k]);
-        putf(p + 4, r->tc_q_data[k]);
-        putf(p + 8, r->tc_t_data[k]);
-        putf(p + 12, r->tc_s_data[k]);
-        putf(p + 16, r->tc_f_data[k]);
+        out.f32(r->tc_c_data[k]);
+        out.f32(r->tc_q_data[k]);
+        out.f32(r->tc_t_data[k]);
+        out.f32(r->tc_s_data[k]);
+        out.f32(r->tc_f_data[k]);
     }
 }
 
@@ -167,11 +135,6 @@ bool read_records(FILE *f, Treplay *r)
 }
 
 } // namespace
-
-uint32_t replay_wang_hash(uint32_t k)
-{
-    return wang_hash(k);
-}
 
 uint32_t replay_checksum_sample_step(uint32_t acc, float sample, uint32_t weight)
 {
@@ -217,7 +180,7 @@ int32_t calc_replay_checksum(const Treplay *r)
             acc += (uint32_t)r->data[l].cycle_count * 3u * (uint32_t)(l % 9 + 1);
         }
     }
-    return (int32_t)replay_wang_hash(acc);
+    return (int32_t)wang_hash(acc);
 }
 
 Treplay *create_replay(int size)
@@ -346,24 +309,17 @@ int save_replay(const char *path, const char *file, Treplay *r, int size, int ma
     encode_header(r, bytes.data());
     for (int32_t l = 0; l < size; l++) {
         uint8_t *p = bytes.data() + REPLAY_HEADER_BYTES + REPLAY_RECORD_BYTES * l;
-        put32(p, (uint32_t)r->data[l].cycle_count);
+        le_put_i32(p, r->data[l].cycle_count);
         p[4] = r->data[l].key_flags;
     }
 
     // Written beside the target and renamed over it, so a failed save keeps the old file.
-    std::string temp = target + ".tmp";
-    FILE *f = fopen(temp.c_str(), "wb");
-    if (!f) {
-        log2file("   *** failed to create %s", temp.c_str());
+    int saved = save_bytes_atomically(target.c_str(), bytes.data(), bytes.size());
+    if (saved == ATOMIC_NOT_CREATED) {
+        log2file("   *** failed to create %s", atomic_temp_path(target.c_str()).c_str());
         return -1;
     }
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (fflush(f) == 0) && ok;
-    ok = (fclose(f) == 0) && ok;
-    if (ok && rename(temp.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        remove(temp.c_str());
+    if (saved != ATOMIC_SAVED) {
         log2file("   *** failed to write %s", target.c_str());
         return -1;
     }
@@ -405,7 +361,8 @@ int get_replay_property(const char *filename, int property)
         log2file("Couldn't create a replay object");
         return -1;
     }
-    decode_results_and_settings(r, head);
+    LeReader in(head, PROPERTY_BYTES);
+    decode_results_and_settings(r, in);
 
     int answer = 0;
     switch (property) {

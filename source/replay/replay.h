@@ -71,7 +71,6 @@ int32_t calc_replay_checksum(const Treplay *r);
 int get_replay_property(const char *filename, int property);
 
 // Building blocks of the file format, public for the tests.
-uint32_t replay_wang_hash(uint32_t k);
 // One step of the timing-series sum: acc + sample * weight in extended precision,
 // truncated to 64 bits; NaN or beyond the 64-bit range gives 0.
 uint32_t replay_checksum_sample_step(uint32_t acc, float sample, uint32_t weight);

@@ -2,6 +2,7 @@
 // path crosses a platform line while the player falls.
 #include "sim/collision.h"
 
+#include "app/calls.h"
 #include "sim/game.h"
 #include "app/globals.h"
 #include "sim/map.h"
@@ -38,7 +39,7 @@ int line_intersect(int ax, int ay, int bx, int by, int cx, int cy, int dx, int d
 
 static void play_landing_sound()
 {
-    if (game_hooks.play_sound) game_hooks.play_sound(sounds[8], 1, 1);
+    if (platform_calls.play_sound) platform_calls.play_sound(sounds[8], 1, 1);
 }
 
 void handle_player_collision_vector(int lastX, int lastY)

@@ -1,8 +1,7 @@
 // Floors reached, combos with their points and rewards, runs of equal jumps, death, the
 // fall that follows and the celebration every 50 floors.
-#include <ctime>
-
-#include "characters/custom.h"
+#include "app/calls.h"
+#include "characters/character_sounds.h"
 #include "sim/game.h"
 #include "replay/game_data.h"
 #include "app/globals.h"
@@ -12,7 +11,6 @@
 #include "sim/play_steps.h"
 #include "sim/player.h"
 #include "records/profile.h"
-#include "platform/sound.h"
 
 int gdComboStart = 0;
 Tgd_jump_sequence jumpSequence = {0, 0, 0};
@@ -20,7 +18,7 @@ int gdLastJumpDiff = 0;
 
 void game_sound(SAMPLE *s, int pitch, int please_pan)
 {
-    if (game_hooks.play_sound) game_hooks.play_sound(s, pitch, please_pan);
+    if (platform_calls.play_sound) platform_calls.play_sound(s, pitch, please_pan);
 }
 
 void break_jump_runs(Tplayer *p)
@@ -108,8 +106,8 @@ int death_step(Tplay_state *s, Tplayer *p)
     if (p->in_combo && p->acc_jumps > 1) p->biggest_lost_combo = p->acc_level;
     p->in_combo = 0;
     p->dead = 1;
-    game_sound(custom.falling, 0, 1);
-    s->endTime = time(nullptr);
+    game_sound(character_sound(CHARACTER_FALLING), 0, 1);
+    s->endTime = sim_time();
     break_jump_runs(p);
     close_jump_sequence();
     if (s->numComboJumps == 0 && p->no_combo_top_floor < p->level)
@@ -128,7 +126,8 @@ void fall_step(Tplay_state *s, Tplayer *p)
     if (s->falling) s->falling++;
     if (s->falling > 5 * p->level || s->falling > 250) {
         game_sound(sounds[6], 0, 1);
-        if (custom.falling && game_hooks.stop_sample) game_hooks.stop_sample(custom.falling);
+        SAMPLE *falling = character_sound(CHARACTER_FALLING);
+        if (falling && platform_calls.stop_sample) platform_calls.stop_sample(falling);
         p->shake = 24;
         s->falling = 0;
     }

@@ -1,22 +1,16 @@
-// One game from set-up to release: new_game, the loop of play, the game end and the
-// playback entry. The simulation reaches sound, drawing and the screens only through
-// game_hooks, so tests and the check mode run it headless.
+// One game from set-up to release: new_game, the passes of play, the game record and the
+// playback entry. The simulation reaches sound, drawing, keys, the clock and files only
+// through the platform calls (app/calls.h), so tests and the check mode run it headless.
 #pragma once
-#include <allegro.h>
 #include <cstdint>
 #include <ctime>
-#include <string>
 
 #include "replay/game_data.h"
+#include "sim/rand.h"
 
 struct Tplayer;
 struct Treplay;
 struct Tcontrol;
-
-// The game's own standard generator (the tower's): 0..32767, the same on every platform.
-int game_rand();
-void game_srand(unsigned int s);
-extern uint32_t game_rand_state;
 
 // Globals of one game, set by new_game.
 extern int collision_type;
@@ -37,6 +31,8 @@ extern const int start_speeds[6];
 extern const int hurry_thresholds[9];
 extern int checkMusicVoiceID; // the silent timing voice, or -1
 extern int uberChecksum;      // checksum of the last saved "last_game.vkr"
+extern int fast_forward;      // playback runs 4 passes per drawn pass
+extern int fast_fast_forward; // playback runs 32 passes per drawn pass
 
 // Check mode stops a replay whose records are used up when the player has not died
 // within this many further passes.
@@ -78,55 +74,17 @@ struct Tplay_state {
 extern Tplay_state ps;
 extern int someCounter;  // passes counted across games; picks the passes that draw
 
-// Where the simulation meets sound, the screen and the keyboard. Every entry may stay
-// null: null means silent, nothing drawn, no wait (tests, the bot and the check mode).
-struct Tgame_hooks {
-    // sound
-    void (*play_sound)(SAMPLE *s, int pitch, int please_pan);
-    void (*play_jump_sound)(Tplayer *p);
-    void (*stop_sample)(SAMPLE *s);
-    void (*start_game_music)();
-    void (*stop_game_music)();
-    int (*start_timing_voice)();             // the silent beat loop: its voice, or -1
-    void (*stop_timing_voice)(int voice);
-    int (*timing_voice_position)(int voice); // in samples
-    // drawing and the screen
-    void (*draw_frame)(BITMAP *bmp);
-    // Presents the drawn back buffer, shifted up by shake_offset rows while it shakes.
-    void (*present_frame)(BITMAP *bmp, int shake_offset);
-    void (*fade_in)(BITMAP *bmp, int speed);
-    void (*clear_screen)();
-    // F1 held: saves a screenshot of bmp and waits for F1's release; answers 1 when taken.
-    int (*screenshot)(BITMAP *bmp);
-    void (*wait_for_tick)();   // rests 2 ms at a time until the next tick
-    void (*rest)(int ms);
-    // controls: fills c->flags for this step; null polls the keyboard and joystick
-    void (*poll_controls)(Tcontrol *c);
-    // the keys that steer the game: the pause screens while recording, the playback
-    // keys during playback (never in check mode)
-    void (*recording_keys)(Tplay_state *s);
-    void (*playback_keys)(Tplay_state *s);
-    // the message box of a failed save
-    void (*alert)(const char *title, const char *text);
-    // the number the tower's seed is drawn after; null: the calendar time
-    unsigned int (*seed_source)();
-    // the results screens, high scores and the post-game replay menu after a game that
-    // reached them; answers play's result (1 "Play Again"). Null: 0.
-    int (*results)(int played_back);
-};
-extern Tgame_hooks game_hooks;
-void reset_game_hooks();   // all null
-
 // 1 when the game is ready, 0 when it cannot start.
 int new_game();
-// Runs the prepared game to its end; 1 when "Play Again" was chosen.
-int play();
+// Releases the game's character.
 int end_game();
 
-// The steps of play, for tools that drive the loop themselves (the bot).
+// The steps of play, for tools that drive the loop themselves (the bot). The whole game
+// and its end (play, play_finish) are in records/game_end.h.
 void play_begin();         // before the first pass
 int play_pass();           // one pass; answers whether the loop goes on
-int play_finish();         // the game end after the loop; play's result
+// Stops the game music and the timing voice.
+void stop_game_sounds();
 
 // Restarts the timing count after a pause or a screenshot.
 void restart_timing_count();
@@ -134,8 +92,6 @@ void restart_timing_count();
 void write_results_into_replay(Treplay *r, const Tplayer *p);
 // Copies the results reached and the key presses of r into gd.
 void fill_game_data(Tgame_data *gd, const Tplayer *p, const Treplay *r);
-// "<handle><suffix>" cut to the 31 characters of a replay name, the suffix kept whole.
-std::string best_replay_name(const char *handle, const char *suffix);
 // Prints the check report of gameData on standard output.
 void print_check_report();
 

@@ -2,18 +2,16 @@
 // new_rand only and never feeds back into what a replay reproduces.
 #include "sim/particle.h"
 
-#include "data/datafile_ids.h"
+#include "app/calls.h"
 #include "sim/game.h"
 #include "app/globals.h"
 #include "records/options.h"
 #include "sim/player.h"
-#include "platform/sound.h"
-#include "platform/timer.h"
 
 Tparticle stars[MAX_PARTICLES];
 int reward_time = 0;
-fixed reward_scale = 0;
-BITMAP *reward_bmp = nullptr;
+int32_t reward_scale = 0;
+int reward_shown = -1;
 
 void reset_particles(Tparticle *p)
 {
@@ -67,9 +65,9 @@ int start_reward(int lev)
                 stars[n].sx = (((new_rand() % 1000) - 500) * 65536 * (tier - 2)) / 100;
             }
         }
-        if (data) reward_bmp = (BITMAP *)data[DATA_REWARD_FIRST + tier].dat;
+        reward_shown = tier;
     }
-    if (game_hooks.play_sound) game_hooks.play_sound(combo_sound[tier], 0, 0);
+    if (platform_calls.play_sound) platform_calls.play_sound(combo_sound[tier], 0, 0);
     return tier;
 }
 
@@ -87,5 +85,6 @@ void update_frame()
     if (p->dead != 0 && p->dead <= 299) p->dead += 8;
     if (p->edge != 0) p->edge_drawn++;
     // the walk step only animates the drawing; nothing in the game reads it
-    if (logic_count % 10 == 0) p->frame++;
+    const int steps = platform_calls.logic_steps ? platform_calls.logic_steps() : 0;
+    if (steps % 10 == 0) p->frame++;
 }

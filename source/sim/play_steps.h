@@ -1,5 +1,6 @@
 // The steps of one pass of play that live in their own files.
 #pragma once
+#include <ctime>
 
 struct Tplay_state;
 struct Tplayer;
@@ -19,3 +20,7 @@ void break_jump_runs(Tplayer *p);
 
 struct SAMPLE;
 void game_sound(SAMPLE *s, int pitch, int please_pan);
+
+// The log and the calendar clock through the platform calls (null: no log, time 0).
+void sim_log(const char *format, ...) __attribute__((format(printf, 1, 2)));
+time_t sim_time();

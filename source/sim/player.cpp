@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include "platform/control.h"
+#include "app/calls.h"
+#include "sim/controls.h"
 #include "sim/game.h"
 #include "app/globals.h"
 #include "records/profile.h"
@@ -74,10 +75,11 @@ void close_recording()
 
 static void poll_step_controls(Tcontrol *c)
 {
-    if (game_hooks.poll_controls)
-        game_hooks.poll_controls(c);
+    // no driver: no key is pressed
+    if (platform_calls.poll_controls)
+        platform_calls.poll_controls(c);
     else
-        poll_control(c, 0);
+        c->flags = 0;
 }
 
 // Recording: run-length records of the flags that steer the player.
@@ -154,7 +156,7 @@ static void count_jump()
 
 static void play_jump(Tplayer *p)
 {
-    if (game_hooks.play_jump_sound) game_hooks.play_jump_sound(p);
+    if (platform_calls.play_jump_sound) platform_calls.play_jump_sound(p);
 }
 
 void handle_player_input(Tcontrol *c)

@@ -1,6 +1,5 @@
 // The player record, the controls of a step and the physics that move him.
 #pragma once
-#include <allegro.h>
 #include <cstdint>
 
 struct Tcontrol;
@@ -21,7 +20,7 @@ struct Tplayer {
     int32_t acc_jumps;
     int32_t dead;
     int32_t rotate;
-    fixed angle;
+    int32_t angle;   // 16.16 fixed point, 256 to the turn
     int32_t edge;
     int32_t edge_drawn;
     int32_t shake;

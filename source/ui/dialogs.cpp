@@ -73,8 +73,11 @@ static void draw_buttons(int result)
     draw_object(screen, result == 0 ? DATA_BUTTON_RIGHT_SEL : DATA_BUTTON_RIGHT, 365, 220);
 }
 
+Tdialog_stand_ins dialog_stand_ins;
+
 int my_alert(const char *func, const char *txt, int choice, int enter_hint)
 {
+    if (dialog_stand_ins.alert) return dialog_stand_ins.alert(func, txt, choice, enter_hint);
     darken_screen();
     // The back buffer is the save area: the caller's picture there is lost.
     if (swap_screen) blit(screen, swap_screen, 0, 0, 0, 0, screen->w, screen->h);
@@ -114,6 +117,10 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
 
 void line_alert(const char *txt)
 {
+    if (dialog_stand_ins.line) {
+        dialog_stand_ins.line(txt);
+        return;
+    }
     darken_screen();
     draw_object(screen, DATA_PANEL_MESSAGE, 103, 200);
     text_centre(screen, DATA_FONT_TITLE, txt, 320, 220, -1);
@@ -126,6 +133,8 @@ static int accepted(int c) { return c > 0 && std::strchr(accepted_chars, c) != n
 int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos_x, int pos_y,
                int colour, int bg_color)
 {
+    if (dialog_stand_ins.get_string)
+        return dialog_stand_ins.get_string(bmp, string, w, max_chars, f, pos_x, pos_y, colour, bg_color);
     // The cursor glyph and the terminator need two bytes at the cursor.
     if (max_chars < 2) return -1;
     const int fh = text_height(f);

@@ -12,6 +12,7 @@
 #include "platform/timer.h"
 #include "records/profile.h"
 #include "ui/dialogs.h"
+#include "ui/menu_tables.h"
 #include "ui/profile_screens.h"
 
 int get_slider_value(Tmenu_slider *s) { return s->value; }
@@ -365,4 +366,10 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
         if (!(key[KEY_TAB] && key[KEY_LSHIFT]))
             platform_wait_for_tick();
     }
+}
+
+void set_start_floor_choice(const Tprofile *p)
+{
+    floors.max = start_floor_max(p->best_floor);
+    floors.value = p->start_floor < floors.max ? p->start_floor : floors.max;
 }

@@ -68,6 +68,11 @@ extern Tmenu_slider msc_volume_slider;
 extern Tmenu_floor_selection floors;
 extern Tmenu_char_selection play_char;
 
+struct Tprofile;
+// The start-floor choice a game opens with: up to the hundreds the profile's best floor
+// reached (at most 9), the profile's start floor within that.
+void set_start_floor_choice(const Tprofile *p);
+
 int get_slider_value(Tmenu_slider *s);
 int get_selection_value(Tmenu_selection *s);
 void key_to_str(int k, char *dest);

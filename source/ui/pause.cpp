@@ -86,6 +86,14 @@ static void end_pause(Tplay_state *s, const Tpause &p)
 
 static int action_held() { return is_any(&ctrl) || is_pause(&ctrl); }
 
+// A press that ends the game acts once: the screen after it must not read it again.
+static void wait_for_escape_release()
+{
+    poll_keys();
+    while (!closed() && key[KEY_ESC]) wait_step();
+    clear_keybuf();
+}
+
 void escape_pause_screen(Tplay_state *s)
 {
     const Tpause p = begin_pause("  game paused with esc");
@@ -106,6 +114,7 @@ void escape_pause_screen(Tplay_state *s)
         s->endTime = time(nullptr);
         s->quit = 1;
         s->playing = 0;
+        wait_for_escape_release();
     }
     end_pause(s, p);
 }
@@ -138,6 +147,7 @@ void recording_keys(Tplay_state *s)
         if (pl->dead != 0) {
             log2file("  player quit after dying");
             s->playing = 0;
+            wait_for_escape_release();
         } else {
             escape_pause_screen(s);
         }
@@ -179,6 +189,7 @@ void playback_keys(Tplay_state *s)
         log2file("  quit from replay");
         s->quit = 1;
         s->playing = 0;
+        wait_for_escape_release();
     }
     if (key[KEY_SPACE] && pl->dead == 0) pause_replay();
 

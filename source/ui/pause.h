@@ -10,7 +10,8 @@ void recording_keys(Tplay_state *s);
 // End at death, Escape, Space, Right and Up of a playback.
 void playback_keys(Tplay_state *s);
 
-// The screen opened by Escape: leaving it with Escape held quits the game.
+// The screen opened by Escape: Escape there quits the game, and the press is spent: the
+// screen returns once Escape is released, so the screen after it never reads it again.
 void escape_pause_screen(Tplay_state *s);
 // The screen opened by the pause action: every way out resumes.
 void pause_key_screen(Tplay_state *s);

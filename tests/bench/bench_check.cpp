@@ -4,6 +4,7 @@
 // With REPLAY_OUT the game is also saved, so that the whole check can be timed:
 //   time ./vorlaken -check -tiny REPLAY_OUT.vkr
 // Instructions per pass: valgrind --tool=callgrind bench_check 3, divided by the passes.
+#include <allegro.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>

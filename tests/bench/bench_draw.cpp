@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/calls.h"
 #include "build_config.h"
 #include "characters/characters.h"
 #include "platform/control.h"
@@ -140,11 +141,11 @@ int main(int argc, char **argv)
     player_id = 0;
     ply[0] = &player;
     swap_screen = create_bitmap_ex(32, 640, 480);
-    reset_game_hooks();
+    use_null_platform();
 
     if (replay_file.empty()) {
         demo = nullptr;
-        game_hooks.poll_controls = steer;
+        platform_calls.poll_controls = steer;
         if (!run_game()) return 1;
         write_results_into_replay(demo, &player);
         const int size = rec_pos + 2;
@@ -157,7 +158,7 @@ int main(int argc, char **argv)
             return 1;
         }
         replay_file = path + name;
-        game_hooks.poll_controls = nullptr;
+        platform_calls.poll_controls = nullptr;
     }
 
     destroy_replay(demo);
@@ -166,7 +167,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s did not load\n", replay_file.c_str());
         return 1;
     }
-    game_hooks.draw_frame = timed_draw;
+    platform_calls.draw_frame = timed_draw;
     if (!run_game()) return 1;
     end_game();
 

@@ -64,6 +64,18 @@ press_key() {
     xdotool keydown "$1"; sleep "${2:-0.12}"; xdotool keyup "$1"
 }
 
+# From the main menu with the cursor on "Play Game": Enter opens the sub-menu on
+# "Classic Game", a second Enter starts the game.
+start_classic_game() {
+    press_key Return 0.2; sleep 0.4; press_key Return 0.2
+}
+
+# Leaves the program from the main menu: Escape puts the cursor on "Exit", a second
+# Escape chooses it, a third ends the credits.
+exit_from_menu() {
+    press_key Escape 0.2; sleep 0.4; press_key Escape 0.2; sleep 0.6; press_key Escape 0.2
+}
+
 # Waits (up to $2 seconds) for a line in a file.
 wait_for_line() {
     local file=$1 secs=${2:-10} line=$3 i

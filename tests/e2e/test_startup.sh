@@ -27,6 +27,14 @@ out=$(env -u DISPLAY "$dir/vorlaken" -check); rc=$?
 set -e
 [ "$rc" = 1 ] && [ "$out" = "$notice<vkrcheck_results status=\"error\"></vkrcheck_results>" ] \
     || fail "lone -check: rc=$rc out=$out"
+# The program's own path "-check" with no replay: a check run that ends as a lone -check,
+# never the menu over unloaded data.
+set +e
+out=$(cd "$dir" && env -u DISPLAY bash -c 'exec -a -check ./vorlaken'); rc=$?
+set -e
+[ "$rc" = 1 ] && [ "$out" = "$notice<vkrcheck_results status=\"error\"></vkrcheck_results>" ] \
+    || fail "argv[0] -check without a replay: rc=$rc out=$out"
+[ "$(cat "$dir/log.txt")" = "$header" ] || fail "argv[0] -check wrote to the log"
 
 # --- two arguments without -check: the option message ------------------------
 set +e

@@ -145,7 +145,7 @@ pid=$!
 wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
 win=$(wait_window) || fail "no window"
 sleep 1
-press_key space 0.2
+start_classic_game
 wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started from the menu"
 sleep 1.5
 press_key p 0.2
@@ -182,7 +182,7 @@ press_key Escape 0.2
 wait_for_line "$dir/log.txt" 3 "  game quit from esc pause" || fail "Escape on the Escape screen did not quit"
 # Back in the menu: a new game, paused, and the close button ends the program.
 sleep 1
-press_key space 0.2
+start_classic_game
 for i in $(seq 1 100); do [ "$(grep -cxF " play started" "$dir/log.txt")" -ge 2 ] && break; sleep 0.1; done
 sleep 1
 press_key p 0.2

@@ -49,6 +49,10 @@ expect_in_order "$dir/log.txt" \
     "Free buffer memory" "Free highscore tables" "Free player" "Exiting Allegro" "" "Done..." \
     || fail "log order: $(cat "$dir/log.txt")"
 [ -f "$dir/tower.cfg" ] || fail "tower.cfg not saved at shutdown"
+# The screen's handle is logged as the line's 32-bit number, not a 64-bit address.
+shown=$(sed -n 's/^Graphics mode set\. (screen = \(-\?[0-9]\+\))$/\1/p' "$dir/log.txt")
+[ -n "$shown" ] && [ "$shown" -ge -2147483648 ] && [ "$shown" -le 2147483647 ] \
+    || fail "screen handle line: $(grep -F "Graphics mode set" "$dir/log.txt")"
 [ -f "$dir/profiles/guest/guest.vkp" ] || fail "guest profile not created"
 
 # A second start counts 2 and finds the guest profile.

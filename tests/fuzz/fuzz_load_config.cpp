@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "data/le_codec.h"
 #include "records/hisc.h"
 #include "records/options.h"
 
@@ -35,6 +36,7 @@ long m_read(void *dst, long n, void *u)
 {
     Mem *m = (Mem *)u;
     long k = m->size - m->pos < n ? m->size - m->pos : n;
+    if (k <= 0) return 0; // an empty input has no buffer to copy from
     memcpy(dst, m->p + m->pos, k);
     m->pos += k;
     return k;
@@ -79,12 +81,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         for (int k = 0; k < HISC_POSTS; k++) {
             Thisc *e = &hisc_tables[i]->posts[k];
             unsigned char entry[40];
-            memcpy(entry, e->name, 32);
-            uint32_t v = e->value, sum = (uint32_t)generate_checksum(e);
-            for (int b = 0; b < 4; b++) {
-                entry[32 + b] = (v >> (8 * b)) & 0xff;
-                entry[36 + b] = (sum >> (8 * b)) & 0xff;
-            }
+            LeWriter w(entry, sizeof entry);
+            w.chars(e->name, 32);
+            w.u32(e->value);
+            w.i32(generate_checksum(e));
             valid_content.insert(valid_content.end(), entry, entry + 40);
         }
     }
@@ -110,9 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if ((data[0] & 1) && content.size() >= OPTIONS_RECORD_SIZE) {
         Toptions o;
         options_from_bytes(&o, content.data());
-        uint32_t sum = (uint32_t)generate_options_checksum(&o);
-        for (int i = 0; i < 4; i++)
-            content[4 + i] = (sum >> (8 * i)) & 0xff;
+        le_put_i32(content.data() + 4, generate_options_checksum(&o));
     }
     Mem m = {content.data(), (long)content.size(), 0};
     PACKFILE *pf = pack_fopen_vtable(&mem_vtable, &m);
@@ -120,10 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     Toptions o;
     memset(&o, 0, sizeof o);
-    load_options(&o, pf);
-    for (int i = 0; i < NUM_HISC_TABLES; i++)
-        if (!load_hisc_table(hisc_tables[i], pf))
-            reset_hisc_table(hisc_tables[i], "QFN", 1000, 0);
+    read_config(&o, pf);
     pack_fclose(pf);
 
     // What the rest of the game relies on after a load.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "data/le_codec.h"
 #include "platform/control.h"
 #include "app/globals.h"
 #include "records/profile.h"
@@ -63,9 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             file.resize(at);
     }
     if ((data[0] & 1) && file.size() >= PROFILE_RECORD_SIZE) {
-        uint32_t sum = (uint32_t)profile_checksum_of_bytes(file.data());
-        for (int i = 0; i < 4; i++)
-            file[40 + i] = (sum >> (8 * i)) & 0xff;
+        le_put_i32(file.data() + 40, profile_checksum_of_bytes(file.data()));
     }
     Tcontrol c;
     init_control(&c);

@@ -3,6 +3,7 @@
 //   bot OUTDIR FIRST_SEED COUNT [--long]
 // Prints one line per game: file, style, passes, floor, score, best combo, first speed-up
 // floor, whether it died, whether the recording was closed early.
+#include <allegro.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/calls.h"
 #include "bot_brain.h"
 #include "platform/control.h"
 #include "sim/game.h"
@@ -46,8 +47,8 @@ inline BotResult bot_play_game(BotBrain &brain, const BotSettings &s, unsigned s
     demo = nullptr;
     bot_detail::g_brain = &brain;
     bot_detail::g_seed = seed;
-    game_hooks.poll_controls = bot_detail::poll;
-    game_hooks.seed_source = bot_detail::seed_source;
+    platform_calls.poll_controls = bot_detail::poll;
+    platform_calls.seed_source = bot_detail::seed_source;
 
     if (!new_game()) return res;
     play_begin();
@@ -63,7 +64,7 @@ inline BotResult bot_play_game(BotBrain &brain, const BotSettings &s, unsigned s
     res.closed = rec_closed;
     write_results_into_replay(demo, p);
     res.records = rec_pos + 2;
-    game_hooks.poll_controls = nullptr;
-    game_hooks.seed_source = nullptr;
+    platform_calls.poll_controls = nullptr;
+    platform_calls.seed_source = nullptr;
     return res;
 }

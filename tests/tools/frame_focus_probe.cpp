@@ -5,6 +5,7 @@
 #include <allegro.h>
 #include <cstdio>
 
+#include "app/calls.h"
 #include "app/globals.h"
 #include "records/options.h"
 #include "platform/sound.h"
@@ -34,8 +35,15 @@ static int probe_play_midi(MIDI *, int) { return 0; }
 static void probe_stop_midi() {}
 static void probe_midi_volume(int) {}
 
-static const Tsound_output probe_output = {probe_play, probe_stop, probe_voice_stop,
-                                           probe_play_midi, probe_stop_midi, probe_midi_volume};
+static void use_probe_output()
+{
+    platform_calls.play_sample = probe_play;
+    platform_calls.stop_sample = probe_stop;
+    platform_calls.voice_stop = probe_voice_stop;
+    platform_calls.play_midi = probe_play_midi;
+    platform_calls.stop_midi = probe_stop_midi;
+    platform_calls.set_midi_volume = probe_midi_volume;
+}
 
 int main()
 {
@@ -57,7 +65,7 @@ int main()
     reset_options(&options);
     options.full_screen = 0;
     options.msc_volume = 100;
-    set_sound_output(&probe_output);
+    use_probe_output();
     bg_menu = create_sample(16, 0, 22050, 64);
     startMenuMusic();
     printf("ready\n");

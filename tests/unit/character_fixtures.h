@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/calls.h"
 #include "characters/custom.h"
 #include "ogg_fixture.h"
 
@@ -42,8 +43,8 @@ public:
         old_cwd_ = fs::current_path();
         fs::current_path(dir_);
         fs::create_directory("characters");
-        old_hook_ = custom_alert_hook;
-        custom_alert_hook = Alerts::record;
+        old_hook_ = platform_calls.character_alert;
+        platform_calls.character_alert = Alerts::record;
         Alerts::list().clear();
         old_depth_ = get_color_depth();
         set_color_depth(32);
@@ -54,7 +55,7 @@ public:
     {
         set_color_conversion(old_conversion_);
         set_color_depth(old_depth_);
-        custom_alert_hook = old_hook_;
+        platform_calls.character_alert = old_hook_;
         fs::current_path(old_cwd_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -64,7 +65,7 @@ public:
 private:
     std::string dir_;
     fs::path old_cwd_;
-    Tcustom_alert_hook old_hook_;
+    void (*old_hook_)(const char *, const char *);
     int old_depth_;
     int old_conversion_;
 };

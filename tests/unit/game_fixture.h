@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "app/calls.h"
 #include "sim/game.h"
 #include "app/globals.h"
 #include "sim/map.h"
@@ -25,7 +26,7 @@ protected:
         profile = nullptr;
         player_id = 7;
         ply[player_id] = &player;
-        reset_game_hooks();
+        use_null_platform();
         vkrcheck = 0;
         options.flash = 0;
         options.jump_hold = 0;
@@ -44,7 +45,7 @@ protected:
         demo = saved_demo;
         profile = saved_profile;
         ply[player_id] = nullptr;
-        reset_game_hooks();
+        use_null_platform();
         vkrcheck = 0;
         recording = 0;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "data/le_codec.h"
 #include "temp_dir.h"
 
 namespace records_test {
@@ -63,14 +64,14 @@ inline bool is_dir(const std::string &path)
 
 inline uint32_t le32(const std::vector<unsigned char> &b, size_t at)
 {
-    return (uint32_t)b[at] | ((uint32_t)b[at + 1] << 8) | ((uint32_t)b[at + 2] << 16) |
-           ((uint32_t)b[at + 3] << 24);
+    EXPECT_LE(at + 4, b.size());
+    return at + 4 <= b.size() ? le_get_u32(b.data() + at) : 0;
 }
 
 inline void put_le32(std::vector<unsigned char> &b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; i++)
-        b[at + i] = (v >> (8 * i)) & 0xff;
+    ASSERT_LE(at + 4, b.size());
+    le_put_u32(b.data() + at, v);
 }
 
 // The unpacked content of a packed file of the game library.

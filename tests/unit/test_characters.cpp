@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/calls.h"
 #include "character_fixtures.h"
 #include "characters/characters.h"
 #include "characters/custom.h"
@@ -142,7 +143,7 @@ TEST_F(CharactersTest, FoldersVanishingBetweenScansLeaveNoEmptySlots)
     broken("brokenb");
     static bool fired;
     fired = false;
-    custom_alert_hook = [](const char *, const char *) {
+    platform_calls.character_alert = [](const char *, const char *) {
         if (fired)
             return;
         fired = true;

@@ -1,4 +1,5 @@
 // Landing, walking off and the segment test of the two feet.
+#include "app/calls.h"
 #include "sim/collision.h"
 #include "game_fixture.h"
 
@@ -14,7 +15,7 @@ protected:
     {
         GameFixture::SetUp();
         reset_map(&map);
-        game_hooks.play_sound = count_sound;
+        platform_calls.play_sound = count_sound;
         g_landings = 0;
     }
     void platform(int start_tile, int end_tile)

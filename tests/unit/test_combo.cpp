@@ -1,4 +1,5 @@
 // Floors reached, combos, jump runs, score, death, the fall and the celebrations.
+#include "app/calls.h"
 #include "replay/game_data.h"
 #include "game_fixture.h"
 #include "sim/play_steps.h"
@@ -27,7 +28,7 @@ protected:
         gdComboStart = 0;
         reward_time = 0;
         g_sounds.clear();
-        game_hooks.play_sound = note_sound;
+        platform_calls.play_sound = note_sound;
         reset_particles(stars);
     }
     void TearDown() override

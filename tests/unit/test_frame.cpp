@@ -2,10 +2,14 @@
 // every picture is one flat colour, so a pixel tells which object lies where.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/calls.h"
 #include "platform/control.h"
 #include "characters/custom.h"
 #include "data/datafile_ids.h"
@@ -104,7 +108,7 @@ protected:
         reset_particles(stars);
         recording = 1;
         demo = nullptr;
-        reset_game_hooks();
+        use_null_platform();
         closeButtonClicked = 0;
         fast_forward = fast_fast_forward = 0;
         clear_keys();
@@ -403,12 +407,21 @@ TEST_F(FrameTest, PlaybackKeysSteerTheSpeedAndTheEnd)
     key[KEY_UP] = 0;
     EXPECT_TRUE(s.playing);
 
+    // Escape leaves, and its press is spent: the call returns once Escape is up, so the
+    // screen after the replay cannot read the same press.
     key[KEY_ESC] = 1;
+    std::atomic<int> released{0};
+    std::thread releaser([&released] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        released = 1;
+        key[KEY_ESC] = 0;
+    });
     playback_keys(&s);
+    EXPECT_EQ(released.load(), 1);
+    releaser.join();
     EXPECT_EQ(s.quit, 1);
     EXPECT_FALSE(s.playing);
     EXPECT_EQ(last_line(), "  quit from replay");
-    key[KEY_ESC] = 0;
 
     s = Tplay_state{};
     s.playing = 1;

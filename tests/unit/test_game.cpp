@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/calls.h"
+#include "records/game_end.h"
 #include "../tools/bot_game.h"
 #include "replay/game_data.h"
 #include "game_fixture.h"
@@ -132,7 +134,7 @@ TEST_F(GameTest, RecordingTakesTheSettingsAndASeed)
 {
     options.floor_shrink = 0; options.floor_size = 4; options.start_speed = 0;
     options.speed_increase = 0; options.gravity = 2; options.jump_hold = 1;
-    game_hooks.seed_source = fixed_seed;
+    platform_calls.seed_source = fixed_seed;
     Tprofile prof{};
     strcpy(prof.handle, "Skimbo");
     profile = &prof;
@@ -171,9 +173,7 @@ TEST_F(GameTest, StartFloorIsClampedToWhatIsUnlocked)
     for (const Case &c : cases) {
         prof.best_floor = c.best;
         prof.start_floor = c.start;
-        destroy_replay(demo);
-        demo = nullptr;
-        ASSERT_EQ(new_game(), 1);
+        set_start_floor_choice(&prof);   // what the menu does before a recorded game
         EXPECT_EQ(floors.max, c.max) << c.best;
         EXPECT_EQ(floors.value, c.value) << c.best;
     }
@@ -221,9 +221,9 @@ TEST_F(GameTest, CloseButtonBeforeTheFirstPass)
 {
     destroy_replay(demo);
     demo = nullptr;
-    game_hooks.stop_game_music = count_music_stop;
+    platform_calls.stop_game_music = count_music_stop;
     ASSERT_EQ(new_game(), 1);
-    closeButtonClicked = 1;
+    platform_calls.close_requested = [] { return 1; };
     EXPECT_EQ(play(), 0);
     EXPECT_EQ(g_music_stops, 1);
 }

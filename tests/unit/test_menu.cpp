@@ -186,13 +186,6 @@ int rec_play(const SAMPLE *s, int, int, int, int)
     heard.push_back({s == select_smp ? "select" : s == move_smp ? "move" : "other", pass_no});
     return 0;
 }
-void rec_stop(const SAMPLE *) {}
-void rec_voice_stop(int) {}
-int rec_play_midi(MIDI *, int) { return 0; }
-void rec_stop_midi() {}
-void rec_midi_volume(int) {}
-const Tsound_output recorder = {rec_play, rec_stop, rec_voice_stop,
-                                rec_play_midi, rec_stop_midi, rec_midi_volume};
 
 void apply_keys()
 {
@@ -279,12 +272,13 @@ protected:
         saved_sounds_[1] = menu_sounds[1];
         menu_sounds[0] = select_smp;
         menu_sounds[1] = move_smp;
-        set_sound_output(&recorder);
         use_null_platform();
+        platform_calls.play_sample = rec_play;
         platform_calls.wait_for_tick = next_tick;
         platform_calls.rest = count_rest;
         heard.clear();
         dialog_calls.clear();
+        use_dialog_doubles();
         script.clear();
         on_rest = nullptr;
         rests = 0;
@@ -292,8 +286,8 @@ protected:
     }
     void TearDown() override
     {
+        release_dialog_doubles();
         use_null_platform();
-        set_sound_output(nullptr);
         menu_sounds[0] = saved_sounds_[0];
         menu_sounds[1] = saved_sounds_[1];
         destroy_sample(select_smp);

@@ -22,13 +22,6 @@ Toptions fresh_defaults()
     return o;
 }
 
-TEST(MixHash, PublishedValues)
-{
-    EXPECT_EQ(records_mix_hash(0), 0xC0A9496Au);
-    EXPECT_EQ(records_mix_hash(1), 0x27922C9Du);
-    EXPECT_EQ(records_mix_hash(0x12345678), 0x45ADCDD4u);
-}
-
 TEST(Options, DefaultsAndTheirStoredBytes)
 {
     Toptions o = fresh_defaults();

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/calls.h"
 #include "platform/control.h"
 #include "game_fixture.h"
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
-        game_hooks.poll_controls = scripted_poll;
+        platform_calls.poll_controls = scripted_poll;
         g_script.clear();
         g_step = 0;
         player.x = 200.0;

@@ -1,5 +1,7 @@
 // Replay file: layout, round trip, checksum, damaged and foreign files, header probe.
 #include "replay/replay.h"
+#include "data/checksum.h"
+#include "data/le_codec.h"
 #include "platform/directories.h"
 
 #include <gtest/gtest.h>
@@ -35,22 +37,20 @@ void write_file(const std::string &p, const Bytes &b)
 
 uint32_t le32(const Bytes &b, size_t off)
 {
-    return (uint32_t)b[off] | ((uint32_t)b[off + 1] << 8) | ((uint32_t)b[off + 2] << 16) |
-           ((uint32_t)b[off + 3] << 24);
+    EXPECT_LE(off + 4, b.size());
+    return off + 4 <= b.size() ? le_get_u32(b.data() + off) : 0;
 }
 
 void set_le32(Bytes &b, size_t off, uint32_t v)
 {
-    for (int i = 0; i < 4; i++)
-        b[off + i] = (uint8_t)(v >> (8 * i));
+    ASSERT_LE(off + 4, b.size());
+    le_put_u32(b.data() + off, v);
 }
 
 float lef(const Bytes &b, size_t off)
 {
-    uint32_t v = le32(b, off);
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
+    EXPECT_LE(off + 4, b.size());
+    return off + 4 <= b.size() ? le_get_f32(b.data() + off) : 0.0f;
 }
 
 // A replay as a played game leaves it: results, settings, samples, records.
@@ -480,11 +480,12 @@ TEST_F(ReplayTest, FailedSaveKeepsTheOldFile)
     destroy_replay(r);
 }
 
+// The one mixing hash every record checksum (replay, profile, options) ends in.
 TEST(ReplayChecksum, WangHashVectors)
 {
-    EXPECT_EQ(replay_wang_hash(0), 0xC0A9496Au);
-    EXPECT_EQ(replay_wang_hash(1), 0x27922C9Du);
-    EXPECT_EQ(replay_wang_hash(0x12345678), 0x45ADCDD4u);
+    EXPECT_EQ(wang_hash(0), 0xC0A9496Au);
+    EXPECT_EQ(wang_hash(1), 0x27922C9Du);
+    EXPECT_EQ(wang_hash(0x12345678), 0x45ADCDD4u);
 }
 
 // The float step: extended precision, truncation toward zero, NaN and range decided first.

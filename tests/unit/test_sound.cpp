@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/calls.h"
+#include "sim/game.h"
 #include "characters/custom.h"
 #include "app/globals.h"
 #include "records/options.h"
@@ -77,7 +79,16 @@ int rec_play_midi(MIDI *m, int loop)
 void rec_stop_midi() { rec->calls.push_back({Call::MIDI_STOP, nullptr, 0, 0, 0, 0, -1}); }
 void rec_midi_volume(int v) { rec->calls.push_back({Call::MIDI_VOLUME, nullptr, v, 0, 0, 0, -1}); }
 
-const Tsound_output recorder_output = {rec_play, rec_stop, rec_voice_stop, rec_play_midi, rec_stop_midi, rec_midi_volume};
+void use_recorder_output()
+{
+    use_null_platform();
+    platform_calls.play_sample = rec_play;
+    platform_calls.stop_sample = rec_stop;
+    platform_calls.voice_stop = rec_voice_stop;
+    platform_calls.play_midi = rec_play_midi;
+    platform_calls.stop_midi = rec_stop_midi;
+    platform_calls.set_midi_volume = rec_midi_volume;
+}
 
 class SoundTest : public ::testing::Test {
 protected:
@@ -90,7 +101,7 @@ protected:
         saved_ply_ = ply[player_id];
         std::memset(&custom, 0, sizeof custom);
         rec = &rec_;
-        set_sound_output(&recorder_output);
+        use_recorder_output();
         vkrcheck = 0;
         fast_forward = fast_fast_forward = 0;
         in_replay_menu = 0;
@@ -106,7 +117,7 @@ protected:
     }
     void TearDown() override
     {
-        set_sound_output(nullptr);
+        use_null_platform();
         rec = nullptr;
         options = saved_options_;
         custom = saved_custom_;

@@ -1,0 +1,415 @@
+// Start-up and shutdown of the whole program: everything between the started game library
+// and the main menu, and back.
+#include "app/startup.h"
+
+#include <allegro.h>
+
+#include "build_config.h"
+#include "app/commandline.h"
+#include "app/globals.h"
+#include "app/loading.h"
+#include "characters/characters.h"
+#include "characters/custom.h"
+#include "data/datafile_ids.h"
+#include "data/password.h"
+#include "draw/screen.h"
+#include "platform/control.h"
+#include "platform/directories.h"
+#include "platform/platform.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
+#include "records/hisc.h"
+#include "records/options.h"
+#include "records/profile.h"
+#include "records/profile_list.h"
+#include "replay/replay.h"
+#include "sim/game.h"
+#include "sim/player.h"
+#include "ui/menu.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+
+static char init_string[7] = VORLAKEN_DATA_KEY;
+
+// Start-up failure: the step's log line (none when the step wrote it), text mode, the step's
+// message box.
+static int fail_startup(const char *log_line, const std::string &message)
+{
+    if (log_line)
+        log2file("%s", log_line);
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_message("%s", message.c_str());
+    return 0;
+}
+
+static void init_option_captions()
+{
+    static const char *const eyecandy[] = {"Lots", "Some", "None"};
+    static const char *const speeds[] = {"Insane", "Fastest", "Faster", "Fast", "Hasty", "Normal"};
+    static const char *const sizes[] = {"Wide", "Normal", "Shorter", "Shortest", "Tiny"};
+    static const char *const gravities[] = {"Helium", "Normal", "Heavy"};
+    play_char.value = 0;
+    play_char.max = 0;
+    play_char.bmp = nullptr;
+    set_selection_captions(&eyecandy_selection, 0, 3, eyecandy);
+    set_selection_captions(&scroll_speed_selection, 0, 6, speeds);
+    set_selection_captions(&floor_size_selection, 2, 5, sizes);
+    set_selection_captions(&gravity_selection, 0, 3, gravities);
+}
+
+static int set_graphics_mode()
+{
+    if (!enter_graphics_mode())
+        return fail_startup(nullptr, "Failed to set graphics mode.");
+    if (!screen)
+        return fail_startup("ERROR: screen was not set",
+                            std::string("For some reason, the game failed to go into\ngraphics mode. "
+                                        "Try starting the game again.\n\nIf this problem persists,\n"
+                                        "please visit ") + VORLAKEN_SUPPORT_SITE + ".");
+    return 1;
+}
+
+// The loader is read without colour conversion: a true-colour logo of another
+// depth than the screen goes through a converting blit before it is drawn.
+static void draw_logo(BITMAP *logo)
+{
+    int x = 320 - logo->w / 2, y = 200 - logo->h / 2;
+    int depth = bitmap_color_depth(logo);
+    if (depth == 8 || depth == bitmap_color_depth(screen)) {
+        draw_sprite(screen, logo, x, y);
+        return;
+    }
+    BITMAP *copy = create_bitmap(logo->w, logo->h);
+    if (!copy)
+        return;
+    blit(logo, copy, 0, 0, 0, 0, logo->w, logo->h);
+    draw_sprite(screen, copy, x, y);
+    destroy_bitmap(copy);
+}
+
+static int show_loader()
+{
+    char pwd[] = VORLAKEN_LOADER_PASSWORD;
+    set_color_conversion(COLORCONV_NONE);
+    packfile_password(pwd);
+    DATAFILE *loader = load_datafile("data/loading.dat");
+    log2file("Loading loader");
+    if (!loader) {
+        packfile_password(nullptr);
+        return fail_startup(" *** failed", "Failed to load loader datafile.");
+    }
+    packfile_password(nullptr);
+    log2file("Putting QFN Logo on screen");
+    set_palette((RGB *)loader[LOADING_PALETTE].dat);
+    clear_to_color(screen, makecol(255, 255, 255));
+    BITMAP *logo = (BITMAP *)loader[LOADING_LOGO].dat;
+    draw_logo(logo);
+    unload_datafile(loader);
+    return 1;
+}
+
+static void set_focus_handling()
+{
+    follow_focus(window, 1);
+    // Once: a mode switch keeps the close button's callback.
+    set_close_button_callback(clickedCloseButton);
+}
+
+static void install_joystick_and_mapping()
+{
+    got_joystick = platform_install_joystick();
+    if (!got_joystick) {
+        log2file(" no gamepad or joystick found, play with keyboard only");
+        return;
+    }
+    ctrl.use_joy = 1;
+    log2file(" gamepad has %d buttons", joy[0].num_buttons);
+    read_gamepad_mapping();
+}
+
+static int load_main_datafile()
+{
+    pwd_garble_string(init_string, DATA_PASSWORD_KEY);
+    log2file("Loading data");
+    set_color_conversion(COLORCONV_TOTAL);
+    draw_progress_bar();
+    packfile_password(init_string);
+    data = load_datafile_callback("data/data.dat", datafile_callback_slow);
+    if (!data) {
+        packfile_password(nullptr);
+        return fail_startup(" *** failed", "Failed to load datafile.");
+    }
+    packfile_password(nullptr);
+    return 1;
+}
+
+static int load_current_profile()
+{
+    log2file("Loading profile");
+    draw_progress_bar();
+    log2file(" loading '%s'", options.lastProfile);
+    profile = is_safe_file_name(options.lastProfile, PROFILE_HANDLE_LEN) ? load_profile(options.lastProfile)
+                                                                         : nullptr;
+    if (!profile) {
+        log2file(" profile not found '%s'", options.lastProfile);
+        log2file(" trying to load default profile '%s'", "guest");
+        profile = load_profile("guest");
+        if (!profile) {
+            log2file(" profile not found '%s'", "guest");
+            profile = create_profile("guest", 1);
+            if (!profile)
+                return fail_startup("  *** failed!", "Failed create profile.");
+            log2file(" created profile '%s'", profile->handle);
+        }
+    }
+    snprintf(options.lastProfile, sizeof options.lastProfile, "%s", profile->handle);
+    syncOptionsFromProfile();
+    return 1;
+}
+
+static void load_sounds()
+{
+    select_palette((RGB *)data[DATA_PALETTE].dat);
+    log2file("Loading SFX");
+    draw_progress_bar();
+    log2file(" loading sounds");
+    packfile_password(init_string);
+    sfx = load_datafile_callback("data/sfx15.dat", datafile_callback);
+    packfile_password(nullptr);
+    if (!sfx) {
+        log2file(" could not load data/sfx15.dat");
+        log2file(" no sounds loaded");
+        return;
+    }
+    log2file(" sfx15.dat loaded");
+    log2file("Getting sounds from data file");
+    draw_progress_bar();
+    for (int i = 0; i < 10; i++)
+        combo_sound[i] = getSampleFromOggDatafile(sfx, SFX_COMBO_SOUND[i]);
+    bg_beat = getSampleFromOggDatafile(sfx, SFX_BG_BEAT);
+    bg_menu = getSampleFromOggDatafile(sfx, SFX_BG_MENU);
+    for (int i = 0; i < 3; i++)
+        speaker[i] = getSampleFromOggDatafile(sfx, SFX_SPEAKER[i]);
+    for (int i = 0; i < 5; i++)
+        sounds[SFX_SOUNDS_SLOT[i]] = getSampleFromOggDatafile(sfx, SFX_SOUNDS_OBJECT[i]);
+    for (int i = 0; i < 2; i++)
+        menu_sounds[i] = getSampleFromOggDatafile(sfx, SFX_MENU_SOUND[i]);
+    for (int i = 0; i < 3; i++)
+        jump_sound[i] = nullptr;
+    sounds[0] = sounds[1] = sounds[3] = sounds[5] = nullptr;
+    log2file("Releasing ogg datafile.");
+    unload_datafile(sfx);
+    sfx = nullptr;
+}
+
+static void set_menu_values()
+{
+    log2file("Setting menu values");
+    snd_volume_slider.value = options.snd_volume;
+    msc_volume_slider.value = options.msc_volume;
+    eyecandy_selection.value = options.flash;
+    gravity_selection.value = options.gravity;
+    floor_size_selection.value = options.floor_size;
+    scroll_speed_selection.value = options.start_speed;
+    floors.max = profile->best_floor >= 1000 ? 9 : profile->best_floor / 100;
+    floors.value = MIN(floors.max, profile->start_floor);
+}
+
+static void loading_wait()
+{
+    int last_cc = 0;
+    while (!keypressed() && cycle_count <= 149) {
+        int cc = cycle_count;
+        if (cc % 10 == 0 && cc != last_cc) {
+            draw_progress_bar();
+            last_cc = cycle_count;
+        }
+        rest(2);
+    }
+}
+
+int init_game(int argc, char **argv)
+{
+    char tmpHandle[32] = "";
+    init_ok = 0;
+    log2file("\nINIT GAME");
+    packfile_password(nullptr);
+
+    char title[64];
+    snprintf(title, sizeof title, "Vorlaken v%s", VORLAKEN_VERSION);
+    set_window_title(title);
+
+    Tsocket_version wsaData;
+    if (platform_socket_startup(2, 2, &wsaData) != 0)
+        log2file(" !!! Failed to setup Winsock");
+    if (wsaData.major < 2 || wsaData.minor < 2)
+        log2file(" !!! Failed to get proper Winsock version (wanted 2.2, got %d.%d)", wsaData.major,
+                 wsaData.minor);
+
+    init_option_captions();
+
+    if (!parse_command_line(argc, argv, tmpHandle))
+        return 0;
+    if (!create_hisc_tables())
+        return fail_startup(nullptr, "Failed reserve memory for highscore table.");
+    log2file("Initiating controls");
+    init_control(&ctrl);
+    load_config();
+    if (tmpHandle[0]) {
+        log2file("Setting last profile");
+        snprintf(options.lastProfile, sizeof options.lastProfile, "%s", tmpHandle);
+    }
+
+    if (!vkrcheck) {
+        options.timesStarted++;
+        log2file("Game started %d times", options.timesStarted);
+        if (!set_graphics_mode())
+            return 0;
+        install_mouse();
+        enable_hardware_cursor();
+        select_mouse_cursor(MOUSE_CURSOR_ARROW);
+        if (window)
+            show_mouse(screen);
+        // The handle as the log's 32-bit number: the low half of the address.
+        log2file("Graphics mode set. (screen = %d)", (int)(uint32_t)(uintptr_t)screen);
+        textout_centre_ex(screen, font, "please wait", 320, 220, makecol(180, 180, 180), -1);
+        if (!show_loader())
+            return 0;
+        set_focus_handling();
+        game_srand((unsigned)time(nullptr));
+
+        log2file("Installing timers");
+        draw_progress_bar();
+        install_timers();
+        cycle_count = 0;
+        log2file("Installing keyboard");
+        draw_progress_bar();
+        install_keyboard();
+        log2file("Installing sound");
+        draw_progress_bar();
+        install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
+        log2file("Installing joystick/gamepad");
+        draw_progress_bar();
+        install_joystick_and_mapping();
+        log2file("Reserving memory");
+        draw_progress_bar();
+        swap_screen = create_bitmap(640, 480);
+        if (!swap_screen)
+            return fail_startup(" *** failed", "Failed reserve memory screen buffers.");
+        if (!load_main_datafile())
+            return 0;
+    }
+
+    log2file("Initiating player");
+    draw_progress_bar();
+    player_id = game_rand() % 1000;
+    ply[player_id] = (Tplayer *)calloc(1, sizeof(Tplayer));
+    if (!ply[player_id])
+        return fail_startup(" *** failed", "Failed to allocate memory for player.");
+    if (vkrcheck) {
+        init_ok = 1;
+        return -1;
+    }
+
+    ((RGB *)data[DATA_PALETTE].dat)[0] = RGB{0, 0, 0, 0};
+
+    log2file("Checking profile directory");
+    char profiles_dir[1024];
+    get_profiles_dir(profiles_dir, sizeof profiles_dir);
+    if (!file_exists(profiles_dir, FA_ALL, nullptr)) {
+        log2file("  does not exist, trying to create");
+        mkdir(profiles_dir, 0755);
+        if (!file_exists(profiles_dir, FA_ALL, nullptr)) {
+            char msg[1100];
+            snprintf(msg, sizeof msg, "Failed to create profile directory %s", profiles_dir);
+            return fail_startup("  *** failed!", msg);
+        }
+    }
+    log2file("Checking available profiles");
+    draw_progress_bar();
+    rebuild_profile_list(nullptr);
+    if (!load_current_profile())
+        return 0;
+
+    log2file("Checking available characters");
+    draw_progress_bar();
+    if (!check_characters())
+        return fail_startup(" *** no characters available",
+                            "No characters available.\nPlease reinstall game or add custom "
+                            "characters.\nRefer to readme.txt.");
+    load_sounds();
+    set_menu_values();
+    log2file("Cleaning up");
+    draw_progress_bar();
+    log2file("Welcome to Vorlaken");
+    draw_progress_bar();
+    loading_wait();
+    new_srand((double)(game_rand() % 2367));
+    fadeOut(16);
+    clear_bitmap(screen);
+    vsync();
+    clear_keybuf();
+    init_ok = 1;
+    return -1;
+}
+
+static void destroy_sample_slot(SAMPLE **s)
+{
+    if (*s)
+        destroy_sample(*s);
+    *s = nullptr;
+}
+
+void uninit_game()
+{
+    log2file("\nUNINIT");
+    if (init_ok) {
+        log2file("Saving config");
+        save_config();
+        if (profile) {
+            log2file("Saving profile '%s'", profile->handle);
+            syncProfileFromOptions();
+            save_profile(profile);
+        }
+    }
+    log2file("Freeing sound memory");
+    for (SAMPLE *&s : combo_sound) destroy_sample_slot(&s);
+    for (SAMPLE *&s : jump_sound) destroy_sample_slot(&s);
+    for (SAMPLE *&s : speaker) destroy_sample_slot(&s);
+    for (SAMPLE *&s : menu_sounds) destroy_sample_slot(&s);
+    for (SAMPLE *&s : sounds) destroy_sample_slot(&s);
+    destroy_sample_slot(&bg_beat);
+    destroy_sample_slot(&bg_menu);
+    log2file("Freeing custom character memory");
+    destroy_characters();
+    log2file("Unloading datafile");
+    if (data)
+        unload_datafile(data);
+    data = nullptr;
+    log2file("Free buffer memory");
+    if (swap_screen)
+        destroy_bitmap(swap_screen);
+    swap_screen = nullptr;
+    log2file("Free highscore tables");
+    destroy_hisc_tables();
+    log2file("Free player");
+    free(ply[player_id]);
+    ply[player_id] = nullptr;
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    log2file("Exiting Allegro");
+    allegro_exit();
+}
+
+void exit_through_shutdown(int status)
+{
+    log2file("Cleaning up Allegro");
+    uninit_game();
+    log2file("Done...");
+    exit(status);
+}

@@ -1,0 +1,15 @@
+// Start-up and shutdown: called by the program's main function, reachable by the tests.
+#pragma once
+
+// From a started game library to the state the main menu runs in (in check mode up to the
+// player record). -1 when complete, 0 when it failed; every failure has logged and shown
+// its own message.
+int init_game(int argc, char **argv);
+
+// Saves the settings file and the profile when start-up completed, releases what start-up
+// made and shuts the game library down.
+void uninit_game();
+
+// The end of a run that cannot go on (no display mode left): the normal shutdown, so that
+// nothing stored is lost, then the process ends with status.
+[[noreturn]] void exit_through_shutdown(int status);

@@ -1,0 +1,194 @@
+// The game end's bookkeeping: a recorded game adds to the profile's totals, keeps its
+// personal bests with their replays and "last_game.vkr", and saves the profile.
+#include "records/game_end.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/calls.h"
+#include "app/globals.h"
+#include "platform/directories.h"
+#include "records/profile.h"
+#include "records/profile_list.h"
+#include "replay/replay.h"
+#include "sim/game.h"
+#include "sim/play_steps.h"
+#include "sim/player.h"
+
+static int close_requested() { return platform_calls.close_requested ? platform_calls.close_requested() : 0; }
+
+// Creates every missing folder of path (which ends with a separator).
+static void make_folders(const char *path)
+{
+    std::string p(path);
+    for (size_t i = 1; i < p.size(); i++) {
+        if (p[i] != '/' && p[i] != '\\') continue;
+        std::string part = p.substr(0, i);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            log2file(" *** failed to create folder %s", part.c_str());
+    }
+}
+
+// "<handle><suffix>" within the 31 characters of a replay name: the handle part is
+// shortened, the suffix with its value and ".vkr" is kept.
+std::string best_replay_name(const char *handle, const char *suffix)
+{
+    std::string h(handle ? handle : "");
+    std::string s(suffix);
+    const size_t max_len = 31;
+    if (h.size() + s.size() > max_len) {
+        size_t keep = s.size() < max_len ? max_len - s.size() : 0;
+        h.resize(std::min(h.size(), keep));
+    }
+    std::string name = h + s;
+    if (name.size() > max_len) name.resize(max_len);
+    return name;
+}
+
+// A new personal best of the given slot: the new replay first, then the old file goes.
+static void keep_best_replay(int slot, const std::string &name)
+{
+    char old_name[32];
+    memcpy(old_name, profile->best_replay_names[slot], sizeof old_name);
+    old_name[31] = 0;
+    strncpy(profile->best_replay_names[slot], name.c_str(), 31);
+    profile->best_replay_names[slot][31] = 0;
+    save_replay(replay_directory, profile->best_replay_names[slot], demo, rec_pos + 2, 1);
+    if (old_name[0] && strcmp(old_name, profile->best_replay_names[slot]) != 0 &&
+        is_plain_replay_name(old_name))
+        myDeleteFile(replay_directory, old_name);
+    new_personal_best[slot] = 1;
+}
+
+static void count_personal_bests(const Tplayer *p)
+{
+    char suffix[64];
+    auto best = [&](int *field, int value, int slot, const char *fmt, int k) {
+        if (value <= *field) return;
+        *field = value;
+        if (k > 0)
+            snprintf(suffix, sizeof suffix, fmt, k, value);
+        else
+            snprintf(suffix, sizeof suffix, fmt, value);
+        keep_best_replay(slot, best_replay_name(profile->handle, suffix));
+    };
+    best(&profile->best_floor, demo->floor, 2, "_best_floor_%d.vkr", 0);
+    best(&profile->best_combo, demo->combo, 1, "_best_combo_%d.vkr", 0);
+    best(&profile->best_score, demo->score, 0, "_best_score_%d.vkr", 0);
+    best(&profile->no_combo_top_floor, p->no_combo_top_floor, 4, "_best_no_combo_%d.vkr", 0);
+    best(&profile->biggest_lost_combo, p->biggest_lost_combo, 3, "_best_lost_combo_%d.vkr", 0);
+    for (int k = 0; k < 5; k++) best(&profile->ccc[k], p->ccc[k], 5 + k, "_best_cc%d_%d.vkr", k + 1);
+    for (int k = 0; k < 5; k++) best(&profile->jc[k], p->jcTop[k], 10 + k, "_best_jj%d_%d.vkr", k + 1);
+}
+
+static void count_game_in_profile(const Tplayer *p)
+{
+    if (!profile) return;
+    if (is_playing_custom_game) {
+        profile->custom_games_played++;
+        return;
+    }
+    profile->games_played++;
+    profile->total_floors += p->level;
+    profile->total_score += 10 * p->level + p->score;
+    profile->total_combos += ps.numComboJumps;
+    profile->total_combo_floors += ps.totComboFloors;
+    for (int k = 0; k < 5; k++) {
+        if (p->ccc[k] > 0) {
+            profile->cccNum[k]++;
+            profile->cccTotal[k] += p->ccc[k];
+        }
+    }
+}
+
+static void save_current_profile()
+{
+    if (!profile) return;
+    syncProfileFromOptions();
+    save_profile(profile);
+}
+
+static void save_last_game()
+{
+    if (save_replay(replay_directory, "last_game.vkr", demo, rec_pos + 2, 1) < 0) {
+        if (platform_calls.alert) platform_calls.alert("Failed to save replay.", "(last_game.vkr)");
+        uberChecksum = 0;
+        return;
+    }
+    std::string path = std::string(replay_directory) + "last_game.vkr";
+    Treplay *copy = load_replay(path.c_str());
+    if (copy) {
+        uberChecksum = calc_replay_checksum(demo);
+        destroy_replay(copy);
+    }
+}
+
+// The common exit of every path that showed or played something.
+static int leave_play(int result)
+{
+    if (recording) game_sound(speaker[2], 0, 0);
+    stop_game_sounds();
+    if (platform_calls.clear_screen) platform_calls.clear_screen();
+    return result;
+}
+
+int play_finish()
+{
+    Tplayer *p = get_player();
+
+    if (recording && profile) {
+        long spent = (long)(ps.endTime - ps.startTime);
+        if (spent > 0) profile->seconds_spent_playing += (int)spent;
+    }
+
+    if (!recording && gameData) {
+        fill_game_data(gameData, p, demo);
+        if (vkrcheck) {
+            print_check_report();
+            stop_game_sounds();
+            return 0;
+        }
+    }
+
+    log2file(" play ended");
+    fast_forward = 0;
+    fast_fast_forward = 0;
+
+    if (!recording) {
+        save_current_profile();
+        if (ps.quit || close_requested()) return leave_play(0);
+    } else if (ps.quit) {
+        save_current_profile();
+        return leave_play(0);
+    } else {
+        if (demo) write_results_into_replay(demo, p);
+        count_game_in_profile(p);
+        make_folders(replay_directory);
+        if (!is_playing_custom_game && profile && demo) count_personal_bests(p);
+        if (demo) save_last_game();
+        save_current_profile();
+        if (close_requested()) return leave_play(0);
+    }
+
+    int result = platform_calls.results ? platform_calls.results(!recording) : 0;
+    if (!recording) result = 0;
+    return leave_play(result);
+}
+
+int play()
+{
+    play_begin();
+    if (close_requested()) {
+        stop_game_sounds();
+        return 0;
+    }
+    while (play_pass()) {
+    }
+    if (!ps.playing) return play_finish();
+    // the close button after the last step of a pass: straight back
+    stop_game_sounds();
+    return 0;
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# One press acts once: Escape held on the Escape pause screen quits the game, and the menu
+# behind it (where Escape leads to "Exit") does not read the same press.
+. "$(dirname "$0")/lib.sh"
+start_xvfb
+safe_path=$(no_xmessage_path)
+dir=$(make_run_copy)
+
+PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
+pid=$!
+wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
+win=$(wait_window) || fail "no window"
+sleep 1
+start_classic_game
+wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started from the menu"
+sleep 1
+press_key Escape 0.2
+wait_for_line "$dir/log.txt" 3 "  game paused with esc" || fail "Escape did not open its pause screen"
+sleep 0.3
+# Escape pressed and held well past the game's end
+xdotool keydown Escape
+wait_for_line "$dir/log.txt" 3 "  game quit from esc pause" || { xdotool keyup Escape; fail "Escape did not quit"; }
+sleep 1.5
+alive=0
+kill -0 "$pid" 2>/dev/null && alive=1
+xdotool keyup Escape
+[ "$alive" = 1 ] || fail "the held Escape that quit the game also ended the program"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "the program ended on the release of Escape"
+# fresh presses in the menu end the program
+exit_from_menu
+for i in $(seq 1 80); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "a fresh Escape in the menu did not end the program"; }
+wait "$pid" || true
+echo "escape once ok"

@@ -1,0 +1,22 @@
+// Stand-ins for ui/dialogs: record each call and answer at once.
+#include "dialogs_double.h"
+
+#include "ui/dialogs.h"
+
+std::vector<DialogCall> dialog_calls;
+
+static int record_alert(const char *func, const char *txt, int choice, int enter_hint)
+{
+    dialog_calls.push_back({"alert", func, txt ? txt : "", choice, enter_hint});
+    return 0;
+}
+
+static void record_line(const char *txt) { dialog_calls.push_back({"line", "", txt, 0, 0}); }
+
+void use_dialog_doubles()
+{
+    dialog_stand_ins.alert = record_alert;
+    dialog_stand_ins.line = record_line;
+}
+
+void release_dialog_doubles() { dialog_stand_ins = Tdialog_stand_ins(); }

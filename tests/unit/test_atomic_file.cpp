@@ -1,0 +1,101 @@
+// The one save path: a failed save keeps the old file and leaves no temporary file behind.
+#include "platform/atomic_file.h"
+
+#include "temp_dir.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::string read_all(const std::string &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string &p) { return access(p.c_str(), F_OK) == 0; }
+
+// The three ways to save, each writing text (or failing on purpose when text is empty).
+typedef int (*Saver)(const char *path, const std::string &text);
+
+int save_stdio(const char *path, const std::string &text)
+{
+    return save_file_atomically(path, "wb", [&](FILE *f) {
+        return !text.empty() && fwrite(text.data(), 1, text.size(), f) == text.size();
+    });
+}
+
+int save_bytes(const char *path, const std::string &text)
+{
+    // Bytes have no way to fail on purpose: an empty text is written as empty.
+    return save_bytes_atomically(path, text.data(), text.size());
+}
+
+int save_packed(const char *path, const std::string &text)
+{
+    return save_packfile_atomically(path, "w", [&](PACKFILE *pf) {
+        return !text.empty() && pack_fwrite(text.data(), (long)text.size(), pf) == (long)text.size();
+    });
+}
+
+struct Case {
+    const char *name;
+    Saver save;
+    bool can_refuse;
+};
+const Case cases[] = {{"stdio", save_stdio, true}, {"bytes", save_bytes, false}, {"packfile", save_packed, true}};
+
+class AtomicFile : public InTempDir {};
+
+} // namespace
+
+TEST_F(AtomicFile, SavesReplaceAndFailuresKeepTheOldFile)
+{
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = std::string(c.name) + ".dat";
+        ASSERT_EQ(c.save(target.c_str(), "old content"), ATOMIC_SAVED);
+        EXPECT_EQ(read_all(target), "old content");
+        ASSERT_EQ(c.save(target.c_str(), "new"), ATOMIC_SAVED);
+        EXPECT_EQ(read_all(target), "new");
+        EXPECT_FALSE(exists(target + ".tmp"));
+
+        // the writer reports a failed write
+        if (c.can_refuse) {
+            EXPECT_EQ(c.save(target.c_str(), ""), ATOMIC_NOT_WRITTEN);
+            EXPECT_EQ(read_all(target), "new");
+            EXPECT_FALSE(exists(target + ".tmp"));
+        }
+
+        // the disk fills half-way (file size limit)
+        struct rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 100;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        int result = c.save(target.c_str(), std::string(50000, 'x'));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(result, ATOMIC_NOT_WRITTEN);
+        EXPECT_EQ(read_all(target), "new");
+        EXPECT_FALSE(exists(target + ".tmp"));
+
+        // the target cannot be replaced (a folder that is not empty)
+        const std::string folder = std::string(c.name) + "_folder";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((folder + "/inside").c_str(), 0700), 0);
+        EXPECT_EQ(c.save(folder.c_str(), "text"), ATOMIC_NOT_WRITTEN);
+        EXPECT_FALSE(exists(folder + ".tmp"));
+
+        // no folder to write into
+        EXPECT_EQ(c.save("missing/x.dat", "text"), ATOMIC_NOT_CREATED);
+    }
+}

@@ -1,0 +1,131 @@
+// Start-up and shutdown as the program runs them: the settings file and the high-score tables
+// go through the same functions the records tests exercise, and a display lost for good ends
+// through the shutdown that saves.
+#include "records_test_util.h"
+
+#include "app/startup.h"
+#include "platform/timer.h"
+#include "records/hisc.h"
+#include "records/options.h"
+#include "records/profile.h"
+#include "replay/replay.h"
+#include "sim/player.h"
+
+#include <cstring>
+
+using namespace records_test;
+
+namespace {
+
+class Startup : public RecordsDir {
+protected:
+    void TearDown() override
+    {
+        destroy_hisc_tables();
+        free(ply[player_id]);
+        ply[player_id] = nullptr;
+        destroy_replay(demo);
+        demo = nullptr;
+        init_ok = 0;
+        window = -1;
+        RecordsDir::TearDown();
+    }
+    // Check-mode start-up over a loadable replay: everything up to the player record.
+    int start_in_check_mode()
+    {
+        Treplay *r = create_replay(0);
+        int saved = save_replay("", "x.vkr", r, 0, 0);
+        destroy_replay(r);
+        EXPECT_EQ(saved, 0);
+        char a0[] = "vorlaken", a1[] = "-check", a2[] = "x.vkr";
+        char *argv[] = {a0, a1, a2, nullptr};
+        return init_game(3, argv);
+    }
+    bool table_is(int t, const char *name)
+    {
+        for (int i = 0; i < HISC_POSTS; i++)
+            if (strcmp(hisc_tables[t]->posts[i].name, name) || hisc_tables[t]->posts[i].value)
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(Startup, ReadsTheSettingsFileAndRefillsFailingTables)
+{
+    // without a settings file: default options, every table "Gorvin"
+    ASSERT_EQ(start_in_check_mode(), -1);
+    EXPECT_EQ(init_ok, 1);
+    ASSERT_NE(ply[player_id], nullptr);
+    EXPECT_STREQ(options.lastProfile, "guest");
+    for (int t = 0; t < NUM_HISC_TABLES; t++)
+        EXPECT_TRUE(table_is(t, "Gorvin")) << t;
+    EXPECT_STREQ(hisc_tables[3]->name, "Biggest Lost Combos");
+
+    // a settings file with one damaged table: that one alone becomes "QFN"
+    options.msc_volume = 77;
+    for (int t = 0; t < NUM_HISC_TABLES; t++)
+        hisc_tables[t]->posts[0].value = 100u + (unsigned)t;
+    ASSERT_EQ(save_config(), 0);
+    std::vector<unsigned char> b = unpack_file("tower.cfg");
+    ASSERT_EQ(b.size(), (size_t)CONFIG_FILE_SIZE);
+    b[OPTIONS_RECORD_SIZE + 9 * HISC_TABLE_SIZE + 40 + 33] ^= 0x01;   // a value of table 9
+    // a fresh run over that file
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(pack_file("tower.cfg", b));
+    memset(&options, 0, sizeof options);
+
+    ASSERT_EQ(start_in_check_mode(), -1);
+    EXPECT_EQ(options.msc_volume, 77);
+    for (int t = 0; t < NUM_HISC_TABLES; t++) {
+        if (t == 9)
+            EXPECT_TRUE(table_is(t, "QFN"));
+        else
+            EXPECT_EQ(hisc_tables[t]->posts[0].value, 100u + (unsigned)t) << t;
+    }
+}
+
+// Neither full screen nor the window can be set (no display here): the program ends with
+// status 1, and the shutdown has written the settings file first.
+TEST_F(Startup, LostDisplayEndsThroughTheSavingShutdown)
+{
+    ASSERT_EQ(create_hisc_tables(), 1);
+    reset_options(&options);
+    hisc_tables[0]->posts[0].value = 4242;
+    init_ok = 1;
+    window = 1;
+    options.full_screen = -1;
+    EXPECT_EXIT(testWindowResolution(), ::testing::ExitedWithCode(1), "");
+
+    std::vector<unsigned char> b = unpack_file("tower.cfg");
+    ASSERT_EQ(b.size(), (size_t)CONFIG_FILE_SIZE);
+    EXPECT_EQ(le32(b, OPTIONS_RECORD_SIZE + 32), 4242u);
+    std::string log = read_text("log.txt");
+    const char *lines[] = {"Switching to fullscreen (640x480)\n *** failed\n *** failed\n",
+                           "Cleaning up Allegro\n\nUNINIT\nSaving config\n  saving config and scores\n",
+                           "Exiting Allegro\nDone...\n"};
+    size_t at = 0;
+    for (const char *l : lines) {
+        size_t found = log.find(l, at);
+        EXPECT_NE(found, std::string::npos) << l << "\nin:\n" << log;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_FALSE(is_file("tower.cfg.tmp"));
+}
+
+// Start-up's mode without a display: the failed window falls back to full screen, whose
+// failure start-up reports; the option remembers full screen for the next start.
+TEST_F(Startup, FailedWindowFallsBackToFullScreen)
+{
+    reset_options(&options);
+    options.full_screen = 0;
+    EXPECT_EQ(enter_graphics_mode(), 0);
+    EXPECT_EQ(options.full_screen, -1);
+    EXPECT_NE(read_text("log.txt").find("Setting windowed mode 640x480\n *** failed\n"
+                                        "Setting fullscreen mode 640x480\n *** failed\n"),
+              std::string::npos)
+        << read_text("log.txt");
+}
