@@ -6,6 +6,7 @@
 #include "ui/menu.h"
 #include "records/options.h"
 #include "records/profile.h"
+#include "ui/profile_chooser.h"
 
 #include <allegro.h>
 #include <cstdio>
@@ -85,4 +86,24 @@ void syncProfileFromOptions()
     profile->snd_volume = options.snd_volume;
     profile->jump_hold = options.jump_hold;
     profile->flash = options.flash;
+}
+
+Tprofile *(*profile_chooser)(Tprofile *, Tavailable_profile *, int, Tcontrol *) = select_profile;
+
+void change_profile()
+{
+    if (profile) {
+        syncProfileFromOptions();
+        save_profile(profile);
+    }
+    Tprofile *chosen = profile_chooser(profile, profiles, numProfiles, &ctrl);
+    if (!chosen)
+        return;
+    if (chosen != profile)
+        free(profile);
+    profile = chosen;
+    snprintf(options.lastProfile, sizeof options.lastProfile, "%s", profile->handle);
+    syncOptionsFromProfile();
+    save_config();
+    rebuild_profile_list(nullptr);
 }

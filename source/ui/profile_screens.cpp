@@ -1,0 +1,454 @@
+// The profile screens: the viewer, the chooser and the first-run dialog. One file, so
+// that whatever links the chooser (the profile change) links the viewer too.
+#include "ui/profile_view.h"
+#include "ui/profile_chooser.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <strings.h>
+
+#include "app/calls.h"
+#include "app/globals.h"
+#include "data/datafile_ids.h"
+#include "draw/screen.h"
+#include "platform/control.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
+#include "records/chooser.h"
+#include "records/options.h"
+#include "records/profile.h"
+#include "records/profile_list.h"
+#include "ui/dialogs.h"
+#include "ui/screen_pass.h"
+
+static const char DASHES[] = "-------------------------------------------------------------\n\n";
+
+int draw_buffer(BITMAP *bmp, const char *text, int x, int y)
+{
+    FONT *f = data_font(DATA_FONT_DISPLAY);
+    const int colour = makecol(30, 20, 10);
+    const char *line = text;
+    for (const char *end; (end = strchr(line, '\n')) != nullptr; line = end + 1) {
+        char buf[256];
+        size_t n = (size_t)(end - line);
+        if (n > sizeof buf - 1)
+            n = sizeof buf - 1;
+        memcpy(buf, line, n);
+        buf[n] = 0;
+        textout_ex(bmp, f, buf, x, y, colour, -1);
+        y += 10;
+    }
+    return y;
+}
+
+// A page text of the statistics module as a string; its buffer is released here.
+static std::string take_page(char *page)
+{
+    std::string s = page ? page : "";
+    free(page);
+    return s;
+}
+
+BITMAP *make_profile_page(const Tprofile *p)
+{
+    BITMAP *panel = data_bitmap(DATA_PANEL_LARGE);
+    if (!panel)
+        return nullptr;
+    BITMAP *bmp = create_bitmap(panel->w + 50, panel->h + 50);
+    if (!bmp)
+        return nullptr;
+    clear_to_color(bmp, makecol(255, 0, 255));
+
+    const std::string general = take_page(profile_data_page_general(p, "")) + DASHES;
+    const std::string basic = take_page(profile_data_page_basic(p));
+    const std::string advanced = take_page(profile_data_page_advanced(p));
+
+    draw_sprite(bmp, panel, 50, 0);
+    textprintf_ex(bmp, data_font(DATA_FONT_TITLE), 75, 10, -1, -1, "profile: %s", p->handle);
+    int y = draw_buffer(bmp, general.c_str(), 85, 45);
+    const int y1 = draw_buffer(bmp, basic.c_str(), 85, y);
+    const int y2 = draw_buffer(bmp, advanced.c_str(), 290, y);
+    draw_buffer(bmp, DASHES, 85, y1 > y2 ? y1 : y2);
+
+    BITMAP *icon = data_bitmap(DATA_RANK_FIRST + get_rank_id(p));
+    if (icon)
+        draw_sprite(bmp, icon, 35, bmp->h - 140);
+
+    char next_rank[1024];
+    set_next_rank_message(next_rank, p);
+    if (strlen(next_rank) > 1) {
+        const std::string hint = std::string("To reach next rank:") + next_rank + "\n";
+        draw_buffer(bmp, hint.c_str(), 150, bmp->h - 120);
+    }
+    return bmp;
+}
+
+static void draw_viewer(BITMAP *bg, BITMAP *page, int pageY)
+{
+    blit(bg, swap_screen, 0, 0, 0, 0, 640, 480);
+    darken_bitmap(swap_screen, (500 - pageY) / 3);
+    draw_sprite(swap_screen, page, 70, pageY);
+}
+
+int view_profile(Tprofile *p)
+{
+    platform_clear_keybuf();
+    wait_for_released_controls();
+    platform_clear_keybuf();
+    if (!p || !swap_screen)
+        return 0;
+
+    BITMAP *bg = create_bitmap(640, 480);
+    BITMAP *page = make_profile_page(p);
+    if (!bg || !page) {
+        if (bg) destroy_bitmap(bg);
+        if (page) destroy_bitmap(page);
+        return 0;
+    }
+    blit(screen, bg, 0, 0, 0, 0, 640, 480);
+
+    int pageY = 500;
+    for (int done = 0; !done && !screen_closed();) {
+        cycle_count = 0;
+        checkMenuFocus();
+        draw_viewer(bg, page, pageY);
+        blit_to_screen(swap_screen);
+        poll_player_controls();
+        done = platform_keypressed() || is_fire(&ctrl);
+        platform_wait_for_tick();
+        pageY = ease_step(pageY, 15);
+    }
+
+    while (!screen_closed() && pageY <= 480) {
+        cycle_count = 0;
+        draw_viewer(bg, page, pageY);
+        pageY = ease_step(pageY, 500);
+        blit_to_screen(swap_screen);
+        platform_wait_for_tick();
+    }
+
+    destroy_bitmap(page);
+    destroy_bitmap(bg);
+    platform_clear_keybuf();
+    return 0;
+}
+
+// ---- the chooser -------------------------------------------------------------
+
+Tprofile_dialogs profile_dialogs = {my_alert, get_string};
+
+void use_game_profile_dialogs() { profile_dialogs = Tprofile_dialogs{my_alert, get_string}; }
+
+static int alert(const char *title, const char *text, int choice, int enter_hint)
+{
+    return profile_dialogs.alert(title, text, choice, enter_hint);
+}
+
+static void translucent(int level)
+{
+    set_trans_blender(0, 0, 0, level);
+    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+}
+
+void draw_profile_selector(BITMAP *bmp, const Tprofile *current_profile, const Tavailable_profile *list,
+                           int count, int selection, int offset, int max_posts, int x, int y)
+{
+    const int fh = text_height(font);
+    const int fg = makecol(25, 25, 25);
+
+    if (BITMAP *panel = data_bitmap(DATA_PANEL_LARGE))
+        draw_sprite(bmp, panel, x - 15, y - 15);
+
+    translucent(150);
+    rect(bmp, x + 5, y + 30, x + 265, y + 329, fg);
+    rect(bmp, x + 255, y + 30, x + 265, y + 329, fg);
+    const Tthumb thumb = chooser_thumb(y, count, max_posts, offset);
+    rectfill(bmp, x + 257, thumb.top, x + 263, thumb.bottom, fg);
+    solid_mode();
+
+    textout_ex(bmp, data_font(DATA_FONT_TITLE), "SELECT PROFILE", x + 10, y - 12, -1, -1);
+    if (BITMAP *corner = data_bitmap(DATA_CHOOSER_CORNER))
+        draw_sprite(bmp, corner, x + 270, y + 24);
+
+    set_clip_rect(bmp, x + 6, 0, x + 290, bmp->h - 1);
+    for (int row = offset, place = 0; place < max_posts && row < count; row++, place++) {
+        const int top = y + 32 + fh * place;
+        if (row == selection) {
+            translucent(50);
+            rectfill(bmp, x + 7, top, x + 253, top + fh - 1, fg);
+            solid_mode();
+        }
+        const char *name = list[row].handle;
+        const int current = current_profile && strcasecmp(name, current_profile->handle) == 0;
+        textprintf_ex(bmp, font, x + 8, top, fg, -1, "%c %c %s %s", row == selection ? '>' : ' ',
+                      row == 0 ? '~' : '{', name, current ? "(current)" : "");
+    }
+    set_clip_rect(bmp, 0, 0, bmp->w - 1, bmp->h - 1);
+}
+
+namespace {
+
+// One open chooser.
+struct Tchooser {
+    Tprofile *current;
+    Tavailable_profile *list;
+    int count;
+    BITMAP *bg;
+    int pageY = 500;
+    int selection = 0;
+    int offset = 0;
+    int ctrl_wait = 1000;
+    Tprofile *selected = nullptr;
+    int done = 0;
+    std::deque<int> stick_keys;   // presses made by the joystick, read before the key buffer
+};
+
+void draw_chooser(Tchooser &c)
+{
+    blit(c.bg, swap_screen, 0, 0, 0, 0, 640, 480);
+    darken_bitmap(swap_screen, (500 - c.pageY) / 3);
+    draw_profile_selector(swap_screen, c.current, c.list, c.count, c.selection, c.offset,
+                          CHOOSER_PAGE_SIZE, 140, c.pageY);
+    blit_to_screen(swap_screen);
+}
+
+void create_from_chooser(Tchooser &c)
+{
+    FONT *small = data_font(DATA_FONT_SMALL);
+    darken_bitmap(swap_screen, 158);
+    if (BITMAP *box = data_bitmap(DATA_PANEL_MESSAGE))
+        draw_sprite(swap_screen, box, 100, 140);
+    textout_ex(swap_screen, data_font(DATA_FONT_TITLE), "Enter profile name:", 140, 149, -1, -1);
+    textout_right_ex(swap_screen, small, "...and press enter.", 480, 210, makecol(0, 0, 0), -1);
+    rectfill(swap_screen, 139, 191, 480, 210, makecol(255, 255, 255));
+    rect(swap_screen, 139, 191, 480, 210, makecol(80, 80, 80));
+
+    char name[32] = {0};
+    const int r = profile_dialogs.get_string(swap_screen, name, 340, 32, small, 140, 191, makecol(0, 0, 0), -1);
+    // The entry answers Enter on the close button: its text is not the player's.
+    if (screen_closed() || r != 0 || !name[0])
+        return;
+    replaceBadCharacters(name, '_');
+    Tprofile *made = profile_name_taken(c.list, c.count, name) ? nullptr : create_profile(name, 0);
+    if (made) {
+        alert("CREATE PROFILE", "Profile created!", 0, 1);
+        c.selected = made;
+        c.done = 1;
+    } else {
+        alert("CREATE PROFILE", "Failed to create profile.", 0, 1);
+    }
+}
+
+void load_from_chooser(Tchooser &c, const char *name)
+{
+    Tprofile *p = load_profile(name);
+    if (p) {
+        c.selected = p;
+        c.done = 1;
+    } else {
+        alert("SELECT PROFILE", "The profile you selected is broken.", 0, 1);
+    }
+}
+
+void delete_from_chooser(Tchooser &c)
+{
+    char name[sizeof(Tavailable_profile::handle)];
+    snprintf(name, sizeof name, "%s", c.list[c.selection].handle);
+    if (c.selection == 0 || !chooser_may_delete(name, c.current ? c.current->handle : nullptr))
+        return;
+    char question[64];
+    snprintf(question, sizeof question, "Really delete '%s'?", name);
+    if (alert(question, "WARNING: It will be gone forever.", 1, 0) != -1)
+        return;
+    delete_profile(name);
+    Tavailable_profile *fresh = nullptr;
+    c.count = rebuild_profile_list(&fresh);
+    c.list = fresh;   // the old list is gone
+    chooser_after_delete(&c.selection, c.count);
+}
+
+void act_on_key(Tchooser &c, int scancode)
+{
+    switch (scancode) {
+    case KEY_ESC:
+        play_menu_select();
+        platform_clear_keybuf();
+        c.stick_keys.clear();
+        c.done = 1;
+        break;
+    case KEY_ENTER:
+    case KEY_SPACE:
+        play_menu_select();
+        if (chooser_is_create_row(c.list[c.selection].handle))
+            create_from_chooser(c);
+        else
+            load_from_chooser(c, c.list[c.selection].handle);
+        break;
+    case KEY_DEL:
+        delete_from_chooser(c);
+        break;
+    case KEY_UP:
+        if (chooser_up(&c.selection, &c.offset))
+            play_menu_move();
+        break;
+    case KEY_DOWN:
+        if (chooser_down(&c.selection, &c.offset, c.count))
+            play_menu_move();
+        break;
+    default:
+        break;
+    }
+}
+
+void joystick_pass(Tchooser &c, Tcontrol *ctrl)
+{
+    poll_control(ctrl, 1);
+    if (!joystick_repeat(ctrl->flags != 0, &c.ctrl_wait))
+        return;
+    if (is_down(ctrl)) c.stick_keys.push_back(KEY_DOWN);
+    if (is_up(ctrl)) c.stick_keys.push_back(KEY_UP);
+    if (is_fire(ctrl)) c.stick_keys.push_back(KEY_ENTER);
+}
+
+}  // namespace
+
+Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, int count, Tcontrol *ctrl)
+{
+    BITMAP *bg = create_bitmap(640, 480);
+    if (!bg || !swap_screen || !list) {
+        if (bg) destroy_bitmap(bg);
+        return nullptr;
+    }
+    FONT *old_font = font;
+    font = data_font(DATA_FONT_SMALL);
+    blit(screen, bg, 0, 0, 0, 0, 640, 480);
+    platform_clear_keybuf();
+
+    Tchooser c;
+    c.current = current_profile;
+    c.list = list;
+    c.count = count;
+    c.bg = bg;
+
+    while (!screen_closed() && !c.done) {
+        cycle_count = 0;
+        checkMenuFocus();
+        joystick_pass(c, ctrl);
+        if (!c.stick_keys.empty()) {
+            const int k = c.stick_keys.front();
+            c.stick_keys.pop_front();
+            act_on_key(c, k);
+        } else if (platform_keypressed()) {
+            act_on_key(c, platform_readkey() >> 8);
+        }
+        c.pageY = ease_step(c.pageY, 50);
+        draw_chooser(c);
+        platform_wait_for_tick();
+    }
+
+    if (c.selected) {
+        char line[64];
+        snprintf(line, sizeof line, "Now using profile '%s'", c.selected->handle);
+        alert("Profile Changed!", line, 0, 1);
+    }
+
+    while (!screen_closed() && c.pageY <= 499) {
+        cycle_count = 0;
+        c.pageY = ease_step(c.pageY, 510);
+        draw_chooser(c);
+        platform_wait_for_tick();
+    }
+
+    destroy_bitmap(bg);
+    font = old_font;
+    return c.selected;
+}
+
+// ---- first run ---------------------------------------------------------------
+
+// The guest becomes current: loaded, else made anew. When neither works the record
+// that was current stays, so the game always has a profile.
+static void take_guest()
+{
+    Tprofile *guest = load_profile("guest");
+    if (!guest)
+        guest = create_profile("guest", 1);
+    if (guest)
+        profile = guest;
+}
+
+static void draw_welcome(BITMAP *bg)
+{
+    FONT *small = data_font(DATA_FONT_SMALL);
+    const int black = makecol(0, 0, 0);
+    blit(bg, swap_screen, 0, 0, 0, 0, 640, 480);
+    darken_bitmap(swap_screen, 158);
+    if (BITMAP *panel = data_bitmap(DATA_PANEL_DIALOG))
+        draw_sprite(swap_screen, panel, 100, 120);
+    textout_ex(swap_screen, data_font(DATA_FONT_TITLE), "Welcome to Vorlaken", 130, 127, -1, -1);
+    textout_ex(swap_screen, small, "Yo, wazup? In Vorlaken, all your highscores", 130, 160, black, -1);
+    textout_ex(swap_screen, small, "and progress will be stored in a personal profile.", 130, 175, black, -1);
+    textout_ex(swap_screen, small, "AWESOME!", 130, 190, black, -1);
+    textout_ex(swap_screen, small, "Please enter a name for your profile:", 130, 220, black, -1);
+    textout_right_ex(swap_screen, small, "...and press enter.", 430, 260, black, -1);
+    rectfill(swap_screen, 129, 240, 430, 258, makecol(255, 255, 255));
+    rect(swap_screen, 129, 240, 430, 258, makecol(80, 80, 80));
+    blit_to_screen(swap_screen);
+}
+
+void force_create_profile()
+{
+    Tprofile *before = profile;
+    BITMAP *bg = swap_screen ? create_bitmap(640, 480) : nullptr;
+    if (bg)
+        blit(screen, bg, 0, 0, 0, 0, 640, 480);
+    rebuild_profile_list(nullptr);   // the names a new profile may not take
+    char name[32] = {0};
+
+    for (;;) {
+        cycle_count = 0;
+        checkMenuFocus();
+        int r = -1;
+        if (bg) {
+            draw_welcome(bg);
+            r = profile_dialogs.get_string(swap_screen, name, 300, 32, data_font(DATA_FONT_SMALL), 130, 240,
+                                           makecol(0, 0, 0), -1);
+        }
+        if (screen_closed()) {
+            take_guest();
+            syncOptionsFromProfile();
+            break;
+        }
+        if (r == -2)
+            continue;
+        if (r == -1) {
+            alert("Oh Well...", "You can create a profile later in the OPTIONS menu.", 0, 1);
+            take_guest();
+            syncOptionsFromProfile();
+            break;
+        }
+        if (!name[0])
+            continue;
+        replaceBadCharacters(name, '_');
+        Tprofile *made = profile_name_taken(profiles, numProfiles, name) ? nullptr : create_profile(name, 0);
+        if (made) {
+            profile = made;
+            char title[64];
+            snprintf(title, sizeof title, "Welcome %s!", made->handle);
+            alert(title, "Your profile has been created!", 0, 1);
+            break;
+        }
+        alert("Ooops!", "That profile name is taken.", 0, 1);
+    }
+
+    if (before && before != profile)
+        free(before);
+    if (bg)
+        destroy_bitmap(bg);
+    if (profile)
+        snprintf(options.lastProfile, sizeof options.lastProfile, "%s", profile->handle);
+    rebuild_profile_list(nullptr);
+}

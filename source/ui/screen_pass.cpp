@@ -1,0 +1,36 @@
+// Pieces shared by the modal screen loops.
+#include "ui/screen_pass.h"
+
+#include "app/calls.h"
+#include "app/globals.h"
+#include "platform/control.h"
+#include "platform/timer.h"
+
+int screen_closed() { return closeButtonClicked.load() != 0; }
+
+void poll_player_controls()
+{
+    if (keyboard_needs_poll())
+        poll_keyboard();
+    poll_control(&ctrl, 0);
+}
+
+void darken_bitmap(BITMAP *bmp, int level)
+{
+    set_trans_blender(0, 0, 0, level);
+    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+    rectfill(bmp, 0, 0, bmp->w - 1, bmp->h - 1, makecol(0, 0, 0));
+    solid_mode();
+}
+
+void wait_for_released_controls()
+{
+    poll_player_controls();
+    while (!screen_closed() && ((ctrl.flags & 0x7f) || key[KEY_SPACE])) {
+        platform_rest(2);
+        poll_player_controls();
+    }
+}
+
+BITMAP *data_bitmap(int id) { return data ? (BITMAP *)data[id].dat : nullptr; }
+FONT *data_font(int id) { return data ? (FONT *)data[id].dat : font; }

@@ -1,0 +1,527 @@
+// The profile screens: the chooser's rules, the chooser and the first-run dialog on
+// scripted answers, the profile change, and the viewer's page.
+#include "screens_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "records/chooser.h"
+#include "records/hisc.h"
+#include "records/profile.h"
+#include "records/profile_list.h"
+#include "ui/profile_chooser.h"
+#include "ui/profile_view.h"
+
+using namespace records_test;
+using namespace screens_test;
+
+namespace {
+
+// ---- rules -------------------------------------------------------------------
+
+TEST(ChooserRules, UpAndDownMoves)
+{
+    struct Case {
+        const char *what;
+        int count, selection, offset;
+        int key;   // KEY_UP or KEY_DOWN
+        int want_selection, want_offset, want_sound;
+    } cases[] = {
+        {"one profile: Down on row 1 stays", 2, 1, 0, KEY_DOWN, 1, 0, 0},
+        {"Up on row 0 is silent and resets the offset", 2, 0, 3, KEY_UP, 0, 0, 0},
+        {"20 rows: Down reaching row 16 scrolls", 20, 15, 0, KEY_DOWN, 16, 1, 1},
+        {"20 rows: Down inside the page", 20, 3, 0, KEY_DOWN, 4, 0, 1},
+        {"20 rows: Down on row 19 shows the last page", 20, 19, 0, KEY_DOWN, 19, 4, 0},
+        {"few rows: Down on the last row keeps offset 0", 5, 4, 0, KEY_DOWN, 4, 0, 0},
+        {"Up above the page scrolls back", 20, 4, 4, KEY_UP, 3, 3, 1},
+        {"Up inside the page", 20, 10, 4, KEY_UP, 9, 4, 1},
+    };
+    for (const Case &c : cases) {
+        int sel = c.selection, off = c.offset;
+        int sound = c.key == KEY_UP ? chooser_up(&sel, &off) : chooser_down(&sel, &off, c.count);
+        EXPECT_EQ(sel, c.want_selection) << c.what;
+        EXPECT_EQ(off, c.want_offset) << c.what;
+        EXPECT_EQ(sound, c.want_sound) << c.what;
+    }
+    // Walking down 20 rows from the top: the list starts scrolling at row 16.
+    int sel = 0, off = 0;
+    std::vector<int> offsets;
+    for (int i = 0; i < 19; i++) {
+        chooser_down(&sel, &off, 20);
+        offsets.push_back(off);
+    }
+    EXPECT_EQ(offsets[14], 0);   // row 15
+    EXPECT_EQ(offsets[15], 1);   // row 16
+    EXPECT_EQ(offsets[18], 4);   // row 19
+}
+
+TEST(ChooserRules, DeleteRuleAndSelectionAfterDelete)
+{
+    struct Case {
+        const char *row, *current;
+        int may;
+    } cases[] = {
+        {"CREATE NEW PROFILE", "anna", 0}, {"guest", "anna", 0}, {"GUEST", "anna", 0},
+        {"Guest", nullptr, 0},             {"anna", "anna", 0},  {"ANNA", "anna", 0},
+        {"bert", "anna", 1},               {"bert", nullptr, 1}, {"guests", "anna", 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(chooser_may_delete(c.row, c.current), c.may) << c.row << " / " << (c.current ? c.current : "-");
+
+    int sel = 5;
+    chooser_after_delete(&sel, 5);   // row 5 was the last; four rows and the create row stay
+    EXPECT_EQ(sel, 4);
+    sel = 2;
+    chooser_after_delete(&sel, 5);
+    EXPECT_EQ(sel, 2);
+}
+
+TEST(ChooserRules, ScrollThumb)
+{
+    const int y = 50;
+    for (int count : {1, 5, 16}) {
+        Tthumb t = chooser_thumb(y, count, 16, 0);
+        EXPECT_EQ(t.top, y + 32) << count;
+        EXPECT_EQ(t.bottom, y + 328) << count;
+    }
+    Tthumb t0 = chooser_thumb(y, 20, 16, 0);
+    EXPECT_EQ(t0.top, y + 32);
+    EXPECT_EQ(t0.bottom, y + 262);   // 16 / 20 of 328
+    Tthumb t4 = chooser_thumb(y, 20, 16, 4);
+    EXPECT_EQ(t4.top, y + 97);       // 32 + 65.6
+    EXPECT_EQ(t4.bottom, y + 328);   // the last page reaches the track's end
+}
+
+TEST(ChooserRules, JoystickActsAfterReleaseThenEvery20Passes)
+{
+    int wait = 1000;
+    std::vector<int> acts;
+    int pass = 0;
+    auto run = [&](bool held, int passes) {
+        for (int i = 0; i < passes; i++, pass++)
+            if (joystick_repeat(held, &wait))
+                acts.push_back(pass);
+    };
+    run(true, 100);   // held when the chooser opened
+    EXPECT_TRUE(acts.empty());
+    run(false, 1);
+    EXPECT_EQ(wait, 0);
+    run(true, 45);
+    EXPECT_EQ(acts, (std::vector<int>{101, 121, 141}));
+}
+
+TEST(ChooserRules, EasingInExtendedPrecision)
+{
+    EXPECT_EQ(ease_step(500, 15), 402);   // doubles would give 403
+    EXPECT_EQ(ease_step(500, 50), 409);   // and 410
+    // The truncation stalls a slide short of a negative target.
+    int y = 0;
+    for (int i = 0; i < 40; i++)
+        y = ease_step(y, -16);
+    EXPECT_EQ(y, -12);
+    int dark = 0;
+    for (int i = 0; i < 60; i++)
+        dark = ease_step(dark, 158);
+    EXPECT_EQ(dark, 154);
+}
+
+// ---- the chooser and the first-run dialog on scripted answers ----------------------
+
+struct Answer {
+    int result;
+    std::string text;
+    bool close = false;   // the close button is clicked during the entry
+};
+struct AlertCall {
+    std::string title, text;
+    int choice;
+};
+std::deque<Answer> *entry_answers;
+std::deque<int> *alert_answers;
+std::vector<AlertCall> *alert_calls;
+
+int scripted_alert(const char *func, const char *txt, int choice, int)
+{
+    alert_calls->push_back({func, txt ? txt : "", choice});
+    if (alert_answers->empty())
+        return 0;
+    int r = alert_answers->front();
+    alert_answers->pop_front();
+    return r;
+}
+
+int scripted_get_string(BITMAP *, char *string, int, int max_chars, FONT *, int, int, int, int)
+{
+    if (entry_answers->empty())
+        return -1;
+    Answer a = entry_answers->front();
+    entry_answers->pop_front();
+    snprintf(string, max_chars, "%s", a.text.c_str());
+    if (a.close)
+        closeButtonClicked = 1;
+    return a.result;
+}
+
+class ProfileScreens : public ScreensTest {
+protected:
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        entry_answers = &answers_;
+        alert_answers = &alert_results_;
+        alert_calls = &alerts_;
+        profile_dialogs.alert = scripted_alert;
+        profile_dialogs.get_string = scripted_get_string;
+        ASSERT_TRUE(create_hisc_tables());
+        profile = nullptr;
+    }
+    void TearDown() override
+    {
+        use_game_profile_dialogs();
+        profile_chooser = select_profile;
+        free(profile);
+        profile = nullptr;
+        destroy_hisc_tables();
+        ScreensTest::TearDown();
+    }
+    static void make(const char *name)
+    {
+        Tprofile *p = create_profile(name, 0);
+        ASSERT_NE(p, nullptr) << name;
+        free(p);
+    }
+    static int row_of(const char *name)
+    {
+        for (int i = 0; i < numProfiles; i++)
+            if (strcmp(profiles[i].handle, name) == 0)
+                return i;
+        return -1;
+    }
+    // Runs the chooser on the list on disk with keys fed one per tick.
+    Tprofile *choose(std::initializer_list<int> keys)
+    {
+        rebuild_profile_list(nullptr);
+        for (int k : keys)
+            script_.feed.push_back(k);
+        return select_profile(profile, profiles, numProfiles, &ctrl);
+    }
+    std::vector<std::string> alert_titles() const
+    {
+        std::vector<std::string> t;
+        for (const AlertCall &a : alerts_)
+            t.push_back(a.title);
+        return t;
+    }
+    std::deque<Answer> answers_;
+    std::deque<int> alert_results_;
+    std::vector<AlertCall> alerts_;
+};
+
+TEST_F(ProfileScreens, CreatesATypedNameFiltered)
+{
+    FONT *before = font;
+    answers_.push_back({0, "my name!"});
+    Tprofile *p = choose({KEY_ENTER});
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->handle, "my_name_");
+    EXPECT_TRUE(is_file("profiles/my_name_/my_name_.vkp"));
+    EXPECT_EQ(alert_titles(), (std::vector<std::string>{"CREATE PROFILE", "Profile Changed!"}));
+    EXPECT_EQ(alerts_[0].text, "Profile created!");
+    EXPECT_EQ(alerts_[1].text, "Now using profile 'my_name_'");
+    EXPECT_EQ(font, before);   // the chooser's font is put back
+    EXPECT_EQ(selects(), 1);
+    free(p);
+}
+
+TEST_F(ProfileScreens, ANameTakenInAnyCaseFailsAndTheChooserStays)
+{
+    make("Anna");
+    answers_.push_back({0, "anna"});
+    answers_.push_back({0, ""});   // an empty name goes back to the list
+    Tprofile *p = choose({KEY_ENTER, KEY_SPACE, KEY_ESC});
+    EXPECT_EQ(p, nullptr);
+    EXPECT_FALSE(is_dir("profiles/anna"));
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(alerts_[0].title, "CREATE PROFILE");
+    EXPECT_EQ(alerts_[0].text, "Failed to create profile.");
+    EXPECT_EQ(selects(), 3);   // Enter, Space, Escape
+}
+
+TEST_F(ProfileScreens, ABrokenProfileShowsItsBoxAndChangesNothing)
+{
+    make("bert");
+    write_bytes("profiles/bert/bert.vkp", std::vector<unsigned char>(100, 7));
+    profile = create_profile("guest", 0);
+    ctrl.key_left = KEY_A;
+    Tprofile *current = profile;
+    rebuild_profile_list(nullptr);
+    const int row = row_of("bert");
+    ASSERT_GT(row, 0);
+    std::vector<int> keys(row, KEY_DOWN);
+    keys.push_back(KEY_ENTER);
+    keys.push_back(KEY_ESC);
+    for (int k : keys)
+        script_.feed.push_back(k);
+    EXPECT_EQ(select_profile(profile, profiles, numProfiles, &ctrl), nullptr);
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(alerts_[0].title, "SELECT PROFILE");
+    EXPECT_EQ(alerts_[0].text, "The profile you selected is broken.");
+    EXPECT_EQ(profile, current);
+    EXPECT_EQ(ctrl.key_left, KEY_A);
+    EXPECT_EQ(moves(), row);
+}
+
+TEST_F(ProfileScreens, DeleteIsRefusedOnCreateRowGuestAndCurrent)
+{
+    for (const char *n : {"guest", "GUEST", "carla"})
+        make(n);
+    profile = load_profile("carla");
+    snprintf(profile->handle, sizeof profile->handle, "CARLA");   // the current one, in another case
+    Tavailable_profile list[4] = {{"CREATE NEW PROFILE"}, {"guest"}, {"GUEST"}, {"carla"}};
+    for (int k : {KEY_DEL, KEY_DOWN, KEY_DEL, KEY_DOWN, KEY_DEL, KEY_DOWN, KEY_DEL, KEY_ESC})
+        script_.feed.push_back(k);
+    EXPECT_EQ(select_profile(profile, list, 4, &ctrl), nullptr);
+    EXPECT_TRUE(alerts_.empty());
+    for (const char *n : {"guest", "GUEST", "carla"})
+        EXPECT_TRUE(is_file(std::string("profiles/") + n + "/" + n + ".vkp")) << n;
+}
+
+TEST_F(ProfileScreens, ConfirmedDeleteOfTheLastRowSelectsTheNewLast)
+{
+    for (const char *n : {"anna", "bert", "climber"})
+        make(n);
+    rebuild_profile_list(nullptr);
+    ASSERT_EQ(numProfiles, 4);
+    const std::string last = profiles[3].handle;
+    std::string new_last;
+    alert_results_.push_back(0);    // the first question answered No
+    alert_results_.push_back(-1);   // the second Yes
+    for (int k : {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DEL, KEY_DEL, KEY_ENTER})
+        script_.feed.push_back(k);
+    Tprofile *p = select_profile(profile, profiles, numProfiles, &ctrl);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(is_dir("profiles/" + last));
+    EXPECT_EQ(numProfiles, 3);
+    EXPECT_EQ(std::string(p->handle), std::string(profiles[2].handle));
+    EXPECT_NE(std::string(p->handle), last);
+    ASSERT_GE(alerts_.size(), 2u);
+    EXPECT_EQ(alerts_[0].title, "Really delete '" + last + "'?");
+    EXPECT_EQ(alerts_[0].text, "WARNING: It will be gone forever.");
+    EXPECT_EQ(alerts_[0].choice, 1);
+    free(p);
+}
+
+TEST_F(ProfileScreens, CloseDuringEntryCreatesNothing)
+{
+    answers_.push_back({0, "sneaky", true});
+    EXPECT_EQ(choose({KEY_ENTER}), nullptr);
+    EXPECT_FALSE(is_dir("profiles/sneaky"));
+    EXPECT_TRUE(alerts_.empty());
+}
+
+TEST_F(ProfileScreens, SoundsOfMovesAndEnds)
+{
+    make("guest");
+    EXPECT_EQ(choose({KEY_UP, KEY_DOWN, KEY_DOWN, KEY_ESC}), nullptr);
+    EXPECT_EQ(moves(), 1);     // Up on row 0 and Down on the last row are silent
+    EXPECT_EQ(selects(), 1);   // Escape
+}
+
+TEST_F(ProfileScreens, SlidesInAndOutOverTheScreen)
+{
+    // After Escape the slide-out runs without keys until the panel has left.
+    script_.feed.push_back(KEY_ESC);
+    script_.feed.push_back(KEY_DOWN);
+    rebuild_profile_list(nullptr);
+    EXPECT_EQ(select_profile(profile, profiles, numProfiles, &ctrl), nullptr);
+    EXPECT_EQ(moves(), 0);
+    EXPECT_GT(script_.ticks, 10);
+    // The screen shows the copy again, not darkened.
+    EXPECT_EQ(getpixel(screen, 5, 5), makecol(40, 90, 160));
+}
+
+TEST_F(ProfileScreens, FirstRunAsksAgainUntilANameIsFree)
+{
+    make("Anna");
+    profile = create_profile("guest", 0);
+    answers_.push_back({-2, ""});
+    answers_.push_back({0, ""});
+    answers_.push_back({0, "anna"});
+    answers_.push_back({0, "my name!"});
+    force_create_profile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_STREQ(profile->handle, "my_name_");
+    EXPECT_STREQ(options.lastProfile, "my_name_");
+    EXPECT_GT(row_of("my_name_"), 0);   // the list was rebuilt
+    EXPECT_EQ(alert_titles(), (std::vector<std::string>{"Ooops!", "Welcome my_name_!"}));
+    EXPECT_EQ(alerts_[0].text, "That profile name is taken.");
+    EXPECT_EQ(alerts_[1].text, "Your profile has been created!");
+}
+
+TEST_F(ProfileScreens, FirstRunEscapeAndCloseGiveTheGuest)
+{
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "escape");
+        closeButtonClicked = 0;
+        alerts_.clear();
+        free(profile);
+        profile = nullptr;
+        answers_.push_back(close ? Answer{0, "someone", true} : Answer{-1, ""});
+        force_create_profile();
+        ASSERT_NE(profile, nullptr);
+        EXPECT_STREQ(profile->handle, "guest");
+        EXPECT_STREQ(options.lastProfile, "guest");
+        EXPECT_STREQ(replay_directory, "profiles/guest/replays/");
+        EXPECT_FALSE(is_dir("profiles/someone"));
+        if (close) {
+            EXPECT_TRUE(alerts_.empty());
+        } else {
+            ASSERT_EQ(alerts_.size(), 1u);
+            EXPECT_EQ(alerts_[0].title, "Oh Well...");
+            EXPECT_EQ(alerts_[0].text, "You can create a profile later in the OPTIONS menu.");
+        }
+    }
+}
+
+TEST_F(ProfileScreens, FirstRunKeepsTheCurrentRecordWhenNoGuestCanBeMade)
+{
+    write_bytes("profiles/guest", {1});   // a file where the guest's folder would go
+    Tprofile *before = (Tprofile *)calloc(1, sizeof(Tprofile));
+    snprintf(before->handle, sizeof before->handle, "anna");
+    profile = before;
+    answers_.push_back({-1, ""});
+    force_create_profile();
+    EXPECT_EQ(profile, before);
+    EXPECT_STREQ(options.lastProfile, "anna");
+}
+
+// ---- the profile change ---------------------------------------------------------
+
+Tprofile *chooser_answer_none(Tprofile *, Tavailable_profile *, int, Tcontrol *) { return nullptr; }
+Tprofile *chooser_answer_climber(Tprofile *, Tavailable_profile *, int, Tcontrol *)
+{
+    return load_profile("climber");
+}
+Tprofile *chooser_answer_current(Tprofile *current, Tavailable_profile *, int, Tcontrol *)
+{
+    return load_profile(current->handle);
+}
+
+TEST_F(ProfileScreens, ChangeProfileWithNoAnswerOnlySaves)
+{
+    profile = create_profile("anna", 0);
+    Tprofile *current = profile;
+    options.msc_volume = 77;
+    snprintf(options.lastProfile, sizeof options.lastProfile, "anna");
+    profile_chooser = chooser_answer_none;
+    change_profile();
+    EXPECT_EQ(profile, current);
+    EXPECT_FALSE(is_file("tower.cfg"));
+    Tprofile *stored = load_profile("anna");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->msc_volume, 77);
+    free(stored);
+}
+
+TEST_F(ProfileScreens, ChangeProfileMakesTheAnswerCurrent)
+{
+    make("climber");
+    profile = create_profile("anna", 0);
+    profile_chooser = chooser_answer_climber;
+    change_profile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_STREQ(profile->handle, "climber");
+    EXPECT_STREQ(replay_directory, "profiles/climber/replays/");
+    EXPECT_STREQ(options.lastProfile, "climber");
+    ASSERT_TRUE(is_file("tower.cfg"));
+    Toptions stored;
+    reset_options(&stored);
+    PACKFILE *pf = pack_fopen("tower.cfg", "rp");
+    ASSERT_NE(pf, nullptr);
+    load_options(&stored, pf);
+    pack_fclose(pf);
+    EXPECT_STREQ(stored.lastProfile, "climber");
+    EXPECT_GT(row_of("climber"), 0);
+}
+
+TEST_F(ProfileScreens, ChoosingTheCurrentProfileReloadsItFromItsFile)
+{
+    profile = create_profile("anna", 0);
+    Tprofile *old = profile;
+    options.snd_volume = 123;   // reaches the file before the chooser opens
+    profile_chooser = chooser_answer_current;
+    change_profile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_NE(profile, old);
+    EXPECT_STREQ(profile->handle, "anna");
+    EXPECT_EQ(profile->snd_volume, 123);
+}
+
+// ---- the viewer ------------------------------------------------------------------
+
+TEST_F(ProfileScreens, DrawBufferDrawsWholeLinesAndCutsLongOnes)
+{
+    BITMAP *b = create_bitmap(4000, 60);
+    clear_to_color(b, makecol(255, 255, 255));
+    EXPECT_EQ(draw_buffer(b, "ab\n\ncd\nnot drawn", 0, 5), 35);
+    EXPECT_EQ(draw_buffer(b, "", 0, 5), 5);
+    // A line of 400 characters is drawn as its first 255.
+    clear_to_color(b, makecol(255, 255, 255));
+    std::string long_line(400, 'W');
+    EXPECT_EQ(draw_buffer(b, (long_line + "\n").c_str(), 0, 0), 10);
+    FONT *f = (FONT *)data[53].dat;
+    const int w255 = text_length(f, std::string(255, 'W').c_str());
+    int right = -1;
+    for (int x = 0; x < b->w; x++)
+        for (int y = 0; y < 10; y++)
+            if (getpixel(b, x, y) == makecol(30, 20, 10))
+                right = x;
+    EXPECT_LT(right, w255);
+    EXPECT_GT(right, w255 - 20);
+    destroy_bitmap(b);
+}
+
+TEST_F(ProfileScreens, HintBlockOnlyBelowTheTopRank)
+{
+    Tprofile low{};
+    snprintf(low.handle, sizeof low.handle, "anna");
+    Tprofile top = low;
+    top.best_floor = top.best_combo = top.ccc[0] = top.no_combo_top_floor = 100000;
+    ASSERT_EQ(get_rank_id(&top), NUM_RANKS - 1);
+    for (const Tprofile *p : {&low, &top}) {
+        BITMAP *page = make_profile_page(p);
+        ASSERT_NE(page, nullptr);
+        auto rows = ink_rows(page, 150, page->w, page->h - 120, page->h, 30, 20, 10);
+        if (p == &top)
+            EXPECT_EQ(rows.first, -1);
+        else
+            EXPECT_GE(rows.first, page->h - 120);
+        destroy_bitmap(page);
+    }
+}
+
+TEST_F(ProfileScreens, ViewerEndsOnAKeyAndSlidesOut)
+{
+    Tprofile p{};
+    snprintf(p.handle, sizeof p.handle, "anna");
+    key[KEY_SPACE] = 1;   // still held from the menu: the viewer waits for its release
+    script_.on_tick = [](int tick) {
+        if (tick == 30)
+            script->buffer.push_back(KEY_A << 8);
+    };
+    int rests = 0;
+    platform_calls.rest = [](int) {
+        if (++script->rests == 5)
+            key[KEY_SPACE] = 0;
+    };
+    EXPECT_EQ(view_profile(&p), 0);
+    rests = script_.rests;
+    EXPECT_EQ(rests, 5);
+    // The key came at tick 30; the slide-out took a few ticks more and emptied the buffer.
+    EXPECT_GT(script_.ticks, 30);
+    EXPECT_LT(script_.ticks, 60);
+    EXPECT_TRUE(script_.buffer.empty());
+}
+
+}  // namespace
