@@ -23,7 +23,9 @@
 #include "sim/game.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
+#include "ui/hisc_view.h"
 #include "ui/pages.h"
+#include "ui/profile_chooser.h"
 #include "ui/scroller.h"
 
 static const int menu_x = 355;
@@ -83,6 +85,7 @@ void run_main_menu()
     if (options.timesStarted == 1 && strcasecmp(options.lastProfile, "guest") == 0) {
         draw_main_menu();
         fadeIn(swap_screen, 16);
+        force_create_profile();
         syncOptionsFromProfile();
         must_fade = 0;
     }
@@ -114,6 +117,7 @@ void run_main_menu()
             break;
         case 105:
             log2file(" high scores selected");
+            view_scores(hisc_tables, hisc_names);
             menu_params.pos = 3;
             must_fade = 0;
             break;

@@ -13,7 +13,8 @@
 #include "records/profile.h"
 #include "ui/dialogs.h"
 #include "ui/menu_tables.h"
-#include "ui/profile_screens.h"
+#include "records/profile_list.h"
+#include "ui/profile_view.h"
 
 int get_slider_value(Tmenu_slider *s) { return s->value; }
 int get_selection_value(Tmenu_selection *s) { return s->value; }

@@ -6,15 +6,6 @@ struct Tprofile;
 struct Tavailable_profile;
 struct Tcontrol;
 
-// The modal dialogs these screens open; tests answer them from a script.
-struct Tprofile_dialogs {
-    int (*alert)(const char *func, const char *txt, int choice, int enter_hint);
-    int (*get_string)(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos_x, int pos_y,
-                      int colour, int bg_color);
-};
-extern Tprofile_dialogs profile_dialogs;   // the game's my_alert and get_string
-void use_game_profile_dialogs();
-
 // The chooser panel with its top-left corner at (x, y).
 void draw_profile_selector(BITMAP *bmp, const Tprofile *current_profile, const Tavailable_profile *list,
                            int count, int selection, int offset, int max_posts, int x, int y);

@@ -138,15 +138,6 @@ int view_profile(Tprofile *p)
 
 // ---- the chooser -------------------------------------------------------------
 
-Tprofile_dialogs profile_dialogs = {my_alert, get_string};
-
-void use_game_profile_dialogs() { profile_dialogs = Tprofile_dialogs{my_alert, get_string}; }
-
-static int alert(const char *title, const char *text, int choice, int enter_hint)
-{
-    return profile_dialogs.alert(title, text, choice, enter_hint);
-}
-
 static void translucent(int level)
 {
     set_trans_blender(0, 0, 0, level);
@@ -227,18 +218,18 @@ void create_from_chooser(Tchooser &c)
     rect(swap_screen, 139, 191, 480, 210, makecol(80, 80, 80));
 
     char name[32] = {0};
-    const int r = profile_dialogs.get_string(swap_screen, name, 340, 32, small, 140, 191, makecol(0, 0, 0), -1);
+    const int r = get_string(swap_screen, name, 340, 32, small, 140, 191, makecol(0, 0, 0), -1);
     // The entry answers Enter on the close button: its text is not the player's.
     if (screen_closed() || r != 0 || !name[0])
         return;
     replaceBadCharacters(name, '_');
     Tprofile *made = profile_name_taken(c.list, c.count, name) ? nullptr : create_profile(name, 0);
     if (made) {
-        alert("CREATE PROFILE", "Profile created!", 0, 1);
+        my_alert("CREATE PROFILE", "Profile created!", 0, 1);
         c.selected = made;
         c.done = 1;
     } else {
-        alert("CREATE PROFILE", "Failed to create profile.", 0, 1);
+        my_alert("CREATE PROFILE", "Failed to create profile.", 0, 1);
     }
 }
 
@@ -249,7 +240,7 @@ void load_from_chooser(Tchooser &c, const char *name)
         c.selected = p;
         c.done = 1;
     } else {
-        alert("SELECT PROFILE", "The profile you selected is broken.", 0, 1);
+        my_alert("SELECT PROFILE", "The profile you selected is broken.", 0, 1);
     }
 }
 
@@ -261,7 +252,7 @@ void delete_from_chooser(Tchooser &c)
         return;
     char question[64];
     snprintf(question, sizeof question, "Really delete '%s'?", name);
-    if (alert(question, "WARNING: It will be gone forever.", 1, 0) != -1)
+    if (my_alert(question, "WARNING: It will be gone forever.", 1, 0) != -1)
         return;
     delete_profile(name);
     Tavailable_profile *fresh = nullptr;
@@ -352,7 +343,7 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
     if (c.selected) {
         char line[64];
         snprintf(line, sizeof line, "Now using profile '%s'", c.selected->handle);
-        alert("Profile Changed!", line, 0, 1);
+        my_alert("Profile Changed!", line, 0, 1);
     }
 
     while (!screen_closed() && c.pageY <= 499) {
@@ -414,7 +405,7 @@ void force_create_profile()
         int r = -1;
         if (bg) {
             draw_welcome(bg);
-            r = profile_dialogs.get_string(swap_screen, name, 300, 32, data_font(DATA_FONT_SMALL), 130, 240,
+            r = get_string(swap_screen, name, 300, 32, data_font(DATA_FONT_SMALL), 130, 240,
                                            makecol(0, 0, 0), -1);
         }
         if (screen_closed()) {
@@ -425,7 +416,7 @@ void force_create_profile()
         if (r == -2)
             continue;
         if (r == -1) {
-            alert("Oh Well...", "You can create a profile later in the OPTIONS menu.", 0, 1);
+            my_alert("Oh Well...", "You can create a profile later in the OPTIONS menu.", 0, 1);
             take_guest();
             syncOptionsFromProfile();
             break;
@@ -438,10 +429,10 @@ void force_create_profile()
             profile = made;
             char title[64];
             snprintf(title, sizeof title, "Welcome %s!", made->handle);
-            alert(title, "Your profile has been created!", 0, 1);
+            my_alert(title, "Your profile has been created!", 0, 1);
             break;
         }
-        alert("Ooops!", "That profile name is taken.", 0, 1);
+        my_alert("Ooops!", "That profile name is taken.", 0, 1);
     }
 
     if (before && before != profile)

@@ -64,6 +64,12 @@ press_key() {
     xdotool keydown "$1"; sleep "${2:-0.12}"; xdotool keyup "$1"
 }
 
+# A fresh run folder's first start asks for a profile name over the menu: Escape
+# takes the guest, Enter closes the box that says so.
+pass_first_run() {
+    sleep 1; press_key Escape 0.2; sleep 0.6; press_key Return 0.2; sleep 0.6
+}
+
 # From the main menu with the cursor on "Play Game": Enter opens the sub-menu on
 # "Classic Game", a second Enter starts the game.
 start_classic_game() {

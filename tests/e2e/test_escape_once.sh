@@ -10,6 +10,7 @@ PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
 pid=$!
 wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
 win=$(wait_window) || fail "no window"
+pass_first_run
 sleep 1
 start_classic_game
 wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started from the menu"

@@ -12,6 +12,7 @@ _cleanup_pids+=("$game")
 
 wait_for_line log.txt 30 "MAIN MENU LOOP" || fail "the menu never started; log: $(tail -5 log.txt)"
 win=$(wait_window) || fail "no window"
+pass_first_run
 xdotool windowfocus "$win" 2>/dev/null || true
 sleep 0.5
 

@@ -67,13 +67,6 @@ inline int rec_play(const SAMPLE *s, int, int, int, int)
     script->plays[s]++;
     return 0;
 }
-inline void rec_stop(const SAMPLE *) {}
-inline void rec_voice_stop(int) {}
-inline int rec_play_midi(MIDI *, int) { return 0; }
-inline void rec_stop_midi() {}
-inline void rec_midi_volume(int) {}
-inline const Tsound_output recorder = {rec_play, rec_stop, rec_voice_stop, rec_play_midi, rec_stop_midi,
-                                       rec_midi_volume};
 
 inline DATAFILE *load_main_data()
 {
@@ -110,7 +103,7 @@ protected:
         platform_calls.keypressed = scripted_keypressed;
         platform_calls.readkey = scripted_readkey;
         platform_calls.clear_keybuf = scripted_clear_keybuf;
-        set_sound_output(&recorder);
+        platform_calls.play_sample = rec_play;
         old_options_ = options;
         reset_options(&options);
         options.snd_volume = 200;
@@ -128,7 +121,6 @@ protected:
     void TearDown() override
     {
         use_null_platform();
-        set_sound_output(nullptr);
         script = nullptr;
         clear_keys();
         closeButtonClicked = 0;

@@ -10,6 +10,7 @@
 #include "records/hisc.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
+#include "ui/dialogs.h"
 #include "ui/profile_chooser.h"
 #include "ui/profile_view.h"
 
@@ -171,14 +172,14 @@ protected:
         entry_answers = &answers_;
         alert_answers = &alert_results_;
         alert_calls = &alerts_;
-        profile_dialogs.alert = scripted_alert;
-        profile_dialogs.get_string = scripted_get_string;
+        dialog_stand_ins.alert = scripted_alert;
+        dialog_stand_ins.get_string = scripted_get_string;
         ASSERT_TRUE(create_hisc_tables());
         profile = nullptr;
     }
     void TearDown() override
     {
-        use_game_profile_dialogs();
+        dialog_stand_ins = Tdialog_stand_ins();
         profile_chooser = select_profile;
         free(profile);
         profile = nullptr;
