@@ -14,6 +14,9 @@ struct Tplatform_calls {
     int (*keypressed)();
     int (*readkey)();             // scancode << 8 | ASCII
     void (*clear_keybuf)();
+    void (*simulate_keypress)(int key);   // puts scancode << 8 | ASCII into the buffer
+    // the library's file selector, modal; nonzero when closed with OK
+    int (*file_select)(const char *message, char *path, const char *ext, int size, int w, int h);
     // sound
     void (*adjust_sample)(const SAMPLE *s, int vol, int pan, int freq, int loop);
 };
@@ -28,3 +31,6 @@ void platform_vsync();
 int platform_keypressed();
 int platform_readkey();
 void platform_clear_keybuf();
+void platform_simulate_keypress(int key);
+// Null entry: closed with Cancel, path untouched.
+int platform_file_select(const char *message, char *path, const char *ext, int size, int w, int h);
