@@ -1,31 +1,21 @@
-// Menu item texts, key names and the shared menu values.
+// Menu item texts, key names, and the menu engine: one pass per tick with a key
+// repeat, sub-menus by recursion, value changes and key bindings done in place.
 #include "ui/menu.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-Tmenu_params menu_params;
-Tmenu_selection eyecandy_selection;
-Tmenu_selection scroll_speed_selection;
-Tmenu_selection floor_size_selection;
-Tmenu_selection gravity_selection;
-// Volumes run 0..250 in steps of 25.
-Tmenu_slider snd_volume_slider = {100, 0, 250, 25};
-Tmenu_slider msc_volume_slider = {100, 0, 250, 25};
-Tmenu_floor_selection floors;
-Tmenu_char_selection play_char;
+#include "app/calls.h"
+#include "draw/screen.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
+#include "records/profile.h"
+#include "ui/dialogs.h"
+#include "ui/profile_screens.h"
 
 int get_slider_value(Tmenu_slider *s) { return s->value; }
 int get_selection_value(Tmenu_selection *s) { return s->value; }
-
-void set_selection_captions(Tmenu_selection *s, int value, int size, const char *const *captions)
-{
-    s->value = value;
-    s->size = size;
-    for (int i = 0; i < size && i < 32; i++)
-        s->caption[i] = strdup(captions[i]);
-}
 
 struct KeyName {
     int code;
@@ -62,15 +52,33 @@ void key_to_str(int k, char *dest)
     }
 }
 
+// Longest bar worth building: the item's text is cut at 256 bytes anyway.
+static const int MAX_BAR = 255;
+
+static int clamp_bar(int n) { return n < 0 ? 0 : (n > MAX_BAR ? MAX_BAR : n); }
+
 static std::string slider_bar(const Tmenu_slider *s)
 {
-    int v = (s->value - s->min) / s->step;
-    int t = (s->max - s->min) / s->step;
+    if (s->step <= 0)
+        return std::string();
+    // In 64 bits: a value far outside the range must not overflow the subtraction.
+    long long v = ((long long)s->value - s->min) / s->step;
+    long long t = ((long long)s->max - s->min) / s->step;
+    v = v > MAX_BAR ? MAX_BAR : v;
+    t = t > MAX_BAR ? MAX_BAR : t;
     if (v <= 0)
-        return std::string(t > 0 ? t : 0, '{');
+        return std::string(clamp_bar((int)t), '{');
     if (v >= t)
-        return std::string(v, '}');
+        return std::string(clamp_bar((int)v), '}');
     return std::string(v, '}') + std::string(t - v, '{');
+}
+
+// A selection value outside its list shows no caption rather than a wild pointer.
+static const char *selection_caption(const Tmenu_selection *s)
+{
+    if (s->value < 0 || s->value >= s->size || s->value >= 32 || !s->caption[s->value])
+        return "";
+    return s->caption[s->value];
 }
 
 void build_menu_string(Tmenu *m, char *dest)
@@ -79,8 +87,7 @@ void build_menu_string(Tmenu *m, char *dest)
     if (m->flags & MENU_SLIDER) {
         snprintf(dest, n, "%s: %s", m->caption, slider_bar((Tmenu_slider *)m->data).c_str());
     } else if (m->flags & MENU_SELECTION) {
-        Tmenu_selection *s = (Tmenu_selection *)m->data;
-        snprintf(dest, n, "%s: %s", m->caption, s->caption[s->value]);
+        snprintf(dest, n, "%s: %s", m->caption, selection_caption((Tmenu_selection *)m->data));
     } else if (m->flags & MENU_YESNO) {
         snprintf(dest, n, "%s: %s", m->caption, *(int32_t *)m->data ? "YES" : "NO");
     } else if (m->flags & MENU_KEY) {
@@ -91,5 +98,271 @@ void build_menu_string(Tmenu *m, char *dest)
         snprintf(dest, n, "%s:", m->caption);
     } else {
         snprintf(dest, n, "%s", m->caption);
+    }
+}
+
+// ---- engine -----------------------------------------------------------------
+
+int stepIn = 0;
+
+static int last_index(const Tmenu *m)
+{
+    int i = 0;
+    while (!(m[i].flags & MENU_LAST))
+        i++;
+    return i;
+}
+
+void reset_menu(Tmenu *m, Tmenu_params *mp, int sel_pos)
+{
+    const int last = last_index(m);
+    for (int i = 0; i <= last; i++)
+        m[i].flags &= ~MENU_CURSOR;
+    // Only an item of this menu may carry the cursor.
+    if (sel_pos < 0) sel_pos = 0;
+    if (sel_pos > last) sel_pos = last;
+    m[sel_pos].flags |= MENU_CURSOR;
+    mp->font_height = mp->font ? text_height(mp->font) : 0;
+}
+
+static void draw_bullet(BITMAP *bmp, Tmenu_params *mp, int x, int y)
+{
+    if (mp->bullet)
+        draw_sprite(bmp, mp->bullet, x - mp->bullet->w - 3, y - 3);
+}
+
+static BITMAP *preview(Tmenu_params *mp, int index)
+{
+    if (!mp->data || index < 0)
+        return nullptr;
+    for (int i = 0; i <= index; i++)
+        if (mp->data[i].type == DAT_END)
+            return nullptr;
+    return (BITMAP *)mp->data[index].dat;
+}
+
+void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)
+{
+    stepIn = dx;
+    const int step = mp->font_height - 12;
+    for (int i = 0;; i++) {
+        Tmenu *item = &m[i];
+        const int ix = cx + dx * i;
+        const int iy = y + step * i;
+        const bool cursor = item->flags & MENU_CURSOR;
+        char text[256];
+        build_menu_string(item, text);
+
+        if (item->flags & MENU_KEY) {
+            char label[256], name[16];
+            snprintf(label, sizeof label, "%s:", item->caption);
+            key_to_str(*(int32_t *)item->data, name);
+            textout_ex(bmp, mp->font, label, ix, iy, -1, -1);
+            textout_ex(bmp, mp->font, name, ix + 101, iy, -1, -1);
+            if (cursor) draw_bullet(bmp, mp, ix, iy);
+        } else {
+            if (cursor) draw_bullet(bmp, mp, ix, iy);
+            textout_ex(bmp, mp->font, text, ix, iy, -1, -1);
+        }
+
+        if (item->flags & MENU_FLOOR) {
+            static const int px[3] = {215, 236, 252};
+            for (int k = 0; k < 3; k++) {
+                BITMAP *p = preview(mp, mp->fo + k);
+                if (p) draw_sprite(bmp, p, ix + px[k], iy + 10);
+            }
+        }
+        if (item->flags & MENU_CHAR) {
+            const Tmenu_char_selection *c = (const Tmenu_char_selection *)item->data;
+            if (c && c->bmp)
+                draw_sprite(bmp, c->bmp, ix + 244 - c->bmp->w / 2, iy + step + 10 - c->bmp->h);
+        }
+        if (item->flags & MENU_LAST)
+            break;
+    }
+}
+
+int update_game_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, Tcontrol *c, int x, int y,
+                     void **data)
+{
+    int cur = 0;
+    const int last = last_index(m);
+    for (int i = 0; i <= last; i++)
+        if (m[i].flags & MENU_CURSOR)
+            cur = i;
+
+    draw_menu(bmp, m, mp, x, y, stepIn);
+    if (!c)
+        return 0;
+
+    Tcontrol *own = &mp->ctrl;
+    int code = 0;
+    int pos = cur;
+    if (is_up(c) || is_up(own))
+        pos = pos == 0 ? last : pos - 1;
+    if (is_down(c) || is_down(own))
+        pos = pos == last ? 0 : pos + 1;
+    if (key[KEY_ESC]) {
+        if (pos != last)
+            pos = last;
+        else
+            code = m[last].return_select;
+    }
+    if (pos != cur) {
+        m[cur].flags &= ~MENU_CURSOR;
+        m[pos].flags |= MENU_CURSOR;
+        play_menu_move();
+    }
+    if (is_fire(c) || is_enter(own) || is_fire(own))
+        code = m[pos].return_select;
+    if (is_left(c) || is_left(own))
+        code = m[pos].return_left;
+    if (is_right(c) || is_right(own))
+        code = m[pos].return_right;
+
+    if (data) *data = m[pos].data;
+    mp->pos = pos;
+    return code;
+}
+
+static void clear_key_array()
+{
+    for (int i = 0; i < KEY_MAX; i++)
+        key[i] = 0;
+}
+
+// Waits for a key for the item under the cursor. Escape and the close button keep
+// the old key; of several keys down the highest scancode wins.
+static void bind_key(Tmenu *item, int32_t *binding)
+{
+    char banner[256];
+    snprintf(banner, sizeof banner, "press key for %s", item->caption);
+    line_alert(banner);
+    clear_key_array();
+    int code = 0;
+    while (code == 0) {
+        platform_rest(2);
+        if (closeButtonClicked.load()) {
+            code = *binding;
+            break;
+        }
+        int high = 0;
+        for (int i = KEY_MAX - 1; i > 0 && !high; i--)
+            if (key[i])
+                high = i;
+        code = high == KEY_ESC ? *binding : high;
+    }
+    clear_key_array();
+    *binding = code;
+    play_menu_select();
+}
+
+template <typename T> static void clamp_up(T *v, int by, int max)
+{
+    v->value = v->value + by > max ? max : v->value + by;
+}
+
+int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*callback)(),
+                int x, int y, int dx)
+{
+    stepIn = dx;
+    reset_menu(menu, mp, mp->pos);
+    int code = 0;
+    int repeat = 0;
+    bool act = false;
+    void *data = nullptr;
+
+    for (;;) {
+        if (closeButtonClicked.load())
+            return code;
+        cycle_count = 0;
+        checkMenuFocus();
+        if (callback)
+            callback();
+        else
+            clear_bitmap(bmp);
+        code = update_game_menu(bmp, menu, mp, act ? c : nullptr, x, y, &data);
+        blit_to_screen(bmp);
+
+        // Key repeat, on the flags of the previous poll: a new press acts on the next
+        // pass, a held one again every 40 passes.
+        const bool held = (c && is_any(c)) || is_any(&mp->ctrl) || key[KEY_ESC];
+        if (!held) {
+            repeat = 0;
+            act = true;
+        } else if (repeat == 0) {
+            repeat = 39;
+            act = false;
+        } else {
+            repeat--;
+            act = repeat == 0;
+        }
+        if (c) poll_control(c, 1);
+        poll_control(&mp->ctrl, 0);
+
+        if (code) {
+            play_menu_select();
+            switch (code) {
+            case 101: case 104: case 105: case 107: case 108:
+            case 122: case 123: case 124: case 133:
+                return code;
+            case 103: {
+                if (!data) break;
+                mp->pos = 0;
+                const int r = handle_menu((Tmenu *)data, mp, c, bmp, callback, x, y, dx);
+                if (r != 0 && r != 108)
+                    return r;
+                break;
+            }
+            case 109: {
+                Tmenu_slider *s = (Tmenu_slider *)data;
+                clamp_up(s, s->step, s->max);
+                break;
+            }
+            case 110: {
+                Tmenu_slider *s = (Tmenu_slider *)data;
+                s->value = s->value - s->step < s->min ? s->min : s->value - s->step;
+                break;
+            }
+            case 111: case 118: case 120: {
+                int32_t *v = (int32_t *)data;
+                *v = *v - 1 < 0 ? 0 : *v - 1;
+                break;
+            }
+            case 112: {
+                Tmenu_selection *s = (Tmenu_selection *)data;
+                clamp_up(s, 1, s->size - 1);
+                break;
+            }
+            case 119:
+                clamp_up((Tmenu_floor_selection *)data, 1, ((Tmenu_floor_selection *)data)->max);
+                break;
+            case 121:
+                clamp_up((Tmenu_char_selection *)data, 1, ((Tmenu_char_selection *)data)->max);
+                break;
+            case 113: {
+                int32_t *v = (int32_t *)data;
+                *v = *v == 0 ? -1 : 0;
+                break;
+            }
+            case 114:
+                bind_key(&menu[mp->pos], (int32_t *)data);
+                break;
+            case 131:
+                view_profile(profile);
+                break;
+            case 132:
+                change_profile();
+                break;
+            default: {
+                char text[64];
+                snprintf(text, sizeof text, "unknown return value: %d", code);
+                my_alert("handle_menu", text, 0, 0);
+                break;
+            }
+            }
+        }
+        if (!(key[KEY_TAB] && key[KEY_LSHIFT]))
+            platform_wait_for_tick();
     }
 }

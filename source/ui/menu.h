@@ -1,4 +1,5 @@
-// Menu items and the menu values that the options, the profile and new games read.
+// Menu items, the menu values that the options, the profile and new games read,
+// and the engine that runs a menu table at the tick.
 #pragma once
 #include <allegro.h>
 #include <cstdint>
@@ -74,3 +75,21 @@ void build_menu_string(Tmenu *m, char *dest);
 
 // Fills a selection with fresh copies of its captions (start-up).
 void set_selection_captions(Tmenu_selection *s, int value, int size, const char *const *captions);
+
+// ---- engine -----------------------------------------------------------------
+
+// Horizontal offset from one item to the next of the menu being run.
+extern int stepIn;
+
+// Puts the cursor on item sel_pos of m (kept within the menu) and caches the font height.
+void reset_menu(Tmenu *m, Tmenu_params *mp, int sel_pos);
+// Draws every item of m with the first at (cx, y), each further one dx to the right.
+void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx);
+// One pass: draws m and, given a control set, moves the cursor and answers the code
+// of the pass; hands back the current item's data and sets mp->pos.
+int update_game_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, Tcontrol *c, int x, int y,
+                     void **data);
+// Runs menu until an item's code ends it or the window's close button is pressed;
+// callback (or a cleared bmp) is the background of every pass.
+int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*callback)(),
+                int x, int y, int dx);

@@ -1,0 +1,112 @@
+// The menus as static tables; every item points at the value it shows or edits.
+#include "ui/menu_tables.h"
+
+#include <cstring>
+
+#include "platform/control.h"
+#include "records/options.h"
+
+Tmenu_params menu_params;
+Tmenu_selection eyecandy_selection;
+Tmenu_selection scroll_speed_selection;
+Tmenu_selection floor_size_selection;
+Tmenu_selection gravity_selection;
+// Volumes run 0..250 in steps of 25.
+Tmenu_slider snd_volume_slider = {100, 0, 250, 25};
+Tmenu_slider msc_volume_slider = {100, 0, 250, 25};
+Tmenu_floor_selection floors;
+Tmenu_char_selection play_char;
+
+enum { PLAIN = 0 };
+
+Tmenu main_menu[] = {
+    {"Play Game", 103, 0, 0, PLAIN, play_menu},
+    {"Instructions", 104, 0, 0, PLAIN, nullptr},
+    {"Profile", 103, 0, 0, PLAIN, profile_menu},
+    {"High Scores", 105, 0, 0, PLAIN, nullptr},
+    {"Load Replay", 122, 0, 0, PLAIN, nullptr},
+    {"Options", 103, 0, 0, PLAIN, opt_menu},
+    {"Exit", 107, 0, 0, MENU_LAST, nullptr},
+};
+
+Tmenu play_menu[] = {
+    {"Classic Game", 101, 0, 0, PLAIN, nullptr},
+    {"Custom Game", 103, 0, 0, PLAIN, custom_menu},
+    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+};
+
+// Left raises a selection's index, right lowers it.
+Tmenu custom_menu[] = {
+    {"Start Game", 133, 0, 0, PLAIN, nullptr},
+    {"Speed", 0, 112, 111, MENU_SELECTION, &scroll_speed_selection},
+    {"Floors", 0, 112, 111, MENU_SELECTION, &floor_size_selection},
+    {"Gravity", 0, 112, 111, MENU_SELECTION, &gravity_selection},
+    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+};
+
+Tmenu profile_menu[] = {
+    {"View Profile", 131, 0, 0, PLAIN, nullptr},
+    {"Change Profile", 132, 0, 0, PLAIN, nullptr},
+    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+};
+
+Tmenu opt_menu[] = {
+    {"GFX Options", 103, 0, 0, PLAIN, gfx_menu},
+    {"Sound Options", 103, 0, 0, PLAIN, snd_menu},
+    {"Controls", 103, 0, 0, PLAIN, ctrl_menu},
+    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+};
+
+Tmenu gfx_menu[] = {
+    {"Character", 0, 120, 121, MENU_CHAR, &play_char},
+    {"Start floor", 0, 118, 119, MENU_FLOOR, &floors},
+    {"Eye Candy", 0, 112, 111, MENU_SELECTION, &eyecandy_selection},
+    {"Fullscreen", 113, 113, 113, MENU_YESNO, &options.full_screen},
+    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+};
+
+// "Music" carries two backslashes: the menu font draws them as part of the label.
+Tmenu snd_menu[] = {
+    {"Sound", 0, 110, 109, MENU_SLIDER, &snd_volume_slider},
+    {"Music\\\\", 0, 110, 109, MENU_SLIDER, &msc_volume_slider},
+    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+};
+
+Tmenu ctrl_menu[] = {
+    {"LEFT", 114, 0, 0, MENU_KEY, &ctrl.key_left},
+    {"RIGHT", 114, 0, 0, MENU_KEY, &ctrl.key_right},
+    {"JUMP", 114, 0, 0, MENU_KEY, &ctrl.key_fire},
+    {"PAUSE", 114, 0, 0, MENU_KEY, &ctrl.key_pause},
+    {"ReJump", 113, 113, 113, MENU_YESNO, &options.jump_hold},
+    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+};
+
+Tmenu replay_menu[] = {
+    {"Play Again", 101, 0, 0, PLAIN, nullptr},
+    {"Watch Replay", 124, 0, 0, PLAIN, nullptr},
+    {"Save Replay", 123, 0, 0, PLAIN, nullptr},
+    {"View Profile", 131, 0, 0, PLAIN, nullptr},
+    {"Main Menu", 108, 0, 0, MENU_LAST, nullptr},
+};
+
+void set_selection_captions(Tmenu_selection *s, int value, int size, const char *const *captions)
+{
+    s->value = value;
+    s->size = size;
+    for (int i = 0; i < size && i < 32; i++)
+        s->caption[i] = strdup(captions[i]);
+}
+
+void set_menu_captions()
+{
+    static const char *const eyecandy[] = {"Lots", "Some", "None"};
+    static const char *const speeds[] = {"Insane", "Fastest", "Faster", "Fast", "Hasty", "Normal"};
+    static const char *const sizes[] = {"Wide", "Normal", "Shorter", "Shortest", "Tiny"};
+    static const char *const gravities[] = {"Helium", "Normal", "Heavy"};
+    set_selection_captions(&eyecandy_selection, 0, 3, eyecandy);
+    set_selection_captions(&scroll_speed_selection, 0, 6, speeds);
+    set_selection_captions(&floor_size_selection, 0, 5, sizes);
+    set_selection_captions(&gravity_selection, 0, 3, gravities);
+}
+
+int start_floor_max(int best_floor) { return best_floor > 999 ? 9 : best_floor / 100; }
