@@ -76,9 +76,9 @@ Tform_status save(const char *pname, const char *fname, const char *comment, Tfo
         return first;
     }
     memset(demo->name, 0, sizeof demo->name);
-    strncpy(demo->name, pname, SAVE_NAME_CHARS);
+    memcpy(demo->name, pname, strnlen(pname, SAVE_NAME_CHARS));
     memset(demo->comment, 0, sizeof demo->comment);
-    strncpy(demo->comment, comment, sizeof demo->comment - 1);
+    memcpy(demo->comment, comment, strnlen(comment, sizeof demo->comment - 1));
 
     // The name holds no dot after the filter, so the extension is appended.
     const std::string file = std::string(fname) + ".vkr";

@@ -1,18 +1,12 @@
 // The dialogs and the menu engine behind the replay screens' pointers.
 #include "ui/replay_dialogs.h"
 
+#include "ui/dialogs.h"
 #include "ui/menu.h"
+#include "ui/menu_tables.h"
 #include "ui/post_game.h"
 #include "platform/control.h"
 #include "app/globals.h"
-
-// Until the dialogs and the menu engine land: their declarations.
-int my_alert(const char *func, const char *txt, int choice, int enter_hint);
-int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos_x, int pos_y,
-               int colour, int bg_color);
-int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*callback)(),
-                int x, int y, int dx);
-extern Tmenu replay_menu[];
 
 static int run_replay_menu()
 {
