@@ -166,7 +166,7 @@ int replay_browser_shade(int pageY)
 
 int replay_browser_slide(int pageY, int target)
 {
-    return (int)((long double)0.2 * (target - pageY) + pageY);
+    return (int)((long double)0.2 * (target - pageY)) + pageY;
 }
 
 void init_replay_browser(Treplay_browser *b, char *path, int page_size)

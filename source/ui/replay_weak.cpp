@@ -13,3 +13,4 @@ __attribute__((weak)) Tscroller summary_scroller;
 __attribute__((weak)) void scroll_scroller(Tscroller *sc, int step) { sc->offset += step; }
 __attribute__((weak)) void restart_scroller(Tscroller *sc) { sc->offset = sc->width; }
 __attribute__((weak)) int draw_scroller(Tscroller *, BITMAP *, int, int, int) { return 0; }
+__attribute__((weak)) void line_alert(const char *) {}
