@@ -31,6 +31,7 @@ void platform_vsync();
 int platform_keypressed();
 int platform_readkey();
 void platform_clear_keybuf();
+void platform_adjust_sample(const SAMPLE *s, int vol, int pan, int freq, int loop);
 void platform_simulate_keypress(int key);
 // Null entry: closed with Cancel, path untouched.
 int platform_file_select(const char *message, char *path, const char *ext, int size, int w, int h);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <cstdio>
 
+#include "app/calls.h"
 #include "platform/directories.h"
 #include "app/globals.h"
 #include "platform/timer.h"
@@ -61,7 +62,7 @@ void fadeOut(int speed)
             draw_sprite(swap_screen, copy, 0, 0);
             darken(swap_screen, alpha);
             blit_to_screen(swap_screen);
-            wait_for_tick();
+            platform_wait_for_tick();
         }
     }
     if (copy)
@@ -82,7 +83,7 @@ void fadeIn(BITMAP *bmp, int speed)
         draw_sprite(work, bmp, 0, 0);
         darken(work, alpha);
         blit_to_screen(work);
-        wait_for_tick();
+        platform_wait_for_tick();
     }
     destroy_bitmap(work);
 }

@@ -1,10 +1,15 @@
-// Modal message box and one-line banner shared by every screen.
+// The modal dialogs every screen uses: the message box, the one-line banner, the
+// one-line text entry, and the filter that makes a typed name safe as a file name.
 #pragma once
 #include <allegro.h>
 
-// Returns -1 when the left button was last chosen, else 0. text may be null.
+// Message box over the darkened screen. txt may be none; a non-zero choice shows
+// the two buttons (the right one chosen first); enter_hint shows "(enter to continue)".
+// Returns -1 when the left button was chosen last, else 0. Leaves the darkened
+// screen, without the box, in swap_screen.
 int my_alert(const char *func, const char *txt, int choice, int enter_hint);
-// Draws a one-line banner over the darkened screen and returns at once.
+
+// Darkens the screen, draws a one-line banner and returns at once.
 void line_alert(const char *txt);
 
 // Text entry field at (pos_x, pos_y) on bmp, w pixels wide, editing string in place
