@@ -13,6 +13,7 @@
 
 #include "app/calls.h"
 #include "app/globals.h"
+#include "data/datafile_ids.h"
 #include "platform/sound.h"
 #include "records/options.h"
 #include "replay/replay.h"
@@ -170,6 +171,58 @@ protected:
         ASSERT_EQ(chdir(old_cwd), 0);
         std::string cmd = "chmod -R u+w '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+};
+
+} // namespace screens
+
+namespace screens {
+
+// A stand-in main data file (every picture an 8x8 bitmap of its own colour, every font the
+// library's) with a 32-bit back buffer and screen.
+struct StandInScreen {
+    std::vector<DATAFILE> objects;
+    DATAFILE *old_data = nullptr;
+    BITMAP *back = nullptr, *fake_screen = nullptr, *old_screen = nullptr, *old_swap = nullptr;
+    int old_depth = 8;
+
+    static int colour(int n) { return makecol(n, 200, 100); }
+
+    void install()
+    {
+        old_depth = get_color_depth();
+        set_color_depth(32);
+        objects.assign(DATA_OBJECT_COUNT + 1, DATAFILE());
+        for (int n = 0; n < DATA_OBJECT_COUNT; n++) {
+            objects[n].type = data_dat_object_type(n);
+            if (objects[n].type == DAT_FONT) {
+                objects[n].dat = font;
+            } else if (objects[n].type == DAT_BITMAP) {
+                BITMAP *b = create_bitmap(8, 8);
+                clear_to_color(b, colour(n));
+                objects[n].dat = b;
+            }
+        }
+        objects.back().type = DAT_END;
+        old_data = data;
+        data = objects.data();
+        back = create_bitmap(640, 480);
+        fake_screen = create_bitmap(640, 480);
+        old_swap = swap_screen;
+        old_screen = screen;
+        swap_screen = back;
+        screen = fake_screen;
+    }
+    void remove()
+    {
+        screen = old_screen;
+        swap_screen = old_swap;
+        destroy_bitmap(back);
+        destroy_bitmap(fake_screen);
+        for (int n = 0; n < DATA_OBJECT_COUNT; n++)
+            if (objects[n].type == DAT_BITMAP) destroy_bitmap((BITMAP *)objects[n].dat);
+        data = old_data;
+        set_color_depth(old_depth);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "sim/game.h"
 #include "sim/player.h"
 #include "ui/post_game.h"
+#include "ui/scroller.h"
 
 using namespace screens;
 
@@ -66,35 +67,16 @@ int scripted_menu()
 
 class PostGameTest : public ScreenFixture {
 protected:
-    std::vector<DATAFILE> objects;
-    DATAFILE *old_data = nullptr;
-    BITMAP *back = nullptr, *fake_screen = nullptr, *old_screen = nullptr, *old_swap = nullptr;
+    StandInScreen stand_in;
     Treplay *saved_demo = nullptr;
     Tprofile prof{};
     Tprofile *saved_profile = nullptr;
-    int old_depth = 8;
     char saved_dir[1024];
 
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        old_depth = get_color_depth();
-        set_color_depth(32);
-        objects.assign(DATA_OBJECT_COUNT + 1, DATAFILE());
-        for (int n = 0; n < DATA_OBJECT_COUNT; n++) {
-            objects[n].type = data_dat_object_type(n);
-            if (objects[n].type == DAT_FONT) objects[n].dat = font;
-            else if (objects[n].type == DAT_BITMAP) objects[n].dat = create_bitmap(8, 8);
-        }
-        objects.back().type = DAT_END;
-        old_data = data;
-        data = objects.data();
-        back = create_bitmap(640, 480);
-        fake_screen = create_bitmap(640, 480);
-        old_swap = swap_screen;
-        old_screen = screen;
-        swap_screen = back;
-        screen = fake_screen;
+        stand_in.install();
         saved_demo = demo;
         demo = nullptr;
         saved_profile = profile;
@@ -117,14 +99,7 @@ protected:
         demo = saved_demo;
         profile = saved_profile;
         memcpy(replay_directory, saved_dir, sizeof saved_dir);
-        screen = old_screen;
-        swap_screen = old_swap;
-        destroy_bitmap(back);
-        destroy_bitmap(fake_screen);
-        for (int n = 0; n < DATA_OBJECT_COUNT; n++)
-            if (objects[n].type == DAT_BITMAP) destroy_bitmap((BITMAP *)objects[n].dat);
-        data = old_data;
-        set_color_depth(old_depth);
+        stand_in.remove();
         ScreenFixture::TearDown();
     }
 
@@ -367,6 +342,33 @@ TEST_F(PostGameTest, WatchThenSaveStillSavesTheLastGame)
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].second, want);
     expect_same_game(want + ".vkr", "Climber", "", false);
+}
+
+TEST_F(PostGameTest, BackgroundKeepsOnlyOddPixelsAndDrawsPanelAndBand)
+{
+    const int white = makecol(255, 255, 255), black = makecol(0, 0, 0);
+    for (int pass = 0; pass < 2; pass++) {   // steady from frame to frame
+        if (pass == 0) clear_to_color(swap_screen, white);
+        summary_scroller_message[0] = 0;
+        replay_menu_callback();
+    }
+    BITMAP *b = swap_screen;
+    EXPECT_EQ(getpixel(b, 301, 401), white);
+    EXPECT_EQ(getpixel(b, 300, 401), black);
+    EXPECT_EQ(getpixel(b, 301, 400), black);
+    EXPECT_EQ(getpixel(b, 639, 479), white);
+    EXPECT_EQ(getpixel(b, 1, 1), white);   // no band without a summary
+    EXPECT_EQ(getpixel(b, 124, 144), StandInScreen::colour(DATA_PANEL_DIALOG));
+
+    clear_to_color(b, white);
+    snprintf(summary_scroller_message, sizeof summary_scroller_message, "SUMMARY");
+    init_scroller(&summary_scroller, font, summary_scroller_message, 640, 30, -1);
+    replay_menu_callback();
+    EXPECT_EQ(summary_scroller.offset, 638);
+    EXPECT_LT(getr(getpixel(b, 1, 19)), 255);   // under one band
+    EXPECT_LT(getr(getpixel(b, 1, 15)), getr(getpixel(b, 1, 19)));   // under three
+    EXPECT_EQ(getpixel(b, 1, 21), white);
+    summary_scroller_message[0] = 0;
 }
 
 } // namespace

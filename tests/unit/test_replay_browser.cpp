@@ -9,6 +9,7 @@
 
 #include "replay_screen_fixtures.h"
 #include "platform/control.h"
+#include "platform/timer.h"
 #include "ui/replay_browser.h"
 
 using namespace screens;
@@ -359,6 +360,79 @@ TEST(ReplayBrowserSlide, RestsAt29AndLeavesPast499)
     while (y <= 499) y = replay_browser_slide(y, 510);
     EXPECT_EQ(y, 501);
     EXPECT_EQ(replay_browser_shade(501), 0);
+}
+
+// The whole modal loop, display-less, on the stand-in data file.
+class BrowserLoopTest : public BrowserPassTest {
+protected:
+    StandInScreen stand_in;
+    Tcontrol c{};
+    void SetUp() override
+    {
+        BrowserPassTest::SetUp();
+        stand_in.install();
+        closeButtonClicked = 0;
+        init_control(&c);
+        c.use_joy = 0;
+        snprintf(path, sizeof path, "%s", dir.c_str());
+    }
+    void TearDown() override
+    {
+        closeButtonClicked = 0;
+        stand_in.remove();
+        BrowserPassTest::TearDown();
+    }
+};
+
+TEST_F(BrowserLoopTest, ReturnsTheChosenReplayOrNone)
+{
+    FONT *before = font;
+    // The key buffer is emptied at entry: a stale key does nothing.
+    s.keys = {KEY_ESC << 8};
+    platform_calls.clear_keybuf = [] { script->keys.clear(); script->keys = {KEY_DOWN << 8, KEY_ENTER << 8}; };
+    Treplay *r = replay_selector(&c, path);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->score, 50);   // a.vkr
+    destroy_replay(r);
+    EXPECT_EQ(font, before);
+    EXPECT_EQ(num_vkr_files, 0);
+
+    platform_calls.clear_keybuf = [] { script->keys = {KEY_ESC << 8}; };
+    EXPECT_EQ(replay_selector(&c, path), nullptr);
+    EXPECT_EQ(std::string(path), dir);
+    EXPECT_EQ(font, before);
+}
+
+TEST_F(BrowserLoopTest, TheCloseButtonReturnsTheCursorsReplay)
+{
+    platform_calls.clear_keybuf = [] { script->keys = {KEY_DOWN << 8, KEY_DOWN << 8}; };
+    static int idle;
+    idle = 0;
+    platform_calls.wait_for_tick = [] {   // a pass after the last key, the window closes
+        if (script->keys.empty() && ++idle == 2) closeButtonClicked = 1;
+    };
+    Treplay *r = replay_selector(&c, path);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->score, 40);   // b.vkr
+    destroy_replay(r);
+}
+
+TEST_F(BrowserLoopTest, PanelShowsTheThumbAndCursorBar)
+{
+    update_file_list(dir.c_str());
+    BITMAP *b = swap_screen;
+    const int white = makecol(255, 255, 255);
+    clear_to_color(b, white);
+    draw_replay_selector(b, nullptr, vkr_file_list, 2, 1, 3, 120, 25);
+    int top, bottom;
+    replay_thumb(7, 3, 1, &top, &bottom);
+    EXPECT_NE(getpixel(b, 420, 25 + 32 + top + 1), white);   // inside the thumb
+    EXPECT_EQ(getpixel(b, 420, 25 + 32 + bottom + 2), white);
+    const int fh = text_height(font);
+    EXPECT_NE(getpixel(b, 128, 25 + 32 + fh + 1), white);    // the cursor's bar, second line
+    EXPECT_EQ(getpixel(b, 128, 25 + 32 + 1), white);
+    EXPECT_EQ(getpixel(b, 120 - 15 + 2, 25 - 15 + 2), StandInScreen::colour(DATA_PANEL_LARGE));
+    EXPECT_EQ(getpixel(b, 321 + 120 + 1, 274 + 25 + 1), StandInScreen::colour(DATA_SORT_NAME));
 }
 
 } // namespace
