@@ -2,11 +2,8 @@
 // the save step (what lands on disk and what does not).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <deque>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../tools/bot_game.h"
@@ -328,13 +325,9 @@ TEST_F(PostGameTest, WatchThenSaveStillSavesTheLastGame)
     uberChecksum = calc_replay_checksum(demo);
     const int score = demo->score, floor = demo->floor, combo = demo->combo;
 
-    std::atomic<bool> ticking{true};
-    std::thread ticker([&] { while (ticking) { cycle_count = 1; std::this_thread::sleep_for(std::chrono::milliseconds(1)); } });
     menu_codes = {124, 123, 108};
     entries = {{210, "Climber", 0}, {250, nullptr, 0}, {290, nullptr, 0}};
     EXPECT_EQ(do_replay_menu(), 0);
-    ticking = false;
-    ticker.join();
     ply[player_id] = nullptr;
 
     EXPECT_NE(read_bytes("log.txt").find("  view replay selected"), std::string::npos);
