@@ -13,8 +13,9 @@
 #include "platform/timer.h"
 #include "records/options.h"
 
-const char *const credit_design_coding = "The Vorlaken Team";
-const char *const credit_graphics = "The Vorlaken Team";
+// The project's own credit on both lines.
+static const char credit_design_coding[] = "The Vorlaken Team";
+static const char credit_graphics[] = "The Vorlaken Team";
 
 static int closed() { return closeButtonClicked.load() != 0; }
 

@@ -9,7 +9,3 @@ void show_instructions();
 // Shows the credits for 150 ticks, or until Escape or a second press of the
 // close button, fading the menu music out meanwhile; the caller stops the music.
 void show_credits();
-
-// Names on the two credit lines.
-extern const char *const credit_design_coding;
-extern const char *const credit_graphics;

@@ -140,6 +140,16 @@ TEST_F(TextEntry, WaitsForEnterToBeReleasedAndShowsTheFieldOnTheBitmap)
     EXPECT_EQ(getpixel(screen, 100 + 199, 201), bg);
 }
 
+TEST_F(TextEntry, TheCloseButtonEndsTheReleaseWait)
+{
+    key[KEY_ENTER] = 1; // held for ever
+    closeButtonClicked = 1;
+    char buf[32] = "name";
+    EXPECT_EQ(get_string(field, buf, 200, 32, font, 100, 200, makecol(255, 255, 255), -1), 0);
+    EXPECT_EQ(std::string(buf), "name");
+    EXPECT_EQ(st.rests + st.ticks, 0);
+}
+
 // ---- message box --------------------------------------------------------------
 
 class MessageBox : public UiScreen {
