@@ -145,6 +145,7 @@ protected:
         platform_calls.clear_keybuf = clear_keybuf;
         platform_calls.simulate_keypress = simulate_keypress;
         platform_calls.file_select = file_select;
+        platform_calls.wait_for_tick = [] {};   // no timer here: fades and loops run on
         replay_dialogs.alert = alert;
         if (!select_sample) select_sample = create_sample(8, 0, 11025, 4);
         if (!move_sample) move_sample = create_sample(8, 0, 11025, 4);
