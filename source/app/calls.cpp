@@ -45,3 +45,8 @@ void platform_adjust_sample(const SAMPLE *s, int vol, int pan, int freq, int loo
 {
     if (platform_calls.adjust_sample) platform_calls.adjust_sample(s, vol, pan, freq, loop);
 }
+void platform_simulate_keypress(int key) { if (platform_calls.simulate_keypress) platform_calls.simulate_keypress(key); }
+int platform_file_select(const char *message, char *path, const char *ext, int size, int w, int h)
+{
+    return platform_calls.file_select ? platform_calls.file_select(message, path, ext, size, w, h) : 0;
+}

@@ -57,6 +57,9 @@ struct Tplatform_calls {
     int (*keypressed)();
     int (*readkey)();                    // scancode << 8 | ASCII
     void (*clear_keybuf)();
+    void (*simulate_keypress)(int key);  // puts scancode << 8 | ASCII into the buffer
+    // the library's file selector, modal; nonzero when closed with OK
+    int (*file_select)(const char *message, char *path, const char *ext, int size, int w, int h);
 
     // clock (null: 0; the null driver gives the system clock)
     time_t (*time_now)();
@@ -104,3 +107,5 @@ int platform_keypressed();
 int platform_readkey();
 void platform_clear_keybuf();
 void platform_adjust_sample(const SAMPLE *s, int vol, int pan, int freq, int loop);
+void platform_simulate_keypress(int key);
+int platform_file_select(const char *message, char *path, const char *ext, int size, int w, int h);

@@ -5,6 +5,7 @@
 #include <allegro.h>
 
 #include "app/calls.h"
+#include "platform/file_select.h"
 #include "app/globals.h"
 #include "characters/characters.h"
 #include "characters/custom.h"
@@ -72,6 +73,8 @@ void install_platform_calls()
     c.keypressed = [] { return keypressed(); };
     c.readkey = [] { return readkey(); };
     c.clear_keybuf = [] { clear_keybuf(); };
+    c.simulate_keypress = [](int k) { simulate_keypress(k); };
+    c.file_select = library_file_select;
     // clock
     c.restart_tick = [] { cycle_count = 0; };
     c.wait_for_tick = wait_for_tick;

@@ -26,6 +26,7 @@
 #include "ui/hisc_view.h"
 #include "ui/pages.h"
 #include "ui/profile_chooser.h"
+#include "ui/replay_browser.h"
 #include "ui/scroller.h"
 
 static const int menu_x = 355;
@@ -75,6 +76,29 @@ static void game_loop(int custom)
     menu_params.pos = 0;
 }
 
+// Code 122: the replay browser and the playback of each chosen replay.
+static void browse_loop()
+{
+    log2file(" load replay selected");
+    destroy_replay(demo);
+    demo = nullptr;
+    log2file("   opening %s", replay_directory);
+    for (;;) {
+        demo = replay_selector(&ctrl, replay_directory);
+        if (!demo) break;
+        fadeOut(16);
+        stopMenuMusic();
+        run_demo(nullptr);
+        fadeOut(16);
+        draw_main_menu();
+        fadeIn(swap_screen, 32);
+        if (bg_menu && options.msc_volume != 0) startMenuMusic();
+        destroy_replay(demo);
+        demo = nullptr;
+    }
+    menu_params.pos = 4;
+}
+
 void run_main_menu()
 {
     startMenuMusic();
@@ -122,8 +146,7 @@ void run_main_menu()
             must_fade = 0;
             break;
         case 122:
-            log2file(" load replay selected");
-            menu_params.pos = 4;
+            browse_loop();
             must_fade = 0;
             break;
         default:

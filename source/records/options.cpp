@@ -6,6 +6,7 @@
 #include "platform/directories.h"
 #include "records/hisc.h"
 #include "records/profile.h"
+#include "ui/replay_browser.h"
 
 #include <allegro.h>
 #include <cstdint>
@@ -14,13 +15,6 @@
 #include <string>
 
 Toptions options;
-
-// The replay browser keeps the sort order; these stand in until it is linked in.
-int get_sort_method();
-void set_sort_method(int m);
-static int fallback_sort_method = 1;
-__attribute__((weak)) int get_sort_method() { return fallback_sort_method; }
-__attribute__((weak)) void set_sort_method(int m) { fallback_sort_method = m; }
 
 static const char DEFAULT_POSTER_URL[] = "http://www.vorlaken.example/poster/poster.php";
 

@@ -1,0 +1,218 @@
+// The post-game replay menu and its save form.
+#include "ui/post_game.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "app/globals.h"
+#include "data/datafile_ids.h"
+#include "draw/screen.h"
+#include "platform/directories.h"
+#include "platform/timer.h"
+#include "records/profile.h"
+#include "replay/replay.h"
+#include "sim/game.h"
+#include "ui/dialogs.h"
+#include "ui/menu.h"
+#include "ui/menu_tables.h"
+#include "ui/scroller.h"
+
+static int run_replay_menu()
+{
+    return handle_menu(replay_menu, &menu_params, &ctrl, swap_screen, replay_menu_callback, 180, 160, 0);
+}
+int (*replay_menu_runner)() = run_replay_menu;
+
+// Filled by the results screen; the menu keeps its banner moving.
+char summary_scroller_message[5120];
+
+namespace {
+
+enum Tform_status { FORM_NAME, FORM_FILE, FORM_COMMENT, FORM_SAVE, FORM_LEAVE };
+
+FONT *small_font() { return (FONT *)data[DATA_FONT_SMALL].dat; }
+bool closed() { return closeButtonClicked.load() != 0; }
+
+std::string last_game_path() { return std::string(replay_directory) + "last_game.vkr"; }
+
+bool file_exists(const std::string &p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+void draw_form(const char *pname, const char *fname, const char *comment)
+{
+    BITMAP *b = swap_screen;
+    stretch_sprite(b, (BITMAP *)data[DATA_PANEL_LARGE].dat, 120, 140, 380, 200);
+    textout_ex(b, (FONT *)data[DATA_FONT_TITLE].dat, "SAVE REPLAY", 140, 150, -1, -1);
+    textout_ex(b, small_font(), "(enter to advance)", 320, 312, makecol(80, 80, 80), -1);
+    const int c = makecol(50, 50, 50);
+    drawSlot(b, 140, 210, "Your name:", pname, c);
+    drawSlot(b, 140, 250, "Filename:", fname, c);
+    drawSlot(b, 140, 290, "Comment: (optional)", comment, c);
+    blit_to_screen(b);
+}
+
+int entry(char *text, int max_chars, int y)
+{
+    return get_string(swap_screen, text, 340, max_chars, small_font(), 140, y,
+                                     makecol(0, 0, 0), makecol(255, 255, 255));
+}
+
+// Message box without buttons, with the enter hint.
+void message(const char *title, const char *text) { my_alert(title, text, 0, 1); }
+
+// The save steps; the next state of the form.
+Tform_status save(const char *pname, const char *fname, const char *comment, Tform_status first)
+{
+    if (!pname[0]) return FORM_NAME;
+    if (!fname[0]) return FORM_FILE;
+
+    destroy_replay(demo);
+    demo = load_replay(last_game_path().c_str());
+    if (!demo) {
+        message("Failed to save replay.", "Temporary file not found.");
+        return first;
+    }
+    if (calc_replay_checksum(demo) != uberChecksum) {
+        message("Failed to save replay.", "Temporary file mismatch.");
+        return first;
+    }
+    memset(demo->name, 0, sizeof demo->name);
+    memcpy(demo->name, pname, strnlen(pname, SAVE_NAME_CHARS));
+    memset(demo->comment, 0, sizeof demo->comment);
+    memcpy(demo->comment, comment, strnlen(comment, sizeof demo->comment - 1));
+
+    // The name holds no dot after the filter, so the extension is appended.
+    const std::string file = std::string(fname) + ".vkr";
+    const std::string fpath = std::string(replay_directory) + file;
+    if (fpath.size() >= SAVE_FIELD_SIZE) {
+        message("Failed to save replay.", fpath.c_str());
+        return FORM_FILE;
+    }
+    if (file_exists(fpath)) {
+        int yes = my_alert("The file exists.", "Do you want to overwrite it?", 1, 0) == -1;
+        if (closed()) return FORM_LEAVE;
+        if (!yes) return FORM_FILE;
+    }
+    if (save_replay(replay_directory, file.c_str(), demo, demo->size, 1) != 0) {
+        message("Failed to save replay.", fpath.c_str());
+        return closed() ? FORM_LEAVE : FORM_FILE;
+    }
+    message("Replay saved.", nullptr);
+    return FORM_LEAVE;
+}
+
+} // namespace
+
+void drawSlot(BITMAP *bmp, int x, int y, const char *title, const char *text, int color)
+{
+    textout_ex(bmp, small_font(), title, x, y - 16, makecol(0, 0, 0), -1);
+    rectfill(bmp, x - 1, y - 1, x + 340, y + 18, makecol(255, 255, 255));
+    rect(bmp, x - 1, y - 1, x + 340, y + 18, makecol(80, 80, 80));
+    textout_ex(bmp, small_font(), text, x + 2, y, color, -1);
+}
+
+void replay_save_form(int isGuest)
+{
+    log2file("  save replay selected");
+    char pname[SAVE_FIELD_SIZE] = "";
+    char fname[SAVE_FIELD_SIZE] = "";
+    char comment[SAVE_COMMENT_SIZE] = "";
+    if (!isGuest && profile)
+        snprintf(pname, sizeof pname, "%s", profile->handle);
+    const Tform_status first = isGuest ? FORM_NAME : FORM_FILE;
+    Tform_status status = first;
+
+    while (status != FORM_LEAVE && !closed()) {
+        draw_form(pname, fname, comment);
+        int r = 0;
+        switch (status) {
+        case FORM_NAME:
+            r = entry(pname, SAVE_FIELD_SIZE, 210);
+            if (closed()) return;
+            replaceBadCharacters(pname, '_');
+            status = r == -1 ? FORM_LEAVE : FORM_FILE;
+            break;
+        case FORM_FILE:
+            if (!fname[0] && pname[0] && demo) {
+                // cut to what the entry can continue
+                snprintf(fname, SAVE_FIELD_SIZE - 1, "%s_%d_%d_%d", pname, (int)demo->score,
+                         (int)demo->floor, (int)demo->combo);
+                replaceBadCharacters(fname, '_');
+            }
+            r = entry(fname, SAVE_FIELD_SIZE, 250);
+            if (closed()) return;
+            replaceBadCharacters(fname, '_');
+            status = r == -1 ? FORM_LEAVE : FORM_COMMENT;
+            break;
+        case FORM_COMMENT:
+            r = entry(comment, SAVE_COMMENT_SIZE, 290);
+            if (closed()) return;
+            status = r == -1 ? FORM_LEAVE : (r == -2 ? first : FORM_SAVE);
+            break;
+        case FORM_SAVE:
+            status = save(pname, fname, comment, first);
+            break;
+        case FORM_LEAVE:
+            break;
+        }
+    }
+}
+
+int do_replay_menu()
+{
+    const int isGuest = !profile || strcasecmp(profile->handle, "guest") == 0;
+    log2file(" replay_menu launched");
+    int play_again = 0;
+    while (!closed()) {
+        const int code = replay_menu_runner();
+        if (closed()) break;
+        switch (code) {
+        case 101:
+            log2file("  play again selected");
+            play_again = 1;
+            return play_again;
+        case 124:
+            log2file("  view replay selected");
+            fadeOut(16);
+            run_demo(last_game_path().c_str());
+            break;
+        case 123:
+            replay_save_form(isGuest);
+            break;
+        case 108:
+            return play_again;
+        default:
+            break;
+        }
+    }
+    return play_again;
+}
+
+void replay_menu_callback()
+{
+    BITMAP *b = swap_screen;
+    const int black = makecol(0, 0, 0);
+    for (int x = 0; x < 640; x += 2)
+        vline(b, x, 0, 479, black);
+    for (int y = 0; y < 480; y += 2)
+        hline(b, 0, y, 639, black);
+    draw_sprite(b, (BITMAP *)data[DATA_PANEL_DIALOG].dat, 120, 140);
+    if (summary_scroller_message[0]) {
+        scroll_scroller(&summary_scroller, -2);
+        drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+        set_trans_blender(0, 0, 0, 110);
+        rectfill(b, 0, 0, 639, 20, black);
+        rectfill(b, 0, 0, 639, 18, black);
+        rectfill(b, 0, 0, 639, 16, black);
+        solid_mode();
+        draw_scroller(&summary_scroller, b, 1, 0, makecol(150, 150, 150));
+        if (draw_scroller(&summary_scroller, b, 0, 0, makecol(200, 200, 200)) == 0)
+            restart_scroller(&summary_scroller);
+    }
+}

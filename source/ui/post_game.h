@@ -1,0 +1,25 @@
+// The post-game replay menu: play again, watch the game just played, save it under a
+// name of the player's own.
+#pragma once
+#include <allegro.h>
+
+// The summary line of the results, scrolling at the top of the post-game screen.
+extern char summary_scroller_message[5120];
+
+// 1 when "Play Again" was chosen, else 0 ("Main Menu" or the close button).
+int do_replay_menu();
+// Runs the post-game menu on the engine and answers its code; tests put a script here.
+extern int (*replay_menu_runner)();
+// The menu engine's background: the last picture with its even rows and columns black,
+// the menu's panel and the summary band.
+void replay_menu_callback();
+// One labelled input box.
+void drawSlot(BITMAP *bmp, int x, int y, const char *title, const char *text, int color);
+
+// The save form, from its first field to leaving it (saved, Escape or the close button).
+void replay_save_form(int isGuest);
+
+// Limits of the form's fields.
+#define SAVE_FIELD_SIZE 512
+#define SAVE_COMMENT_SIZE 42
+#define SAVE_NAME_CHARS 30

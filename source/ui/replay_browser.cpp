@@ -1,0 +1,370 @@
+// The replay browser: a panel that slides in over the darkened menu, lists a folder and
+// answers the replay chosen in it.
+#include "ui/replay_browser.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/calls.h"
+#include "app/globals.h"
+#include "data/datafile_ids.h"
+#include "draw/screen.h"
+#include "platform/control.h"
+#include "platform/directories.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
+#include "replay/replay.h"
+#include "sim/game.h"
+#include "ui/dialogs.h"
+
+namespace {
+
+const int PANEL_X = 120;
+const int PANEL_REST_Y = 25;
+const int PANEL_OUT_Y = 510;
+const int JOY_REPEAT = 20;
+const int THUMB_TRACK = 266;
+
+bool ends_with_separator(const char *s)
+{
+    size_t n = strlen(s);
+    return n > 0 && (s[n - 1] == '/' || s[n - 1] == OTHER_PATH_SEPARATOR);
+}
+
+// Copies folder (with a separator added when missing) into path; a folder that would
+// not fit leaves path as it was.
+void set_browse_folder(char *path, const std::string &folder)
+{
+    std::string f = folder;
+    if (f.empty() || !ends_with_separator(f.c_str()))
+        f += '/';
+    if (f.size() >= REPLAY_PATH_SIZE) {
+        log2file("   folder too long, staying in %s", path);
+        return;
+    }
+    memcpy(path, f.c_str(), f.size() + 1);
+}
+
+void enter_folder(Treplay_browser *b, const Treplay_post *p)
+{
+    // The separator goes on before canonicalising, so a trailing ".." is resolved too.
+    std::string in = p->full_path + "/";
+    if (in.size() >= REPLAY_PATH_SIZE)
+        return;
+    char out[REPLAY_PATH_SIZE];
+    canonicalize_filename(out, in.c_str(), sizeof out);
+    set_browse_folder(b->path, out);
+    b->curr_file_id = 0;
+    b->offset = 0;
+}
+
+void pick_folder(Treplay_browser *b)
+{
+    char sel[REPLAY_PATH_SIZE];
+    memcpy(sel, b->path, REPLAY_PATH_SIZE);
+    sel[REPLAY_PATH_SIZE - 1] = 0;
+    platform_file_select("Select a new folder and press OK.", sel, "vkr", REPLAY_PATH_SIZE, 400, 400);
+    sel[REPLAY_PATH_SIZE - 1] = 0;
+    char *name = get_filename(sel);
+    *name = 0;
+    if (sel[0])
+        set_browse_folder(b->path, sel);
+    b->curr_file_id = 0;
+    b->offset = 0;
+}
+
+void release_rep(Treplay_browser *b)
+{
+    destroy_replay(b->rep);
+    b->rep = nullptr;
+}
+
+void act_on_key(Treplay_browser *b, int k)
+{
+    const int n = num_vkr_files;
+    switch (k) {
+    case KEY_N: set_sort_method(1); b->need_to_update = 1; break;
+    case KEY_S: set_sort_method(2); b->need_to_update = 1; break;
+    case KEY_C: set_sort_method(3); b->need_to_update = 1; break;
+    case KEY_F: set_sort_method(4); b->need_to_update = 1; break;
+    case KEY_UP:
+        if (b->curr_file_id == 0) {
+            b->offset = 0;
+        } else {
+            b->curr_file_id--;
+            if (b->curr_file_id < b->offset) b->offset = b->curr_file_id;
+            play_menu_move();
+        }
+        break;
+    case KEY_DOWN:
+        if (n == 0) break;
+        if (b->curr_file_id < n - 1) {
+            b->curr_file_id++;
+            if (b->curr_file_id >= b->offset + b->page_size) b->offset++;
+            play_menu_move();
+        } else {
+            b->offset = n - b->page_size > 0 ? n - b->page_size : 0;
+        }
+        break;
+    case KEY_ENTER:
+    case KEY_SPACE:
+        if (n > 0 && vkr_file_list[b->curr_file_id].directory)
+            enter_folder(b, &vkr_file_list[b->curr_file_id]);
+        else if (n > 0 && b->rep)
+            b->done = 1;
+        play_menu_select();
+        b->need_to_update = 1;
+        break;
+    case KEY_DEL:
+        if (!b->rep) break;
+        play_menu_select();
+        if (my_alert("Really delete replay?", "WARNING: It will be gone forever.", 1, 0) == -1) {
+            std::string f = vkr_file_list[b->curr_file_id].full_path;
+            char empty[1] = "";
+            myDeleteFile(&f[0], empty);
+        }
+        b->need_to_update = 1;
+        break;
+    case KEY_F1:
+        play_menu_select();
+        release_rep(b);
+        pick_folder(b);
+        b->need_to_update = 1;
+        break;
+    case KEY_ESC:
+        release_rep(b);
+        play_menu_select();
+        b->done = -1;
+        break;
+    default:
+        break;
+    }
+}
+
+void draw_pass(BITMAP *bg, Treplay *rep, int pageY, int page_size, int cursor, int offset)
+{
+    blit(bg, swap_screen, 0, 0, 0, 0, 640, 480);
+    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+    set_trans_blender(0, 0, 0, replay_browser_shade(pageY));
+    rectfill(swap_screen, 0, 0, 639, 479, makecol(0, 0, 0));
+    solid_mode();
+    draw_replay_selector(swap_screen, rep, vkr_file_list, cursor, offset, page_size, PANEL_X, pageY);
+    blit_to_screen(swap_screen);
+    platform_wait_for_tick();
+}
+
+FONT *small_font() { return (FONT *)data[DATA_FONT_SMALL].dat; }
+
+} // namespace
+
+int replay_browser_shade(int pageY)
+{
+    int a = (500 - pageY) / 3;
+    return a < 0 ? 0 : a;   // the slide out passes 500 before it stops
+}
+
+int replay_browser_slide(int pageY, int target)
+{
+    return (int)((long double)0.2 * (target - pageY)) + pageY;
+}
+
+void init_replay_browser(Treplay_browser *b, char *path, int page_size)
+{
+    b->path = path;
+    b->page_size = page_size > 0 ? page_size : 1;
+    b->curr_file_id = 0;
+    b->offset = 0;
+    b->rep = nullptr;
+    b->pageY = 500;
+    b->ctrl_wait = 1000;
+    b->need_to_update = 1;
+    b->done = 0;
+}
+
+void replay_browser_pass(Treplay_browser *b, int joy_flags)
+{
+    if (b->need_to_update) {
+        update_file_list(b->path);
+        b->need_to_update = 0;
+    }
+    if (b->curr_file_id < 0 || b->curr_file_id >= num_vkr_files) {
+        b->curr_file_id = 0;
+        b->offset = 0;
+    }
+    release_rep(b);
+    if (num_vkr_files > 0) {
+        const Treplay_post &p = vkr_file_list[b->curr_file_id];
+        if (!p.directory && p.version == 0)
+            b->rep = load_replay(p.full_path.c_str());
+    }
+
+    const int actions = joy_flags & (CTRL_DOWN | CTRL_UP | CTRL_FIRE);
+    if (!actions) {
+        b->ctrl_wait = 0;
+    } else {
+        if (b->ctrl_wait == 0) {
+            if (actions & CTRL_DOWN) platform_simulate_keypress(KEY_DOWN << 8);
+            if (actions & CTRL_UP) platform_simulate_keypress(KEY_UP << 8);
+            if (actions & CTRL_FIRE) platform_simulate_keypress((KEY_ENTER << 8) | '\r');
+            b->ctrl_wait = JOY_REPEAT;
+        }
+        if (b->ctrl_wait > 0) b->ctrl_wait--;
+    }
+
+    if (platform_keypressed())
+        act_on_key(b, platform_readkey() >> 8);
+
+    b->pageY = replay_browser_slide(b->pageY, PANEL_REST_Y);
+}
+
+Treplay *replay_selector(Tcontrol *ctrl, char *path)
+{
+    BITMAP *bg = create_bitmap(640, 480);
+    if (!bg) return nullptr;
+    blit(screen, bg, 0, 0, 0, 0, 640, 480);
+    FONT *old_font = font;
+    font = small_font();
+    Treplay_browser b;
+    init_replay_browser(&b, path, 270 / text_height(font));
+    platform_clear_keybuf();
+
+    while (!closeButtonClicked && !b.done) {
+        cycle_count = 0;
+        checkMenuFocus();
+        poll_control(ctrl, 1);
+        replay_browser_pass(&b, ctrl->flags);
+        draw_pass(bg, b.rep, b.pageY, b.page_size, b.curr_file_id, b.offset);
+    }
+
+    if (!b.rep) {
+        while (b.pageY <= 499) {
+            cycle_count = 0;
+            b.pageY = replay_browser_slide(b.pageY, PANEL_OUT_Y);
+            draw_pass(bg, nullptr, b.pageY, b.page_size, b.curr_file_id, b.offset);
+        }
+    }
+    destroy_bitmap(bg);
+    clear_file_list();
+    font = old_font;
+    return b.rep;
+}
+
+void replay_thumb(int entries, int max_posts, int offset, int *top, int *bottom)
+{
+    if (entries <= max_posts) {
+        *top = 0;
+        *bottom = THUMB_TRACK;
+        return;
+    }
+    long double r = (long double)max_posts / entries;
+    long double t = (1 - r) * THUMB_TRACK / (entries - max_posts) * offset;
+    *top = (int)t;
+    *bottom = (int)(t + THUMB_TRACK * r);
+}
+
+void draw_replay_selector(BITMAP *bmp, Treplay *rep, Treplay_post *file_list, int selection,
+                          int offset, int max_posts, int x, int y)
+{
+    const int fg = makecol(25, 25, 25);
+    const int mg = makecol(85, 85, 85);
+    const int fh = text_height(font);
+
+    // 1-2: panel and frames
+    draw_sprite(bmp, (BITMAP *)data[DATA_PANEL_LARGE].dat, x - 15, y - 15);
+    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+    set_trans_blender(0, 0, 0, 150);
+    rect(bmp, x + 5, y + 30, x + 305, y + 300, fg);
+    rect(bmp, x + 295, y + 30, x + 305, y + 300, fg);
+    int top, bottom;
+    replay_thumb(num_vkr_files, max_posts, offset, &top, &bottom);
+    rectfill(bmp, x + 297, y + 32 + top, x + 303, y + 32 + bottom, fg);
+    rect(bmp, x + 5, y + 310, x + 394, y + 394, fg);
+    solid_mode();
+
+    // 3: title, picture, sort panel and marker
+    textout_ex(bmp, (FONT *)data[DATA_FONT_TITLE].dat, "SELECT REPLAY", x + 10, y - 12, -1, -1);
+    draw_sprite(bmp, (BITMAP *)data[DATA_PANEL_BROWSER].dat, x + 310, y + 34);
+    draw_sprite(bmp, (BITMAP *)data[DATA_SORT_PANEL].dat, x + 311, y + 260);
+    switch (get_sort_method()) {
+    case 1: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_NAME].dat, x + 321, y + 274); break;
+    case 2: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_SCORE].dat, x + 355, y + 274); break;
+    case 3: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_COMBO].dat, x + 355, y + 286); break;
+    case 4: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_FLOOR].dat, x + 321, y + 286); break;
+    default: break;
+    }
+
+    // 4: the list
+    int cl, ct, cr, cb;
+    get_clip_rect(bmp, &cl, &ct, &cr, &cb);
+    const int old_clip = get_clip_state(bmp);
+    set_clip_rect(bmp, x + 6, 0, x + 290, bmp->h - 1);
+    const char *curr_filename = "n/a";
+    int show_directory = 0;
+    int selected_version = 0;
+    for (int i = 0; i < max_posts && offset + i < num_vkr_files; i++) {
+        const int id = offset + i;
+        const Treplay_post &p = file_list[id];
+        const char *name = p.parent ? ".. (parent directory)" : get_filename(p.full_path.c_str());
+        const char mark = p.directory ? '}' : '{';
+        const int ly = y + 32 + i * fh;
+        if (id == selection) {
+            curr_filename = get_filename(p.full_path.c_str());
+            show_directory = p.directory;
+            selected_version = p.version;
+            drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+            set_trans_blender(0, 0, 0, 50);
+            rectfill(bmp, x + 7, ly, x + 293, ly + fh - 1, fg);
+            solid_mode();
+            textprintf_ex(bmp, font, x + 10, ly, mg, -1, "> %c %s", mark, name);
+        } else {
+            textprintf_ex(bmp, font, x + 10, ly, p.directory ? mg : fg, -1, "  %c %s", mark, name);
+        }
+    }
+
+    // 5: the name line and the headings
+    const int custom_game = rep && is_custom_replay(rep);
+    const int name_right = x + 390 - (custom_game ? text_length(font, "CUSTOM GAME  ") : 0);
+    set_clip_rect(bmp, 0, 0, name_right, bmp->h - 1);
+    textprintf_ex(bmp, font, x + 10, y + 315, mg, -1, "%s", curr_filename);
+    set_clip_rect(bmp, cl, ct, cr, cb);
+    set_clip_state(bmp, old_clip);
+    textout_ex(bmp, font, "NAME", x + 10, y + 335, fg, -1);
+    textout_right_ex(bmp, font, "SCORE", x + 180, y + 335, fg, -1);
+    textout_right_ex(bmp, font, "FLOOR", x + 230, y + 335, fg, -1);
+    textout_right_ex(bmp, font, "COMBO", x + 280, y + 335, fg, -1);
+    textout_ex(bmp, font, "DATE ", x + 300, y + 335, fg, -1);
+
+    if (rep) {
+        // 6: the loaded replay
+        const std::string name = replay_field_text(rep->name, sizeof rep->name);
+        const std::string date = replay_field_text(rep->date, sizeof rep->date);
+        const std::string comment = replay_field_text(rep->comment, sizeof rep->comment);
+        set_clip_rect(bmp, x + 9, 0, x + 133, bmp->h - 1);
+        textprintf_ex(bmp, font, x + 10, y + 350, fg, -1, "%s", name.c_str());
+        set_clip_rect(bmp, cl, ct, cr, cb);
+        set_clip_state(bmp, old_clip);
+        textprintf_right_ex(bmp, font, x + 180, y + 350, fg, -1, "%6d", (int)rep->score);
+        textprintf_right_ex(bmp, font, x + 230, y + 350, fg, -1, "%4d", (int)rep->floor);
+        textprintf_right_ex(bmp, font, x + 280, y + 350, fg, -1, "%3d", (int)rep->combo);
+        textprintf_ex(bmp, font, x + 300, y + 350, fg, -1, "%s ", date.c_str());
+        if (custom_game)
+            textout_right_ex(bmp, font, "CUSTOM GAME", x + 390, y + 315, mg, -1);
+        if (!comment.empty())
+            textprintf_ex(bmp, font, x + 10, y + 370, mg, -1, "%s", comment.c_str());
+    } else {
+        // 7: why nothing is shown
+        const int red = makecol(80, 20, 20);
+        const char *msg = "Replay is broken.";
+        if (show_directory) {
+            textout_ex(bmp, font, "This is a folder. Press ENTER to open it.", x + 10, y + 350, fg, -1);
+            msg = nullptr;
+        } else if (selected_version == 1) {
+            msg = "You need Vorlaken 1.2 to view this replay.";
+        } else if (selected_version == 130) {
+            msg = "You need Vorlaken 1.3 to view this replay.";
+        }
+        if (msg)
+            textout_ex(bmp, font, msg, x + 10, y + 350, red, -1);
+    }
+}

@@ -1,0 +1,126 @@
+// The replay browser's listing: one folder's sub-folders and replay files, sorted by name
+// or by a stored result.
+#include "ui/replay_browser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/directories.h"
+#include "replay/replay.h"
+
+Treplay_post vkr_file_list[MAX_VKR_FILES];
+int num_vkr_files = 0;
+
+static int sort_method = 1;
+
+int get_sort_method() { return sort_method; }
+void set_sort_method(int m) { sort_method = m; }
+
+static void clear_post(Treplay_post *p)
+{
+    p->full_path.clear();
+    p->full_path.shrink_to_fit();
+    p->directory = p->parent = 0;
+    p->version = 0;
+    p->score = p->floor = p->combo = 0;
+}
+
+void clear_file_list()
+{
+    for (int i = 0; i < num_vkr_files; i++)
+        clear_post(&vkr_file_list[i]);
+    num_vkr_files = 0;
+}
+
+int add_vkr_file(const char *filename, int attrib, void *)
+{
+    if (num_vkr_files >= MAX_VKR_FILES)
+        return 0;
+    const char *name = get_filename(filename);
+    if (strcmp(name, ".") == 0)
+        return 0;
+    Treplay_post *p = &vkr_file_list[num_vkr_files];
+    if (attrib & FA_DIREC) {
+        clear_post(p);
+        p->full_path = filename;
+        p->directory = 1;
+        p->parent = strcmp(name, "..") == 0;
+        num_vkr_files++;
+        return 0;
+    }
+    if (strcasecmp(get_extension(filename), "vkr") != 0)
+        return 0;
+    int code = get_replay_property(filename, 0);
+    if (code == -1 || code == -1000)
+        return 0;
+    clear_post(p);
+    p->full_path = filename;
+    p->version = (code == -1001 || code == -1130) ? -1000 - code : 0;
+    num_vkr_files++;
+    return 0;
+}
+
+// The stored value a sort by value compares (read once per rescan).
+static int32_t sort_value(const Treplay_post *p)
+{
+    switch (sort_method) {
+    case 2: return p->score;
+    case 3: return p->combo;
+    default: return p->floor;
+    }
+}
+
+static int compare_paths(const Treplay_post *c, const Treplay_post *d)
+{
+    int r = strcasecmp(c->full_path.c_str(), d->full_path.c_str());
+    if (r == 0) r = strcmp(c->full_path.c_str(), d->full_path.c_str());
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+int my_strcmp(const Treplay_post *c, const Treplay_post *d)
+{
+    if (c->directory != d->directory)
+        return c->directory ? -1 : 1;
+    if (c->directory) {
+        // ".." heads the folders even before names that sort below '.'.
+        if (c->parent != d->parent)
+            return c->parent ? -1 : 1;
+        return compare_paths(c, d);
+    }
+    if (sort_method >= 2 && sort_method <= 4) {
+        int32_t a = sort_value(c), b = sort_value(d);
+        if (a != b)
+            return a > b ? -1 : 1;   // highest first
+    }
+    return compare_paths(c, d);
+}
+
+static void read_sort_values()
+{
+    if (sort_method < 2 || sort_method > 4)
+        return;
+    for (int i = 0; i < num_vkr_files; i++) {
+        Treplay_post *p = &vkr_file_list[i];
+        if (p->directory)
+            continue;
+        int v = get_replay_property(p->full_path.c_str(), sort_method);
+        if (sort_method == 2) p->score = v;
+        else if (sort_method == 3) p->combo = v;
+        else p->floor = v;
+    }
+}
+
+void update_file_list(const char *path)
+{
+    clear_file_list();
+    std::string pattern = path;
+    // path carries its own separator; add one only when it does not
+    if (!pattern.empty() && pattern.back() != '/' && pattern.back() != OTHER_PATH_SEPARATOR)
+        pattern += '/';
+    pattern += '*';
+    for_each_file_ex(pattern.c_str(), 0, 0, add_vkr_file, nullptr);
+    read_sort_values();
+    std::sort(vkr_file_list, vkr_file_list + num_vkr_files,
+              [](const Treplay_post &a, const Treplay_post &b) { return my_strcmp(&a, &b) < 0; });
+}
