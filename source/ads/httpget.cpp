@@ -325,6 +325,12 @@ HTTPResponse *HTTPFetchInternal(const char *pHost, int iPort, const char *pPathT
         }
         set_receive_timeout(sock, left < limits.receive_timeout_ms ? left : limits.receive_timeout_ms);
         ssize_t n = recv(sock, chunk, sizeof chunk, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && now_ms() >= deadline) {
+            log2file(">>> HTTP:  No complete response within %d ms", limits.overall_timeout_ms);
+            free(buffer);
+            close(sock);
+            return nullptr;
+        }
         if (n <= 0)
             break;
         if ((unsigned long long)total + (unsigned long long)n > limits.max_response_bytes) {
