@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/csv.h"
+#include "build_config.h"
 #include "ads/httpget.h"
 #include "ads/qfn_adspot.h"
 #include "raw_server.h"
@@ -378,6 +379,26 @@ TEST_F(AdCache, StartReturnsAtOnceWhileTheListingIsSlow)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
     pthread_join(gQFNADThread, nullptr);
     EXPECT_EQ(log_lines().back(), "There are 1 available ad spots.");
+}
+
+// The build's own listing URL names a host that never resolves: the start without network.
+class AdOffline : public InTempDir {};
+
+TEST_F(AdOffline, DefaultListingFailsCleanlyAndWritesNoCopy)
+{
+    clear_ads();
+    qfnads_set_clock(nullptr);
+    if (strcmp(VORLAKEN_AD_LISTING_URL, "http://ads.vorlaken.example/vorlaken_pc.csv") != 0)
+        GTEST_SKIP() << "built with another listing URL";
+    ASSERT_STREQ(qfnads_listing_url(), VORLAKEN_AD_LISTING_URL);
+    qfnads_threadmain(nullptr);
+    EXPECT_EQ(read_whole_file("log.txt"),
+              "Downloading ad listing\n"
+              ">>> HTTP:  Host lookup failed: ads.vorlaken.example\n\n"
+              "Could not fetch ad listing from http://ads.vorlaken.example/vorlaken_pc.csv (0), skipping ad update\n"
+              "There are 0 available ad spots.\n");
+    EXPECT_FALSE(exists("cache/ads.csv"));
+    EXPECT_EQ(qfnads_get_random_ad(), nullptr);
 }
 
 // The pick: weights and the main thread's generator.
