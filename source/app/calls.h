@@ -28,3 +28,4 @@ void platform_vsync();
 int platform_keypressed();
 int platform_readkey();
 void platform_clear_keybuf();
+void platform_adjust_sample(const SAMPLE *s, int vol, int pan, int freq, int loop);
