@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
+#include <system_error>
 #include <thread>
 
 #include <spawn.h>
@@ -44,11 +45,15 @@ void open_web_browser(const char *pURL)
         return;
     }
     // The browser may take its time: wait for it on a thread of its own.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error &) {
+        log2file(" could not wait for xdg-open in the background");
+    }
 }
 
 void platform_set_hand_cursor(int hand)
