@@ -80,6 +80,25 @@ TEST_F(Poster, OnlySaneSizedPngsLoadAndAlwaysAs32BitPictures)
     EXPECT_EQ(geta32(c), 255);
     destroy_bitmap(p);
 
+    // A palette picture comes out in its palette's colours, opaque.
+    PALETTE pal;
+    for (int i = 0; i < 256; i++)
+        pal[i].r = pal[i].g = pal[i].b = 0;
+    pal[7].r = 63, pal[7].g = 0, pal[7].b = 31;
+    BITMAP *indexed = create_bitmap_ex(8, 3, 3);
+    clear_to_color(indexed, 7);
+    ASSERT_EQ(save_png("indexed.png", indexed, pal), 0);
+    destroy_bitmap(indexed);
+    ASSERT_EQ(colour_type("indexed.png"), 3);
+    p = load_poster_picture("indexed.png");
+    ASSERT_NE(p, nullptr);
+    c = getpixel(p, 2, 2);
+    EXPECT_EQ(getr32(c), 255);
+    EXPECT_EQ(getg32(c), 0);
+    EXPECT_NEAR(getb32(c), 125, 1);  // 31 of 63
+    EXPECT_EQ(geta32(c), 255);
+    destroy_bitmap(p);
+
     std::string whole = read_whole_file("rgba.png");
     FILE *f = fopen("damaged.png", "wb");
     fwrite(whole.data(), 1, 40, f);
