@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ads/poster.h"
 #include "app/calls.h"
 #include "app/globals.h"
 #include "app/main_menu.h"
@@ -101,6 +102,7 @@ static void browse_loop()
 
 void run_main_menu()
 {
+    load_new_ad_image();
     startMenuMusic();
     log2file("\nMAIN MENU LOOP");
     platform_clear_keybuf();

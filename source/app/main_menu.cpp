@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "ads/poster.h"
 #include "app/calls.h"
 #include "app/globals.h"
 #include "characters/characters.h"
@@ -20,7 +21,6 @@
 #include "ui/menu_tables.h"
 #include "ui/scroller.h"
 
-int lastMouseB = 0;
 char scroller_greetings[156] =
     "         Welcome to Vorlaken!     Help Gorvin the Skimbo to climb as high as possible!"
     "       Use arrow keys to move and spacebar to jump.      Good luck!";
@@ -146,7 +146,7 @@ void main_menu_callback()
     if (key[KEY_F1]) take_screenshot(swap_screen);
     testWindowResolution();
 
-    // poster link: the poster ads hook in here
+    poster_link_step();
 
     BITMAP *backdrop = data_bitmap(DATA_MENU_BACKGROUND);
     if (backdrop) blit(backdrop, swap_screen, 0, 0, 0, 0, 640, 480);
@@ -156,7 +156,7 @@ void main_menu_callback()
     BITMAP *logo = data_bitmap(DATA_LOGO_OVERLAY);
     if (logo) draw_sprite(swap_screen, logo, 0, 0);
 
-    // poster drawing: the poster ads hook in here
+    draw_poster(swap_screen);
 
     draw_head();
     draw_ticker();

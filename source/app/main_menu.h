@@ -5,7 +5,6 @@
 
 struct Tprofile;
 
-extern int lastMouseB;  // mouse buttons of the previous call (poster clicks)
 extern char scroller_greetings[156];
 
 void main_menu_callback();

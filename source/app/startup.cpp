@@ -2,6 +2,8 @@
 // and the main menu, and back.
 #include "app/startup.h"
 
+#include "ads/qfn_adspot.h"
+
 #include <allegro.h>
 
 #include "build_config.h"
@@ -253,6 +255,7 @@ int init_game(int argc, char **argv)
                  wsaData.minor);
 
     init_option_captions();
+    qfnads_start();
 
     if (!parse_command_line(argc, argv, tmpHandle))
         return 0;

@@ -1,0 +1,304 @@
+// The ad cache and its thread. The thread makes no Allegro call and owns no static with
+// a destructor: it is never joined, and the program may end in the middle of a download.
+// No log line is written while gQFNADMutex is held (the log has its own lock).
+#include "ads/qfn_adspot.h"
+#include "ads/csv.h"
+#include "ads/httpget.h"
+#include "platform/directories.h"
+#include "sim/game.h"
+#include "build_config.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+QFNAdSpot *gpAdCache = nullptr;
+int giAdCacheSize = 0;
+pthread_mutex_t gQFNADMutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_t gQFNADThread;
+char localFilename[256];
+
+static const time_t FRESH_SECONDS = 259200;  // three days
+static const size_t MAX_CACHE_NAME = 249;    // "cache/" plus the name fits localFilename
+
+static char sListingUrl[1024] = VORLAKEN_AD_LISTING_URL;
+static time_t system_now() { return time(nullptr); }
+static time_t (*sNow)() = system_now;
+
+void qfnads_set_listing_url(const char *url) { snprintf(sListingUrl, sizeof sListingUrl, "%s", url); }
+const char *qfnads_listing_url() { return sListingUrl; }
+void qfnads_set_clock(time_t (*now)()) { sNow = now ? now : system_now; }
+
+static char *dup_text(const char *s)
+{
+    size_t n = strlen(s);
+    char *d = (char *)malloc(n + 1);
+    if (d)
+        memcpy(d, s, n + 1);
+    return d;
+}
+
+static bool file_time(const char *path, time_t *mtime)
+{
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (mtime)
+        *mtime = st.st_mtime;
+    return true;
+}
+
+const char *get_url_filename(const char *pURL)
+{
+    size_t n = strlen(pURL);
+    // From the second-last character: a trailing '/' never counts as the separator.
+    for (size_t i = n >= 2 ? n - 1 : 0; i-- > 0;)
+        if (pURL[i] == '/')
+            return pURL + i + 1;
+    return pURL;
+}
+
+const char *qfnads_get_local_cache_name(const char *pFileName)
+{
+    char dir[64];
+    get_adcache_dir(dir, sizeof dir);
+    mkdir(dir, 0755);
+    int n = snprintf(localFilename, sizeof localFilename, "%s%s", dir, pFileName);
+    if (n < 0 || (size_t)n >= sizeof localFilename)
+        localFilename[0] = 0;  // callers keep names short enough; never a cut path
+    return localFilename;
+}
+
+// Names from the network become paths: nothing outside "cache/", and never the listing copy.
+const char *qfnads_get_local_filename_from_url(const char *pRemoteName)
+{
+    const char *name = get_url_filename(pRemoteName);
+    if (!is_safe_file_name(name, MAX_CACHE_NAME) || strcmp(name, "ads.csv") == 0)
+        return nullptr;
+    return qfnads_get_local_cache_name(name);
+}
+
+// Written beside the target under a name no network name can take (it starts with '.'),
+// then renamed: a half file from an exit mid-write never counts as fresh or newer.
+static bool write_file_atomically(const char *path, const char *name, const void *data, size_t size)
+{
+    char dir[256];
+    get_adcache_dir(dir, sizeof dir);
+    std::string tmp = std::string(dir) + "." + name + ".tmp";
+    FILE *f = fopen(tmp.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(data, 1, size, f) == size;
+    ok = (fclose(f) == 0) && ok;
+    if (ok && rename(tmp.c_str(), path) == 0)
+        return true;
+    remove(tmp.c_str());
+    return false;
+}
+
+void qfnads_destroy_cache()
+{
+    for (int i = 0; i < giAdCacheSize; i++) {
+        free(gpAdCache[i].pRemoteImageURL);
+        free(gpAdCache[i].pLocalImagePath);
+        free(gpAdCache[i].pVisitURL);
+    }
+    free(gpAdCache);
+    gpAdCache = nullptr;
+    giAdCacheSize = 0;
+}
+
+static float read_weight(const char *text)
+{
+    float w = strtof(text, nullptr);
+    return std::isfinite(w) ? w : 0.0f;
+}
+
+void qfnads_load_cache_from_csv(CSVParseContext *pCsv)
+{
+    if (!pCsv)
+        return;
+    QFNAdSpot *fresh = nullptr;
+    int count = 0;
+    while (csv_next(pCsv) == 3) {
+        const char *picture = pCsv->pFieldPtrs[0];
+        const char *path = qfnads_get_local_filename_from_url(picture);
+        if (!path) {
+            log2file("Unsafe picture name in %s, ad will not be shown", picture);
+            continue;
+        }
+        if (!file_time(path, nullptr)) {
+            log2file("Warning: local file missing for %s, ad will not be shown", picture);
+            continue;
+        }
+        QFNAdSpot *grown = (QFNAdSpot *)realloc(fresh, (size_t)(count + 1) * sizeof(QFNAdSpot));
+        if (!grown)
+            break;
+        fresh = grown;
+        QFNAdSpot &ad = fresh[count];
+        ad.pRemoteImageURL = dup_text(picture);
+        ad.pLocalImagePath = dup_text(path);
+        ad.pVisitURL = dup_text(pCsv->pFieldPtrs[1]);
+        ad.fFrequency = read_weight(pCsv->pFieldPtrs[2]);
+        if (!ad.pRemoteImageURL || !ad.pLocalImagePath || !ad.pVisitURL) {
+            free(ad.pRemoteImageURL);
+            free(ad.pLocalImagePath);
+            free(ad.pVisitURL);
+            break;
+        }
+        count++;
+    }
+    pthread_mutex_lock(&gQFNADMutex);
+    qfnads_destroy_cache();
+    gpAdCache = fresh;
+    giAdCacheSize = count;
+    pthread_mutex_unlock(&gQFNADMutex);
+}
+
+void qfnads_load_local_cache()
+{
+    CSVParseContext *csv = csv_open(qfnads_get_local_cache_name("ads.csv"));
+    if (!csv)
+        return;
+    qfnads_load_cache_from_csv(csv);
+    csv_destroy(csv);
+}
+
+void qfnads_dump_local_cache()
+{
+    std::string path = qfnads_get_local_cache_name("ads.csv");
+    std::string text;
+    pthread_mutex_lock(&gQFNADMutex);
+    for (int i = 0; i < giAdCacheSize; i++) {
+        const QFNAdSpot &ad = gpAdCache[i];
+        int n = snprintf(nullptr, 0, "%s,%s,%.1f\n", ad.pRemoteImageURL, ad.pVisitURL, ad.fFrequency);
+        if (n < 0)
+            continue;
+        std::string line((size_t)n + 1, '\0');
+        snprintf(&line[0], line.size(), "%s,%s,%.1f\n", ad.pRemoteImageURL, ad.pVisitURL, ad.fFrequency);
+        line.resize((size_t)n);
+        text += line;
+    }
+    pthread_mutex_unlock(&gQFNADMutex);
+    write_file_atomically(path.c_str(), "ads.csv", text.data(), text.size());
+}
+
+void qfnads_update_local_adimg(const char *pRemoteName)
+{
+    const char *cached = qfnads_get_local_filename_from_url(pRemoteName);
+    if (!cached) {
+        log2file("Unsafe picture name in %s, not downloaded", pRemoteName);
+        return;
+    }
+    std::string path = cached;
+    std::string name = get_url_filename(pRemoteName);
+    time_t local_time = 0;
+    if (file_time(path.c_str(), &local_time)) {
+        HTTPResponse *head = HTTPHead(pRemoteName);
+        time_t server_time = head && head->iStatusCode == 200 ? httpGetLastModified(head) : 0;
+        destroyHTTPResponse(head);
+        if (server_time != 0 && server_time <= local_time) {
+            log2file("Local file %s is newer (%d) than server (%d), using local", path.c_str(),
+                     (int)local_time, (int)server_time);
+            return;
+        }
+    }
+    HTTPResponse *r = HTTPGet(pRemoteName);
+    log2file("Downloading %s -> %s", pRemoteName, path.c_str());
+    // An empty picture is a failed download: the older copy stays.
+    if (r && r->iStatusCode == 200 && r->iPayloadSize > 0)
+        write_file_atomically(path.c_str(), name.c_str(), r->pPayload, r->iPayloadSize);
+    destroyHTTPResponse(r);
+}
+
+void qfnads_update_cache(const unsigned char *pData, unsigned int iDataSize)
+{
+    CSVParseContext *csv = csv_begin(pData, iDataSize);
+    if (!csv)
+        log2file("Failed to start parsing CSV");
+    while (csv_next(csv) == 3)
+        qfnads_update_local_adimg(csv->pFieldPtrs[0]);
+    csv_rewind(csv);
+    qfnads_load_cache_from_csv(csv);
+    csv_destroy(csv);
+    qfnads_dump_local_cache();
+}
+
+void *qfnads_threadmain(void *)
+{
+    qfnads_load_local_cache();
+    time_t listed = 0;
+    const char *listing = qfnads_get_local_cache_name("ads.csv");
+    if (file_time(listing, &listed) && listed + FRESH_SECONDS >= sNow()) {
+        log2file("Cached ads are up to date");
+    } else {
+        log2file("Downloading ad listing");
+        HTTPResponse *r = HTTPGet(sListingUrl);
+        if (!r || r->iStatusCode != 200 || !r->pPayload)
+            log2file("Could not fetch ad listing from %s (%d), skipping ad update", sListingUrl,
+                     r ? r->iStatusCode : 0);
+        else
+            qfnads_update_cache(r->pPayload, r->iPayloadSize);
+        destroyHTTPResponse(r);
+    }
+    log2file("There are %d available ad spots.", giAdCacheSize);
+    return nullptr;
+}
+
+int qfnads_start()
+{
+    return pthread_create(&gQFNADThread, nullptr, qfnads_threadmain, nullptr);
+}
+
+static char *copy_or_null(const char *s) { return s ? dup_text(s) : nullptr; }
+
+void qfnads_free_ad(QFNAdSpot *pAd)
+{
+    if (!pAd)
+        return;
+    free(pAd->pRemoteImageURL);
+    free(pAd->pLocalImagePath);
+    free(pAd->pVisitURL);
+    free(pAd);
+}
+
+QFNAdSpot *qfnads_get_random_ad()
+{
+    QFNAdSpot *pick = nullptr;
+    pthread_mutex_lock(&gQFNADMutex);
+    if (giAdCacheSize >= 1) {
+        float fCumulativeProbability = 0.0f;
+        for (int i = 0; i < giAdCacheSize; i++)
+            fCumulativeProbability += gpAdCache[i].fFrequency;
+        double f = fCumulativeProbability * (game_rand() / 32767.0);
+        if (f >= 0) {
+            int chosen = giAdCacheSize - 1;
+            for (int i = 0; i < giAdCacheSize - 1; i++) {
+                f -= gpAdCache[i].fFrequency;
+                if (f < 0) {
+                    chosen = i;
+                    break;
+                }
+            }
+            const QFNAdSpot &ad = gpAdCache[chosen];
+            pick = (QFNAdSpot *)malloc(sizeof(QFNAdSpot));
+            if (pick) {
+                pick->pRemoteImageURL = copy_or_null(ad.pRemoteImageURL);
+                pick->pLocalImagePath = copy_or_null(ad.pLocalImagePath);
+                pick->pVisitURL = copy_or_null(ad.pVisitURL);
+                pick->fFrequency = ad.fFrequency;
+                if (!pick->pRemoteImageURL || !pick->pLocalImagePath || !pick->pVisitURL) {
+                    qfnads_free_ad(pick);
+                    pick = nullptr;
+                }
+            }
+        }
+    }
+    pthread_mutex_unlock(&gQFNADMutex);
+    return pick;
+}

@@ -1,0 +1,523 @@
+// The ad cache: its thread body against a local python3 http.server, and the weighted pick.
+#include <gtest/gtest.h>
+
+#include "ads/csv.h"
+#include "build_config.h"
+#include "ads/httpget.h"
+#include "ads/qfn_adspot.h"
+#include "raw_server.h"
+#include "sim/game.h"
+#include "temp_dir.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+void write_file(const std::string &path, const std::string &content)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(content.data(), 1, content.size(), f);
+    fclose(f);
+}
+
+void set_mtime(const std::string &path, time_t t)
+{
+    struct utimbuf u = {t, t};
+    ASSERT_EQ(utime(path.c_str(), &u), 0) << path;
+}
+
+time_t mtime_of(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::set<std::string> folder(const std::string &dir)
+{
+    std::set<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+                names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+void clear_ads()
+{
+    pthread_mutex_lock(&gQFNADMutex);
+    qfnads_destroy_cache();
+    pthread_mutex_unlock(&gQFNADMutex);
+}
+
+time_t g_now = 0;
+time_t test_now() { return g_now; }
+
+const time_t T0 = 1700000000;
+
+// The thread body in a fresh folder, the listing and pictures served by tests/tools/ad_server.py,
+// one server for the suite (python starts slowly), its folder emptied for every test.
+class AdCache : public InTempDir {
+protected:
+    static void SetUpTestSuite()
+    {
+        char tmpl[] = "/tmp/vorlaken-adserver-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        srv_ = tmpl;
+        ASSERT_EQ(mkdir((srv_ + "/www").c_str(), 0755), 0);
+        std::string script = std::string(TEST_SOURCE_DIR) + "/tools/ad_server.py";
+        std::vector<std::string> args = {"python3", script, "--root", srv_ + "/www", "--port-file", srv_ + "/port",
+                                         "--log", srv_ + "/requests.log", "--slow-seconds", "1.5"};
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawnp(&server_, "python3", nullptr, nullptr, argv.data(), environ), 0)
+            << "python3 is needed for the ad cache tests";
+        for (int i = 0; i < 6000 && !exists(srv_ + "/port"); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(exists(srv_ + "/port")) << "the ad server did not start";
+        port_ = std::stoi(read_whole_file(srv_ + "/port"));
+    }
+    static void TearDownTestSuite()
+    {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+            server_ = 0;
+        }
+        std::string cmd = "rm -rf '" + srv_ + "'";
+        if (system(cmd.c_str()) != 0)
+            ADD_FAILURE() << cmd;
+    }
+    void SetUp() override
+    {
+        ASSERT_GT(port_, 0) << "the ad server did not start";
+        InTempDir::SetUp();
+        clear_ads();
+        saved_url_ = qfnads_listing_url();
+        saved_limits_ = http_get_limits();
+        http_set_limits(HTTPLimits{3000, 20000, 8u * 1024u * 1024u});
+        std::string cmd = "rm -rf '" + srv_ + "/www' && mkdir '" + srv_ + "/www' && : > '" + srv_ + "/requests.log'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+        qfnads_set_listing_url(url("/vorlaken_pc.csv").c_str());
+        g_now = T0;
+        qfnads_set_clock(test_now);
+    }
+    void TearDown() override
+    {
+        qfnads_set_listing_url(saved_url_.c_str());
+        qfnads_set_clock(nullptr);
+        http_set_limits(saved_limits_);
+        clear_ads();
+        InTempDir::TearDown();
+    }
+    std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::vector<std::string> requests() const
+    {
+        std::vector<std::string> out;
+        std::string text = read_whole_file(srv_ + "/requests.log"), line;
+        for (char c : text) {
+            if (c == '\n') {
+                out.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        return out;
+    }
+    void reset_run()
+    {
+        write_file(srv_ + "/requests.log", "");
+        write_file("log.txt", "");
+    }
+    static std::string log() { return read_whole_file("log.txt"); }
+    // The log lines in order, without the empty lines some HTTP messages leave.
+    static std::vector<std::string> log_lines()
+    {
+        std::vector<std::string> out;
+        std::string line;
+        for (char c : log()) {
+            if (c == '\n') {
+                if (!line.empty())
+                    out.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        return out;
+    }
+    void serve(const std::string &name, const std::string &content) { write_file(srv_ + "/www/" + name, content); }
+    void run_thread() { qfnads_threadmain(nullptr); }
+    std::string ad_line(const std::string &pic, const std::string &visit, const std::string &w) const
+    {
+        return url("/" + pic) + "," + visit + "," + w + "\n";
+    }
+
+    static pid_t server_;
+    static int port_;
+    static std::string srv_;
+    std::string saved_url_;
+    HTTPLimits saved_limits_;
+};
+
+pid_t AdCache::server_ = 0;
+int AdCache::port_ = 0;
+std::string AdCache::srv_;
+
+const std::string PNG_A("\x89PNG\r\n\x1a\n\0\0\0\rA-picture\0\xff", 22);
+const std::string PNG_B("\x89PNG\r\n\x1a\n\0\0\0\rB-picture\0\x01\x02", 23);
+
+TEST_F(AdCache, FirstDownloadWritesTheListingCopyAndPictures)
+{
+    serve("vorlaken_pc.csv", "# poster ads\n" + ad_line("a.png", "http://visit.example/a", "1") +
+                                 ad_line("b.png", "https://visit.example/b?x=1", "0.75"));
+    serve("a.png", PNG_A);
+    serve("b.png", PNG_B);
+    run_thread();
+    EXPECT_EQ(requests(), (std::vector<std::string>{"GET /vorlaken_pc.csv", "GET /a.png", "GET /b.png"}));
+    EXPECT_EQ(read_whole_file("cache/ads.csv"), url("/a.png") + ",http://visit.example/a,1.0\n" + url("/b.png") +
+                                                    ",https://visit.example/b?x=1,0.8\n");
+    EXPECT_EQ(read_whole_file("cache/a.png"), PNG_A);
+    EXPECT_EQ(read_whole_file("cache/b.png"), PNG_B);
+    EXPECT_EQ(folder("cache"), (std::set<std::string>{"a.png", "b.png", "ads.csv"}));
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{
+                               "Downloading ad listing",
+                               "Downloading " + url("/a.png") + " -> cache/a.png",
+                               "Downloading " + url("/b.png") + " -> cache/b.png",
+                               "There are 2 available ad spots.",
+                           }));
+    ASSERT_EQ(giAdCacheSize, 2);
+    EXPECT_STREQ(gpAdCache[1].pRemoteImageURL, url("/b.png").c_str());
+    EXPECT_STREQ(gpAdCache[1].pLocalImagePath, "cache/b.png");
+    EXPECT_STREQ(gpAdCache[1].pVisitURL, "https://visit.example/b?x=1");
+    EXPECT_FLOAT_EQ(gpAdCache[1].fFrequency, 0.75f);
+}
+
+TEST_F(AdCache, ListingCopyIsFreshForThreeDaysInclusive)
+{
+    ASSERT_EQ(mkdir("cache", 0755), 0);
+    write_file("cache/a.png", PNG_A);
+    write_file("cache/ads.csv", ad_line("a.png", "http://v/a", "1.0"));
+    set_mtime("cache/ads.csv", T0);
+    serve("vorlaken_pc.csv", ad_line("a.png", "http://v/a", "1.0"));
+    serve("a.png", PNG_A);
+
+    g_now = T0 + 259200;
+    run_thread();
+    EXPECT_TRUE(requests().empty());
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"Cached ads are up to date", "There are 1 available ad spots."}));
+
+    reset_run();
+    g_now = T0 + 259201;
+    run_thread();
+    ASSERT_FALSE(requests().empty());
+    EXPECT_EQ(requests()[0], "GET /vorlaken_pc.csv");
+    EXPECT_EQ(log_lines().front(), "Downloading ad listing");
+}
+
+TEST_F(AdCache, CachedPictureIsRefreshedOnlyWhenTheServerHasANewerOne)
+{
+    const time_t M = T0 - 1000;
+    const struct {
+        const char *name;
+        time_t server_time;
+        bool fetched;
+    } cases[] = {
+        {"equal", M, false},
+        {"older", M - 100, false},
+        {"newer", M + 100, true},
+    };
+    serve("vorlaken_pc.csv", ad_line("a.png", "http://v/a", "1"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_run();
+        mkdir("cache", 0755);
+        write_file("cache/a.png", "old copy");
+        set_mtime("cache/a.png", M);
+        serve("a.png", PNG_A);
+        set_mtime(srv_ + "/www/a.png", c.server_time);
+        run_thread();
+        std::vector<std::string> want = {"GET /vorlaken_pc.csv", "HEAD /a.png"};
+        if (c.fetched)
+            want.push_back("GET /a.png");
+        EXPECT_EQ(requests(), want);
+        EXPECT_EQ(read_whole_file("cache/a.png"), c.fetched ? PNG_A : "old copy");
+        std::string newer = "Local file cache/a.png is newer (" + std::to_string(M) + ") than server (" +
+                            std::to_string(c.server_time) + "), using local";
+        EXPECT_EQ(log().find(newer) != std::string::npos, !c.fetched) << log();
+        remove("cache/ads.csv");
+    }
+}
+
+TEST_F(AdCache, PictureThatCannotBeFetchedLeavesThatAdAloneOut)
+{
+    serve("vorlaken_pc.csv", ad_line("a.png", "http://v/a", "1") + ad_line("gone.png", "http://v/g", "1") +
+                                 ad_line("kept.png", "http://v/k", "2"));
+    serve("a.png", PNG_A);
+    mkdir("cache", 0755);
+    write_file("cache/kept.png", "older copy");  // not on the server either: the old copy stays
+    run_thread();
+    EXPECT_NE(log().find("Warning: local file missing for " + url("/gone.png") + ", ad will not be shown"),
+              std::string::npos);
+    EXPECT_EQ(read_whole_file("cache/kept.png"), "older copy");
+    EXPECT_EQ(read_whole_file("cache/ads.csv"),
+              url("/a.png") + ",http://v/a,1.0\n" + url("/kept.png") + ",http://v/k,2.0\n");
+    EXPECT_EQ(giAdCacheSize, 2);
+    EXPECT_EQ(log_lines().back(), "There are 2 available ad spots.");
+}
+
+TEST_F(AdCache, ListingInCrLfFormAndEmptyPicturesAndOddWeights)
+{
+    serve("vorlaken_pc.csv", url("/a.png") + ",http://v/a,2.5\r\n" + url("/empty.png") + ",http://v/e,1\r\n" +
+                                 url("/a.png") + ",http://v/n,nan\r\n" + url("/a.png") + ",http://v/i,inf\r\n" +
+                                 url("/a.png") + ",http://v/w,word\r\n");
+    serve("a.png", PNG_A);
+    serve("empty.png", "");
+    run_thread();
+    EXPECT_FALSE(exists("cache/empty.png"));  // an empty picture is a failed download
+    EXPECT_EQ(read_whole_file("cache/ads.csv"), url("/a.png") + ",http://v/a,2.5\n" + url("/a.png") +
+                                                    ",http://v/n,0.0\n" + url("/a.png") + ",http://v/i,0.0\n" +
+                                                    url("/a.png") + ",http://v/w,0.0\n");
+}
+
+TEST_F(AdCache, BadFirstLineEmptiesTheListingCopy)
+{
+    mkdir("cache", 0755);
+    write_file("cache/a.png", PNG_A);
+    write_file("cache/ads.csv", ad_line("a.png", "http://v/a", "1.0"));
+    set_mtime("cache/ads.csv", T0 - 300000);
+    serve("vorlaken_pc.csv", "stop,ads\n" + ad_line("a.png", "http://v/a", "1"));
+    run_thread();
+    EXPECT_TRUE(exists("cache/ads.csv"));
+    EXPECT_EQ(read_whole_file("cache/ads.csv"), "");
+    EXPECT_EQ(giAdCacheSize, 0);
+    EXPECT_EQ(log_lines().back(), "There are 0 available ad spots.");
+}
+
+TEST_F(AdCache, FailedListingLeavesTheCopyUntouched)
+{
+    mkdir("cache", 0755);
+    write_file("cache/a.png", PNG_A);
+    const std::string copy = ad_line("a.png", "http://v/a", "1.0");
+    write_file("cache/ads.csv", copy);
+    set_mtime("cache/ads.csv", T0 - 300000);
+
+    run_thread();  // no listing on the server: 404
+    EXPECT_NE(log().find("Could not fetch ad listing from " + url("/vorlaken_pc.csv") + " (404), skipping ad update"),
+              std::string::npos);
+    EXPECT_EQ(read_whole_file("cache/ads.csv"), copy);
+    EXPECT_EQ(mtime_of("cache/ads.csv"), T0 - 300000);
+    EXPECT_EQ(log_lines().back(), "There are 1 available ad spots.");  // the stale copy's ads still show
+
+    reset_run();
+    RawServer closed("", RawServer::HANG_UP);  // connection closed at once: no status line
+    qfnads_set_listing_url(closed.url("/vorlaken_pc.csv").c_str());
+    run_thread();
+    EXPECT_NE(log().find(" (0), skipping ad update"), std::string::npos);
+    EXPECT_EQ(read_whole_file("cache/ads.csv"), copy);
+    EXPECT_EQ(mtime_of("cache/ads.csv"), T0 - 300000);
+}
+
+TEST_F(AdCache, HostileNamesNeverLeaveTheCacheFolder)
+{
+    const std::string n249(249, 'n'), n250(250, 'n');
+    serve("ads.csv", "EVIL,EVIL,1\n");
+    serve(".hidden", "EVIL");
+    serve(n249, PNG_B);
+    mkdir((srv_ + "/www/dir").c_str(), 0755);
+    serve("dir/x", "EVIL");
+    const std::vector<std::string> hostile = {url("/dir/"), url("/.."), url("/ads.csv"), url("/.hidden"),
+                                              url("/" + n250)};
+    std::string listing;
+    for (const std::string &h : hostile)
+        listing += h + ",http://v/h,5\n";
+    listing += ad_line("a.png", "http://v/a", "1") + ad_line(n249, "http://v/long", "1");
+    serve("vorlaken_pc.csv", listing);
+    serve("a.png", PNG_A);
+    run_thread();
+    EXPECT_EQ(requests(), (std::vector<std::string>{"GET /vorlaken_pc.csv", "GET /a.png", "GET /" + n249}));
+    EXPECT_EQ(folder("."), (std::set<std::string>{"cache", "log.txt"}));
+    EXPECT_EQ(folder("cache"), (std::set<std::string>{"a.png", n249, "ads.csv"}));
+    EXPECT_EQ(read_whole_file("cache/ads.csv"),
+              url("/a.png") + ",http://v/a,1.0\n" + url("/" + n249) + ",http://v/long,1.0\n");
+    for (const std::string &h : hostile)
+        EXPECT_NE(log().find("Unsafe picture name in " + h + ", not downloaded"), std::string::npos) << h;
+}
+
+TEST_F(AdCache, StartReturnsAtOnceWhileTheListingIsSlow)
+{
+    serve("vorlaken_pc.csv", ad_line("a.png", "http://v/a", "1"));
+    serve("a.png", PNG_A);
+    qfnads_set_listing_url(url("/slow/vorlaken_pc.csv").c_str());
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(qfnads_start(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+    pthread_join(gQFNADThread, nullptr);
+    EXPECT_EQ(log_lines().back(), "There are 1 available ad spots.");
+}
+
+// The build's own listing URL names a host that never resolves: the start without network.
+class AdOffline : public InTempDir {};
+
+TEST_F(AdOffline, DefaultListingFailsCleanlyAndWritesNoCopy)
+{
+    clear_ads();
+    qfnads_set_clock(nullptr);
+    if (strcmp(VORLAKEN_AD_LISTING_URL, "http://ads.vorlaken.example/vorlaken_pc.csv") != 0)
+        GTEST_SKIP() << "built with another listing URL";
+    ASSERT_STREQ(qfnads_listing_url(), VORLAKEN_AD_LISTING_URL);
+    qfnads_threadmain(nullptr);
+    EXPECT_EQ(read_whole_file("log.txt"),
+              "Downloading ad listing\n"
+              ">>> HTTP:  Host lookup failed: ads.vorlaken.example\n\n"
+              "Could not fetch ad listing from http://ads.vorlaken.example/vorlaken_pc.csv (0), skipping ad update\n"
+              "There are 0 available ad spots.\n");
+    EXPECT_FALSE(exists("cache/ads.csv"));
+    EXPECT_EQ(qfnads_get_random_ad(), nullptr);
+}
+
+// The pick: weights and the main thread's generator.
+class AdPick : public InTempDir {
+protected:
+    void SetUp() override
+    {
+        InTempDir::SetUp();
+        clear_ads();
+    }
+    void TearDown() override
+    {
+        clear_ads();
+        InTempDir::TearDown();
+    }
+    static void install(const std::vector<float> &weights)
+    {
+        QFNAdSpot *a = (QFNAdSpot *)calloc(weights.size() ? weights.size() : 1, sizeof(QFNAdSpot));
+        for (size_t i = 0; i < weights.size(); i++) {
+            std::string n = std::to_string(i);
+            a[i].pRemoteImageURL = strdup(("http://h/" + n + ".png").c_str());
+            a[i].pLocalImagePath = strdup(("cache/" + n + ".png").c_str());
+            a[i].pVisitURL = strdup(("http://v/" + n).c_str());
+            a[i].fFrequency = weights[i];
+        }
+        pthread_mutex_lock(&gQFNADMutex);
+        qfnads_destroy_cache();
+        gpAdCache = a;
+        giAdCacheSize = (int)weights.size();
+        pthread_mutex_unlock(&gQFNADMutex);
+    }
+    // Seeds the game's generator so that its next answer is r.
+    static void next_rand_is(int r)
+    {
+        for (unsigned s = 0;; s++) {
+            game_srand(s);
+            if (game_rand() == r) {
+                game_srand(s);
+                return;
+            }
+        }
+    }
+    static int pick_index()
+    {
+        QFNAdSpot *ad = qfnads_get_random_ad();
+        if (!ad)
+            return -1;
+        int i = atoi(ad->pVisitURL + strlen("http://v/"));
+        qfnads_free_ad(ad);
+        return i;
+    }
+};
+
+TEST_F(AdPick, WeightsAndTheGeneratorChooseTheAd)
+{
+    const struct {
+        std::vector<float> weights;
+        int r;
+        int expected;
+    } cases[] = {
+        {{0, 0, 0}, 0, 2},        {{0, 0, 0}, 12345, 2},  {{5}, 0, 0},          {{5}, 32767, 0},
+        {{1, 1}, 0, 0},           {{1, 1}, 16383, 0},     {{1, 1}, 16384, 1},   {{1, 1}, 32767, 1},
+        {{0, 1}, 0, 1},           {{0, 1}, 32767, 1},     {{1, 0}, 32766, 0},   {{1, 0}, 32767, 1},
+        {{1, 2, 1}, 10000, 1},    {{-1, 0.5f}, 100, -1},  {{-2}, 32767, -1},    {{}, 0, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "ads " << c.weights.size() << ", r " << c.r);
+        install(c.weights);
+        next_rand_is(c.r);
+        EXPECT_EQ(pick_index(), c.expected);
+    }
+}
+
+TEST_F(AdPick, CopyOutlivesTheArray)
+{
+    install({1});
+    next_rand_is(0);
+    QFNAdSpot *ad = qfnads_get_random_ad();
+    ASSERT_NE(ad, nullptr);
+    install({1, 1});
+    clear_ads();
+    EXPECT_STREQ(ad->pRemoteImageURL, "http://h/0.png");
+    EXPECT_STREQ(ad->pLocalImagePath, "cache/0.png");
+    EXPECT_STREQ(ad->pVisitURL, "http://v/0");
+    EXPECT_FLOAT_EQ(ad->fFrequency, 1.0f);
+    qfnads_free_ad(ad);
+}
+
+TEST_F(AdPick, PicksWhileTheThreadSwapsAThousandTimes)
+{
+    mkdir("cache", 0755);
+    write_file("cache/a.png", "a");
+    write_file("cache/b.png", "b");
+    const std::string one = "http://h/a.png,http://v/a,1\n";
+    const std::string two = "http://h/b.png,http://v/b,1\nhttp://h/a.png,http://v/a,3\n";
+    CSVParseContext *first = csv_begin(one.data(), one.size());
+    qfnads_load_cache_from_csv(first);
+    csv_destroy(first);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        for (int i = 0; i < 1000; i++) {
+            const std::string &doc = i % 2 ? one : two;
+            CSVParseContext *c = csv_begin(doc.data(), doc.size());
+            qfnads_load_cache_from_csv(c);
+            csv_destroy(c);
+        }
+        done = true;
+    });
+    int picks = 0;
+    while (!done || picks < 100) {
+        QFNAdSpot *ad = qfnads_get_random_ad();
+        ASSERT_NE(ad, nullptr);
+        std::string visit = ad->pVisitURL, path = ad->pLocalImagePath;
+        EXPECT_TRUE((visit == "http://v/a" && path == "cache/a.png") || (visit == "http://v/b" && path == "cache/b.png"));
+        qfnads_free_ad(ad);
+        picks++;
+    }
+    swapper.join();
+    EXPECT_EQ(read_whole_file("log.txt"), "");
+}
+
+} // namespace
