@@ -28,6 +28,7 @@
 #include "sim/game.h"
 #include "sim/player.h"
 #include "ui/menu.h"
+#include "ui/menu_tables.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -52,17 +53,10 @@ static int fail_startup(const char *log_line, const std::string &message)
 
 static void init_option_captions()
 {
-    static const char *const eyecandy[] = {"Lots", "Some", "None"};
-    static const char *const speeds[] = {"Insane", "Fastest", "Faster", "Fast", "Hasty", "Normal"};
-    static const char *const sizes[] = {"Wide", "Normal", "Shorter", "Shortest", "Tiny"};
-    static const char *const gravities[] = {"Helium", "Normal", "Heavy"};
     play_char.value = 0;
     play_char.max = 0;
     play_char.bmp = nullptr;
-    set_selection_captions(&eyecandy_selection, 0, 3, eyecandy);
-    set_selection_captions(&scroll_speed_selection, 0, 6, speeds);
-    set_selection_captions(&floor_size_selection, 2, 5, sizes);
-    set_selection_captions(&gravity_selection, 0, 3, gravities);
+    set_menu_captions();
 }
 
 static int set_graphics_mode()
