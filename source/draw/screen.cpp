@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <cstdio>
 
+#include "app/calls.h"
 #include "platform/directories.h"
 #include "app/globals.h"
 #include "platform/timer.h"
@@ -13,6 +14,14 @@ void blit_to_screen(BITMAP *bmp)
     acquire_screen();
     blit(bmp, screen, 0, 0, 0, 0, bmp->w, bmp->h);
     release_screen();
+}
+
+// Until the library driver fills the platform table the fades keep the timer's own
+// wait, so a start-up without the table still fades at the tick.
+static void fade_wait()
+{
+    if (platform_calls.wait_for_tick) platform_calls.wait_for_tick();
+    else wait_for_tick();
 }
 
 // A speed below 1 would never reach black.
@@ -61,7 +70,7 @@ void fadeOut(int speed)
             draw_sprite(swap_screen, copy, 0, 0);
             darken(swap_screen, alpha);
             blit_to_screen(swap_screen);
-            wait_for_tick();
+            fade_wait();
         }
     }
     if (copy)
@@ -82,7 +91,7 @@ void fadeIn(BITMAP *bmp, int speed)
         draw_sprite(work, bmp, 0, 0);
         darken(work, alpha);
         blit_to_screen(work);
-        wait_for_tick();
+        fade_wait();
     }
     destroy_bitmap(work);
 }

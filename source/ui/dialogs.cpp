@@ -1,0 +1,208 @@
+// Message box, banner, text entry, name filter. Every wait rests between polls and
+// gives way to the window's close button, so a closed window never hangs in a dialog.
+#include "ui/dialogs.h"
+
+#include <cstring>
+
+#include "app/calls.h"
+#include "app/globals.h"
+#include "data/datafile_ids.h"
+#include "draw/screen.h"
+#include "platform/control.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
+#include "ui/menu.h"
+
+static const char accepted_chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz 0123456789.!_";
+
+static int closed() { return closeButtonClicked.load() != 0; }
+
+static void *object(int n) { return data ? data[n].dat : nullptr; }
+
+static void poll_keys()
+{
+    if (keyboard_needs_poll()) poll_keyboard();
+}
+
+static void poll_both()
+{
+    poll_keys();
+    poll_control(&ctrl, 0);
+    poll_control(&menu_params.ctrl, 0);
+}
+
+static void darken_screen()
+{
+    set_trans_blender(0, 0, 0, 158);
+    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+    rectfill(screen, 0, 0, screen->w, screen->h, makecol(0, 0, 0));
+    solid_mode();
+}
+
+static void draw_object(BITMAP *bmp, int n, int x, int y)
+{
+    BITMAP *b = (BITMAP *)object(n);
+    if (b) draw_sprite(bmp, b, x, y);
+}
+
+static void text_centre(BITMAP *bmp, int font_id, const char *s, int x, int y, int colour)
+{
+    FONT *f = (FONT *)object(font_id);
+    if (f && s) textout_centre_ex(bmp, f, s, x, y, colour, -1);
+}
+
+// ---- message box ------------------------------------------------------------
+
+static int any_action() { return is_any(&ctrl) || is_any(&menu_params.ctrl); }
+
+// Polls both sets every 2 ms while held() answers true, or until the window closes.
+template <typename Held>
+static void wait_while(Held held)
+{
+    poll_both();
+    while (!closed() && held()) {
+        platform_rest(2);
+        poll_both();
+    }
+}
+
+static void draw_buttons(int result)
+{
+    platform_vsync();
+    draw_object(screen, result == -1 ? DATA_BUTTON_LEFT_SEL : DATA_BUTTON_LEFT, 240, 220);
+    draw_object(screen, result == 0 ? DATA_BUTTON_RIGHT_SEL : DATA_BUTTON_RIGHT, 365, 220);
+}
+
+int my_alert(const char *func, const char *txt, int choice, int enter_hint)
+{
+    darken_screen();
+    // The back buffer is the save area: the caller's picture there is lost.
+    if (swap_screen) blit(screen, swap_screen, 0, 0, 0, 0, screen->w, screen->h);
+
+    draw_object(screen, DATA_PANEL_MESSAGE, 103, 130);
+    text_centre(screen, DATA_FONT_TITLE, func, 320, 135, -1);
+    if (txt) text_centre(screen, DATA_FONT_SMALL, txt, 320, 180, makecol(0, 0, 0));
+    FONT *small = (FONT *)object(DATA_FONT_SMALL);
+    if (enter_hint && small)
+        textout_right_ex(screen, small, "(enter to continue)", 520, 200, makecol(80, 80, 80), -1);
+
+    // The key that opened the box must not close it.
+    wait_while([] { return any_action() || key[KEY_ESC]; });
+    platform_clear_keybuf();
+
+    int result = 0;
+    int done = 0;
+    while (!closed() && !done) {
+        cycle_count = 0;
+        poll_both();
+        if (is_left(&ctrl) || is_left(&menu_params.ctrl)) result = -1;
+        if (is_right(&ctrl) || is_right(&menu_params.ctrl)) result = 0;
+        if (key[KEY_ESC]) {
+            result = 0;
+            done = 1;
+        }
+        if (is_fire(&ctrl) || is_fire(&menu_params.ctrl) || is_enter(&menu_params.ctrl)) done = 1;
+        if (choice) draw_buttons(result);
+        platform_wait_for_tick();
+    }
+
+    wait_while([] { return any_action() || key[KEY_ESC] || key[KEY_ENTER]; });
+    platform_clear_keybuf();
+    if (swap_screen) blit(swap_screen, screen, 0, 0, 0, 0, screen->w, screen->h);
+    return result;
+}
+
+void line_alert(const char *txt)
+{
+    darken_screen();
+    draw_object(screen, DATA_PANEL_MESSAGE, 103, 200);
+    text_centre(screen, DATA_FONT_TITLE, txt, 320, 220, -1);
+}
+
+// ---- text entry -------------------------------------------------------------
+
+static int accepted(int c) { return c > 0 && std::strchr(accepted_chars, c) != nullptr; }
+
+int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos_x, int pos_y,
+               int colour, int bg_color)
+{
+    // The cursor glyph and the terminator need two bytes at the cursor.
+    if (max_chars < 2) return -1;
+    const int fh = text_height(f);
+    BITMAP *under = create_bitmap(w, fh + 2);
+    if (!under) return -1;
+
+    if ((int)std::strlen(string) > max_chars - 2) string[max_chars - 2] = 0;
+    int cursor = (int)std::strlen(string);
+    int count = 0;
+    int ret = 0;
+    blit(bmp, under, pos_x - 1, pos_y - 1, 0, 0, w, fh + 2);
+
+    poll_keys();
+    while (!closed() && (key[KEY_ENTER] || key[KEY_SPACE])) {
+        platform_rest(2);
+        poll_keys();
+    }
+    platform_clear_keybuf();
+
+    for (;;) {
+        if (closed()) {
+            ret = 0;
+            break;
+        }
+        count++;
+        cycle_count = 0;
+        checkMenuFocus();
+
+        string[cursor] = (count & 8) ? '|' : ' ';
+        string[cursor + 1] = 0;
+
+        platform_vsync();
+        blit(under, bmp, 0, 0, pos_x - 1, pos_y - 1, w, fh + 2);
+        if (bg_color >= 0) rectfill(bmp, pos_x, pos_y, pos_x + w - 1, pos_y + fh - 1, bg_color);
+        textout_ex(bmp, f, string, pos_x + 2, pos_y, colour, -1);
+        blit_to_screen(bmp);
+
+        if (platform_keypressed()) {
+            const int k = platform_readkey();
+            const int scan = k >> 8;
+            const int c = k & 0xff;
+            if (scan == KEY_ESC) {
+                ret = -1;
+                break;
+            }
+            if (scan == KEY_ENTER) {
+                ret = 0;
+                break;
+            }
+            if (scan == KEY_TAB || scan == KEY_UP || scan == KEY_DOWN) {
+                ret = -2;
+                break;
+            }
+            if (scan == KEY_BACKSPACE) {
+                if (cursor > 0) cursor--;
+            } else if (cursor < max_chars - 2 && accepted(c) && !(c == ' ' && cursor == 0) &&
+                       text_length(f, string) < w - 9) {
+                string[cursor++] = (char)c;
+            }
+        }
+        platform_wait_for_tick();
+    }
+    string[cursor] = 0;
+    destroy_bitmap(under);
+    return ret;
+}
+
+// ---- name filter ------------------------------------------------------------
+
+static int letter_or_digit(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+void replaceBadCharacters(char *string, char newChar)
+{
+    // The length is taken again after each change: a zero newChar ends the text there.
+    for (size_t i = 0; i < std::strlen(string); i++)
+        if (!letter_or_digit((unsigned char)string[i])) string[i] = newChar;
+}

@@ -1,0 +1,23 @@
+// The modal dialogs every screen uses: the message box, the one-line banner, the
+// one-line text entry, and the filter that makes a typed name safe as a file name.
+#pragma once
+#include <allegro.h>
+
+// Message box over the darkened screen. txt may be none; a non-zero choice shows
+// the two buttons (the right one chosen first); enter_hint shows "(enter to continue)".
+// Returns -1 when the left button was chosen last, else 0. Leaves the darkened
+// screen, without the box, in swap_screen.
+int my_alert(const char *func, const char *txt, int choice, int enter_hint);
+
+// Darkens the screen, draws a one-line banner and returns at once.
+void line_alert(const char *txt);
+
+// Text entry field at (pos_x, pos_y) on bmp, w pixels wide, editing string in place
+// (string holds max_chars bytes; an initial text longer than max_chars - 2 is cut).
+// bg_color < 0: no fill. Returns 0 on Enter or the close button, -1 on Escape or
+// when the area under the field cannot be saved, -2 on Tab, Up or Down.
+int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos_x, int pos_y,
+               int colour, int bg_color);
+
+// Replaces every character but an ASCII letter or digit by newChar, in place.
+void replaceBadCharacters(char *string, char newChar);

@@ -1,0 +1,100 @@
+// Instructions and credits pages, both drawn into the back buffer and faded.
+#include "ui/pages.h"
+
+#include <allegro.h>
+#include <string>
+
+#include "app/calls.h"
+#include "app/globals.h"
+#include "data/datafile_ids.h"
+#include "draw/screen.h"
+#include "platform/control.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
+#include "records/options.h"
+
+// The project's own credit on both lines.
+static const char credit_design_coding[] = "The Vorlaken Team";
+static const char credit_graphics[] = "The Vorlaken Team";
+
+static int closed() { return closeButtonClicked.load() != 0; }
+
+static void *object(int n) { return data ? data[n].dat : nullptr; }
+
+static void poll_player()
+{
+    if (keyboard_needs_poll()) poll_keyboard();
+    poll_control(&ctrl, 0);
+}
+
+static void draw_backdrop()
+{
+    BITMAP *b = (BITMAP *)object(DATA_MENU_BACKGROUND);
+    if (b) blit(b, swap_screen, 0, 0, 0, 0, 640, 480);
+}
+
+static void text_centre(int font_id, const char *s, int y)
+{
+    FONT *f = (FONT *)object(font_id);
+    if (f) textout_centre_ex(swap_screen, f, s, 320, y, -1, -1);
+}
+
+void show_instructions()
+{
+    draw_backdrop();
+    BITMAP *page = (BITMAP *)object(DATA_INSTRUCTIONS);
+    if (page) masked_blit(page, swap_screen, 0, 0, 0, 0, 640, 480);
+
+    // The key that chose the item must not close the page.
+    poll_player();
+    while (!closed() && is_any(&ctrl)) {
+        platform_rest(2);
+        poll_player();
+    }
+
+    fadeIn(swap_screen, 16);
+
+    int dismissed = 0;
+    while (!closed() && !dismissed) {
+        cycle_count = 0;
+        checkMenuFocus();
+        poll_player();
+        if (key[KEY_ESC] || key[KEY_ENTER] || is_fire(&ctrl)) dismissed = 1;
+        platform_wait_for_tick();
+    }
+
+    fadeOut(16);
+}
+
+void show_credits()
+{
+    const int ticks = 150;
+    double volume = options.msc_volume;
+    const double fall = options.msc_volume / (double)ticks;
+
+    clear_bitmap(swap_screen);
+    draw_backdrop();
+    BITMAP *logo = (BITMAP *)object(DATA_LOGO_OVERLAY);
+    if (logo) draw_sprite(swap_screen, logo, 320 - logo->w / 2, 10);
+    text_centre(DATA_FONT_BIG, "Thanks for playing!", 280);
+    std::string design = std::string("DESIGN & CODING: ") + credit_design_coding;
+    std::string graphics = std::string("GRAPHICS: ") + credit_graphics;
+    text_centre(DATA_FONT_TEXT, design.c_str(), 360);
+    text_centre(DATA_FONT_TEXT, graphics.c_str(), 390);
+
+    fadeIn(swap_screen, 16);
+
+    // From here the page counts ticks instead of clearing the counter each pass.
+    closeButtonClicked = 0;
+    cycle_count = 0;
+    while (!key[KEY_ESC] && cycle_count.load() < ticks) {
+        const int noted = cycle_count.load();
+        checkMenuFocus();
+        if (bg_menu) platform_adjust_sample(bg_menu, (int)volume, 128, 1000, 1);
+        while (!closed() && cycle_count.load() == noted) platform_rest(2);
+        if (closed()) break;
+        volume -= fall;
+    }
+
+    fadeOut(16);
+}
