@@ -38,8 +38,10 @@ static void save_object(int n, const char *name)
     destroy_bitmap(out);
 }
 
-int main()
+int main(int argc, char **argv)
 {
+    // "dump": only the pictures, for scripts that look at the game's own screens
+    const bool dump_only = argc > 1 && strcmp(argv[1], "dump") == 0;
     set_uformat(U_ASCII);
     if (allegro_init() != 0) return 2;
     register_png_file_type();
@@ -93,6 +95,12 @@ int main()
     save_object(DATA_HISC_PLACE_BADGE, "place.png");
     save_object(DATA_HEAD_FIRST, "head.png");
     save_object(DATA_MENU_BACKGROUND, "background.png");
+    save_object(DATA_RESULTS_LOGO, "logo_plain.png");
+    if (dump_only) {
+        unload_datafile(data);
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+        return 0;
+    }
 
     clear_to_color(swap_screen, makecol(20, 40, 60));   // stands for the last frame
     Tresults_view v = Tresults_view();
