@@ -111,12 +111,16 @@ python3 -c "import sys; sys.exit(0 if $t1 - $t0 < 0.75 * $left else 1)" || \
 echo "fast forward: the last $left s of the game played in $took s"
 # The results of a playback: logo 55 at y 139, no badges, no banner; a key ends them.
 wait_for_line "$dir/log.txt" 10 " player did not qualify for highscore" || fail "no results after the replay"
-sleep 1.5
-capture replay_results.png
 (cd "$dir" && "$BUILD_DIR/tests/results_probe" dump) || fail "the probe could not dump the pictures"
 share() { python3 "$SOURCE_DIR/tests/e2e/match_picture.py" "$dir/replay_results.png" "$dir/$1" "$2" "$3"; }
 logo_h=$(/usr/bin/convert "$dir/logo_plain.png" -format %h info:)
 top=$((139 + logo_h + 3))
+# a loaded machine may still be sliding the panel in: look again for a while
+for i in $(seq 1 20); do
+    sleep 0.5
+    capture replay_results.png
+    python3 -c "import sys; sys.exit(0 if $(share logo_plain.png c 139) >= 0.8 else 1)" && break
+done
 python3 -c "import sys; sys.exit(0 if $(share logo_plain.png c 139) >= 0.8 else 1)" || fail "no logo 55 at y 139"
 for line in 0 1 2; do
     for x in 476 498; do
