@@ -188,3 +188,26 @@ press_to_limit() {
     done
     fail "$k never reached a limit"
 }
+
+# In a game: jumps left and right for a while, then lets go and waits for the player to
+# fall once the tower moves on its own; again, when it does not move yet. Stops pressing
+# as soon as game number $2 has ended ($1: the log), so no key reaches the menu.
+games_ended() { grep -c -xF " play ended" "$1" || true; }
+climb_then_fall() {
+    local log=$1 n=$2 round i
+    for round in 1 2 3 4; do
+        xdotool keydown space
+        for i in 1 2 3 4 5; do
+            [ "$(games_ended "$log")" -ge "$n" ] && break
+            press_key Right 0.5
+            [ "$(games_ended "$log")" -ge "$n" ] && break
+            press_key Left 0.5
+        done
+        xdotool keyup space
+        for i in $(seq 1 120); do
+            [ "$(games_ended "$log")" -ge "$n" ] && return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}

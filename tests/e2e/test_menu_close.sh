@@ -9,6 +9,7 @@ dir=$(make_run_copy)
 first_start_and_exit "$dir"
 start_to_menu "$dir"
 s="$dir/shots"; mkdir -p "$s"
+count_started() { grep -c -x -- " play started" "$dir/log.txt" || true; }
 
 goto_row 5; press_changes Return          # Options
 press_changes Return                      # GFX Options
@@ -27,12 +28,10 @@ start_to_menu "$dir"
 start_classic_game
 wait_for_line "$dir/log.txt" 10 " play started" || fail "no game"
 # climb a little so the tower moves, then fall
-xdotool keydown space
-for i in $(seq 1 8); do press_key Right 0.5; press_key Left 0.5; done
-xdotool keyup space
-wait_for_line "$dir/log.txt" 40 " play ended" || fail "the game never ended"
+climb_then_fall "$dir/log.txt" 1 || fail "the game never ended"
 sleep 1.5
 capture "$s/save_failed.png"
+[ "$(count_started)" = 1 ] || fail "another game started after the first"
 [ -f "$dir/profiles/guest/replays" ] || fail "the plain file was replaced"
 if grep -q "Failed to save replay" "$dir/stdout.txt" "$dir/log.txt" 2>/dev/null; then
     : # shown: the box's own test belongs with it

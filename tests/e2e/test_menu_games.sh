@@ -44,12 +44,11 @@ goto_row 0; press_key Return 0.2          # Start Game
 for i in $(seq 1 50); do [ "$(count ' play started')" = 3 ] && break; sleep 0.2; done
 [ "$(count ' new game selected')" = 3 ] || fail "the custom game did not start"
 # climb until the tower moves on its own, then fall
-xdotool keydown space
-for i in $(seq 1 8); do press_key Right 0.5; press_key Left 0.5; done
-xdotool keyup space
-wait_for_line "$dir/log.txt" 40 " play ended" || fail "the custom game never ended"
+climb_then_fall "$dir/log.txt" 3 || fail "the game never ended"
 sleep 2
 capture "$s/after_fall.png"
+[ "$(count " play started")" = 3 ] || fail "another game started after the custom one"
+[ "$(bullet_on "$s/after_fall.png" 0)" -gt 5 ] || fail "not back on Play Game after the custom game"
 last="$dir/profiles/guest/replays/last_game.vkr"
 [ -s "$last" ] || fail "no last_game.vkr"
 report=$(cd "$dir" && ./vorlaken -check -all "profiles/guest/replays/last_game.vkr")
