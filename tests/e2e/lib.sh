@@ -145,9 +145,6 @@ wait_exit() {
     wait "$pid" || EXIT_RC=$?
 }
 
-# One menu step: a held key, then time for the menu to follow.
-step() { press_key "$1" 0.2; sleep "${2:-0.3}"; }
-
 # Menu steps that look before they go on: the machine may be busy, and one lost press
 # would put every later step on the wrong item.
 _cleanup_dirs+=("${TMPDIR:-/tmp}/vorlaken-shot-$$.xwd")

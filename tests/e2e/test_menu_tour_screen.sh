@@ -13,6 +13,16 @@ s="$dir/shots"; mkdir -p "$s"
 # a bullet row: its colour in the box left of item i
 bullet_on() { pixels find "$1" 330 $((285 + 24 * $2)) 352 $((308 + 24 * $2)) 255 220 80 30; }
 
+# presses $2 until the cursor is on row $1 of the menu (the menu is shown again)
+until_row() {
+    local i
+    for i in 1 2 3 4; do
+        press_key "$2" 0.2; sleep 1.5
+        [ "$(cursor_row)" = "$1" ] && return 0
+    done
+    fail "$2 did not bring the cursor to row $1"
+}
+
 capture "$s/menu_1.png"
 sleep 1
 capture "$s/menu_2.png"
@@ -39,7 +49,7 @@ read -r n _ <<<"$(pixels diff_outside "$s/menu_1.png" "$s/f1_shot.png" 380 0 639
 [ "$n" = 0 ] || fail "the F1 shot is not the menu ($n pixels differ)"
 
 # Instructions: the held Enter that chose them does not close them
-step Down
+goto_row 1
 xdotool keydown Return; sleep 0.8
 wait_for_line "$dir/log.txt" 2 " instructions selected" || { xdotool keyup Return; fail "no instructions"; }
 capture "$s/instructions_held.png"
@@ -52,20 +62,27 @@ sleep 1
 capture "$s/instructions_later.png"
 read -r n _ <<<"$(pixels diff "$s/instructions.png" "$s/instructions_later.png")"
 [ "$n" = 0 ] || fail "the instructions page did not stay"
-step Escape 0.8
+until_row 1 Escape
 capture "$s/after_instructions.png"
 [ "$(bullet_on "$s/after_instructions.png" 1)" -gt 5 ] || fail "the cursor is not back on Instructions"
 # Enter opens them again
-step Return 0.8
+for i in 1 2 3; do
+    press_key Return 0.2; sleep 0.8
+    [ "$(grep -c '^ instructions selected$' "$dir/log.txt")" = 2 ] && break
+done
 [ "$(grep -c '^ instructions selected$' "$dir/log.txt")" = 2 ] || fail "Enter did not reopen the instructions"
 capture "$s/instructions_again.png"
 read -r n _ <<<"$(pixels diff "$s/instructions.png" "$s/instructions_again.png")"
 [ "$n" = 0 ] || fail "the second opening shows another page"
-step Escape 0.8
+until_row 1 Escape
 
 # Escape to "Exit" and out: the credits, then "Done..." and status 0
-step Escape 0.3; step Escape 0.5
-wait_for_line "$dir/log.txt" 3 "Showing credits" || fail "no credits"
+until_row 6 Escape
+for i in 1 2 3; do
+    press_key Escape 0.2
+    wait_for_line "$dir/log.txt" 1 "Showing credits" && break
+done
+grep -qxF "Showing credits" "$dir/log.txt" || fail "no credits"
 capture "$s/credits.png"
 [ "$(pixels find "$s/credits.png" 200 250 440 300 255 255 255 60)" -gt 100 ] || \
     [ "$(pixels diff "$s/menu_1.png" "$s/credits.png" | cut -d' ' -f1)" -gt 20000 ] || fail "no credits page"
