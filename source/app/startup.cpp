@@ -213,8 +213,7 @@ static void set_menu_values()
     gravity_selection.value = options.gravity;
     floor_size_selection.value = options.floor_size;
     scroll_speed_selection.value = options.start_speed;
-    floors.max = profile->best_floor >= 1000 ? 9 : profile->best_floor / 100;
-    floors.value = MIN(floors.max, profile->start_floor);
+    set_start_floor_choice(profile);
 }
 
 static void loading_wait()
