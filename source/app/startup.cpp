@@ -44,7 +44,7 @@ static int fail_startup(const char *log_line, const std::string &message)
     if (log_line)
         log2file("%s", log_line);
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    allegro_message("%s", message.c_str());
+    platform_message_box(message);
     return 0;
 }
 
@@ -267,7 +267,9 @@ int init_game(int argc, char **argv)
     }
 
     if (!vkrcheck) {
-        options.timesStarted++;
+        // saturates: the count is stored as a signed 32-bit field
+        if (options.timesStarted < INT32_MAX)
+            options.timesStarted++;
         log2file("Game started %d times", options.timesStarted);
         if (!set_graphics_mode())
             return 0;
