@@ -312,6 +312,8 @@ TEST_F(GameTest, PersonalBestReplaysReplaceTheOldOnes)
     mkdir(dir.c_str(), 0755);
     touch(dir + "old_floor.vkr");
     touch(root + "keep.vkr");
+    // the old best goes once the profile naming the new one is stored
+    mkdir((root + "profiles").c_str(), 0755);
 
     Tprofile *prof = (Tprofile *)calloc(1, sizeof(Tprofile));
     strcpy(prof->handle, "Tester");
