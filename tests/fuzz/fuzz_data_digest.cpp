@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t len = size - split;
     (void)data_digest_matches(list, "data.dat", file, len);
 
-    const std::string own = list + data_digest_line("data.dat", file, len);
+    // the file's own line after whatever the list holds, on a line of its own
+    const std::string own = list + "\n" + data_digest_line("data.dat", file, len);
     if (!data_digest_matches(own, "data.dat", file, len))
         abort();
     if (len > 0) {
