@@ -83,3 +83,17 @@ no_xmessage_path() {
     for t in bash sh cat grep sleep; do ln -s "$(command -v $t)" "$d/$t"; done
     echo "$d"
 }
+
+# In a started game: runs wall to wall with jump held, then stands until the tower takes the
+# player; again when it did not climb far enough for the tower to scroll. $1: the log file.
+# Answers 1 when the game did not end.
+play_until_death() {
+    local log=$1 round k
+    for round in 1 2 3 4 5; do
+        xdotool keydown space
+        for k in Right Left Right Left; do xdotool keydown $k; sleep 1.2; xdotool keyup $k; done
+        xdotool keyup space
+        wait_for_line "$log" 12 " play ended" && return 0
+    done
+    return 1
+}

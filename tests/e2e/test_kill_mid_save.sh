@@ -49,14 +49,7 @@ for i in $(seq 1 "$kills"); do
     else
         where="shutdown"
     fi
-    # runs wall to wall with jump held, then stands until the tower takes it; again when it
-    # did not climb far enough for the tower to scroll
-    for round in 1 2 3 4 5; do
-        xdotool keydown space
-        for k in Right Left Right Left; do xdotool keydown $k; sleep 1.2; xdotool keyup $k; done
-        xdotool keyup space
-        wait_for_line "$dir/log.txt" 12 " play ended" && break
-    done
+    play_until_death "$dir/log.txt" || true
     grep -qxF " play ended" "$dir/log.txt" || { kill -9 "$pid"; fail "kill $i: the game did not end"; }
     if [ "$where" = "game end" ]; then
         wait "$killer" || { kill -9 "$pid"; fail "kill $i: no kill at the game end"; }
