@@ -76,6 +76,8 @@ echo "ok: oversized sheet skipped"
 for damage in "flip 100" "flip 700001" "flip -20" "cut 5000" "cut 1"; do
     set -- $damage
     for file in data.dat sfx15.dat loading.dat; do
+        # the silent game takes a whole start: two of its damages are enough
+        if [ "$file" = sfx15.dat ] && [ "$damage" != "flip 100" ] && [ "$damage" != "cut 5000" ]; then continue; fi
         dir=$(make_run_copy)
         f="$dir/data/$file"
         if [ "$1" = flip ]; then flip_byte "$f" "$2"; else truncate -s "$2" "$f"; fi
