@@ -10,6 +10,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/calls.h"
 #include "app/globals.h"
@@ -56,19 +58,37 @@ std::string best_replay_name(const char *handle, const char *suffix)
     return name;
 }
 
-// A new personal best of the given slot: the new replay first, then the old file goes.
+// Old personal-best replays that the profile no longer names: they go only once the
+// profile naming the new ones is stored, so that a stored profile never names a deleted file.
+static std::vector<std::string> replaced_best_replays;
+
+// A new personal best of the given slot: its replay is saved under the new name, and the
+// profile names it only when the save worked (else the old file and name stay).
 static void keep_best_replay(int slot, const std::string &name)
 {
+    new_personal_best[slot] = 1;
+    if (save_replay(replay_directory, name.c_str(), demo, rec_pos + 2, 1) < 0)
+        return;
     char old_name[32];
     memcpy(old_name, profile->best_replay_names[slot], sizeof old_name);
     old_name[31] = 0;
     strncpy(profile->best_replay_names[slot], name.c_str(), 31);
     profile->best_replay_names[slot][31] = 0;
-    save_replay(replay_directory, profile->best_replay_names[slot], demo, rec_pos + 2, 1);
-    if (old_name[0] && strcmp(old_name, profile->best_replay_names[slot]) != 0 &&
-        is_plain_replay_name(old_name))
-        myDeleteFile(replay_directory, old_name);
-    new_personal_best[slot] = 1;
+    if (old_name[0] && strcmp(old_name, profile->best_replay_names[slot]) != 0)
+        replaced_best_replays.push_back(old_name);
+}
+
+// After the profile was stored: the replaced replays that no slot names any more.
+static void delete_replaced_best_replays()
+{
+    for (std::string &old : replaced_best_replays) {
+        bool named = false;
+        for (const auto &slot : profile->best_replay_names)
+            named = named || strncmp(slot, old.c_str(), sizeof slot) == 0;
+        if (!named && is_plain_replay_name(old.c_str()))
+            myDeleteFile(replay_directory, &old[0]);
+    }
+    replaced_best_replays.clear();
 }
 
 static void count_personal_bests(const Tplayer *p)
@@ -112,11 +132,11 @@ static void count_game_in_profile(const Tplayer *p)
     }
 }
 
-static void save_current_profile()
+static int save_current_profile()
 {
-    if (!profile) return;
+    if (!profile) return -1;
     syncProfileFromOptions();
-    save_profile(profile);
+    return save_profile(profile);
 }
 
 static void save_last_game()
@@ -270,9 +290,12 @@ int play_finish()
         if (demo) write_results_into_replay(demo, p);
         count_game_in_profile(p);
         make_folders(replay_directory);
+        // the new files first, then the profile naming them, then what it no longer names
+        replaced_best_replays.clear();
         if (!is_playing_custom_game && profile && demo) count_personal_bests(p);
         if (demo) save_last_game();
-        save_current_profile();
+        if (save_current_profile() == 0) delete_replaced_best_replays();
+        replaced_best_replays.clear();
         if (close_requested()) return leave_play(0);
     }
 

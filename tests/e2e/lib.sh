@@ -214,3 +214,21 @@ climb_then_fall() {
     done
     return 1
 }
+
+# In a started game: runs wall to wall with jump held, then stands until the tower takes the
+# player; again when it did not climb far enough for the tower to scroll. $1: the log file.
+# Answers 1 when the game did not end.
+play_until_death() {
+    local log=$1 round k
+    for round in 1 2 3 4 5; do
+        xdotool keydown space
+        for k in Right Left Right Left; do
+            xdotool keydown $k; sleep 1.2; xdotool keyup $k
+            # no key after the end: the results would take it
+            grep -qxF " play ended" "$log" 2>/dev/null && break
+        done
+        xdotool keyup space
+        wait_for_line "$log" 12 " play ended" && return 0
+    done
+    return 1
+}

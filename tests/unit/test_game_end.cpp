@@ -480,3 +480,49 @@ TEST(StartFloorUnlock, NewHundredsUpToNine)
     for (const Case &c : cases)
         EXPECT_EQ(start_floor_unlocked(c.floor, c.best / 100), c.unlocked) << c.best << " to " << c.floor;
 }
+
+// A failed save never leaves the profile naming a missing replay: a new best whose replay
+// cannot be written keeps the old file and name, and the old replays go only once the
+// profile naming the new ones is stored.
+TEST_F(GameEndTest, OldBestReplaysStayUntilTheirReplacementsAreStored)
+{
+    struct Case {
+        const char *why;
+        bool replay_blocked, profile_blocked;
+    } cases[] = {
+        {"new replay cannot be written", true, false},
+        {"profile cannot be written", false, true},
+    };
+    const std::string dir = replay_directory;
+    const std::string new_name = "Tester_best_score_1545.vkr";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        prof = Tprofile();
+        strcpy(prof.header, "VKP140");
+        strcpy(prof.handle, "Tester");
+        prof.best_combo = prof.best_floor = prof.biggest_lost_combo = prof.no_combo_top_floor = 100000;
+        for (int k = 0; k < 5; k++) prof.ccc[k] = prof.jc[k] = 100000;
+        strcpy(prof.best_replay_names[0], "old_score.vkr");
+        ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
+        FILE *f = fopen((dir + "old_score.vkr").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+        // a folder with something in it where a file should go: its rename fails
+        if (c.replay_blocked) {
+            ASSERT_EQ(system(("mkdir -p '" + dir + new_name + "/x'").c_str()), 0);
+        }
+        if (c.profile_blocked) {
+            ASSERT_EQ(system("mkdir -p profiles/Tester/Tester.vkp/x"), 0);
+        }
+        ps = Tplay_state();
+        finish(kGame, 1);
+
+        EXPECT_EQ(prof.best_score, 1545);
+        EXPECT_TRUE(replay_exists("old_score.vkr"));
+        EXPECT_STREQ(prof.best_replay_names[0], c.replay_blocked ? "old_score.vkr" : new_name.c_str());
+        if (!c.replay_blocked) {
+            EXPECT_TRUE(replay_exists(new_name.c_str()));
+        }
+        ASSERT_EQ(system(("rm -rf '" + dir + "' profiles/Tester/Tester.vkp").c_str()), 0);
+    }
+}

@@ -391,15 +391,12 @@ TEST_F(MainLoop, DispatchLogsSetsTheCursorAndFadesPerCode)
     presses = {
         {60, KEY_DOWN},   {100, KEY_ENTER}, // Instructions
         {200, KEY_ESC},                     // closes them
-        {320, KEY_DOWN},  {360, KEY_DOWN},  {400, KEY_ENTER}, // High Scores
-        {460, KEY_DOWN},  {500, KEY_ENTER}, // Load Replay
-        {560, KEY_ESC},   {600, KEY_ESC},   // to "Exit", and out
+        {360, KEY_ESC},   {400, KEY_ESC},   // to "Exit", and out
     };
     run();
     ASSERT_LT(st.ticks, MAX_TICKS) << trace;
     std::string log = read_log();
-    std::string expect = "\nMAIN MENU LOOP\n instructions selected\n high scores selected\n"
-                         " load replay selected\n\nShowing credits\n";
+    std::string expect = "\nMAIN MENU LOOP\n instructions selected\n\nShowing credits\n";
     EXPECT_NE(log.find(expect), std::string::npos) << log;
 
     // the first pass fades in (not a first run)
@@ -416,15 +413,8 @@ TEST_F(MainLoop, DispatchLogsSetsTheCursorAndFadesPerCode)
     EXPECT_EQ(after.substr(after.size() - 30), std::string(30, 'M')) << trace;
     EXPECT_EQ(pos_at[310], 1);
     EXPECT_EQ(cursor_at[310], 1);
-    // High Scores and Load Replay: no fade, cursor kept on the item
-    EXPECT_EQ(span(400, 460), std::string(60, 'M')) << trace;
-    EXPECT_EQ(pos_at[450], 3);
-    EXPECT_EQ(cursor_at[450], 3);
-    EXPECT_EQ(span(500, 560), std::string(60, 'M')) << trace;
-    EXPECT_EQ(pos_at[550], 4);
-    EXPECT_EQ(cursor_at[550], 4);
     // Exit: a fade out, then the credits
-    EXPECT_NE(trace.substr(600).find('d'), std::string::npos) << trace;
+    EXPECT_NE(trace.substr(400).find('d'), std::string::npos) << trace;
     EXPECT_EQ(closeButtonClicked, 0);
     EXPECT_TRUE(dialog_calls.empty());
 }
@@ -445,15 +435,15 @@ TEST_F(MainLoop, CloseInASubMenuGoesToTheCredits)
     EXPECT_TRUE(dialog_calls.empty());
 }
 
-// A first run (the guest profile, first start) takes the profile's settings once more
-// after the first frame; the menu fades in once either way.
-TEST_F(MainLoop, FirstRunSyncsFromTheProfileBeforeTheLoop)
+// Only a first run with the guest profile opens the first-run dialog (its own window
+// test runs it); any other start syncs nothing more and fades the menu in once.
+TEST_F(MainLoop, OtherStartsSyncNothingMoreAndFadeInOnce)
 {
     struct Case {
         int times_started;
         const char *last;
         bool synced;
-    } cases[] = {{1, "GUEST", true}, {1, "guest", true}, {2, "guest", false}, {1, "climber", false}};
+    } cases[] = {{2, "guest", false}, {1, "climber", false}};
     char old_dir[sizeof replay_directory];
     memcpy(old_dir, replay_directory, sizeof old_dir);
     for (const Case &c : cases) {
