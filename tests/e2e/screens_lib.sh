@@ -44,15 +44,17 @@ expect_last_profile() {
 
 # The profile folders in the order the game's list takes them (the folder's own order).
 profile_rows() {
-    python3 - <<'PY'
-import os
-for n in os.listdir("profiles"):
-    if not n.startswith(".") and os.path.isfile(os.path.join("profiles", n, n + ".vkp")):
-        print(n)
-PY
+    local n
+    for n in $(ls -U profiles); do
+        case $n in .*) continue ;; esac
+        [ -f "profiles/$n/$n.vkp" ] && echo "$n"
+    done
+    return 0
 }
 # Row of a profile in the chooser: row 0 is "CREATE NEW PROFILE".
 row_of() { profile_rows | grep -nxF "$1" | cut -d: -f1; }
 
 # From the main menu with the cursor on "Play Game": the "Profile" sub-menu, on "View Profile".
 open_profile_menu() { taps Down 2; tap Return; }
+# From a sub-menu: Escape puts the cursor on "Back", a second Escape chooses it.
+leave_sub_menu() { tap Escape; tap Escape 0.6; }
