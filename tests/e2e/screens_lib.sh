@@ -58,3 +58,15 @@ row_of() { profile_rows | grep -nxF "$1" | cut -d: -f1; }
 open_profile_menu() { taps Down 2; tap Return; }
 # From a sub-menu: Escape puts the cursor on "Back", a second Escape chooses it.
 leave_sub_menu() { tap Escape; tap Escape 0.6; }
+# Captures $1 again and again (up to $2 seconds) until the check "$3 $1 ARGS..." passes;
+# a loaded machine draws late. The checks that fail call fail(), so they run in a subshell.
+wait_shot() {
+    local name=$1 secs=$2 check=$3 i
+    shift 3
+    for i in $(seq 1 $((secs * 3))); do
+        capture "$name"
+        ( "$check" "$name" "$@" ) >/dev/null 2>&1 && return 0
+        sleep 0.3
+    done
+    "$check" "$name" "$@"
+}

@@ -14,18 +14,14 @@ only_guest() { [ "$(ls profiles)" = guest ] || fail "$1: profiles are $(ls profi
 cd "$(make_run_copy)"
 . "$SOURCE_DIR/tests/e2e/screens_lib.sh"
 start_game
-sleep 0.8
-capture first_run.png
-dialog_shown first_run.png || fail "no name dialog on the first start"
+wait_shot first_run.png 5 dialog_shown || fail "no name dialog on the first start"
 light first_run.png 480 180                # the dialog's panel
 # The snow of the faded-in menu shows through, darkened (about 240 in the plain menu).
 v=$(red first_run.png 20 440); [ "$v" -gt 40 ] && [ "$v" -lt 130 ] || fail "no dimmed menu behind the dialog: $v"
 xdotool type --delay 30 "my name!"
 sleep 0.3
 press_key Return 0.2
-sleep 0.6
-capture welcome.png
-light welcome.png 320 200                  # the box
+wait_shot welcome.png 3 light 320 200      # the box
 dialog_shown welcome.png && fail "no box after the name"
 press_key Return 0.2
 sleep 0.6
@@ -40,9 +36,11 @@ grep -qxF "Saving profile 'my_name_'" log.txt || fail "my_name_ was not the prof
 
 # The next start does not ask, and finds the new profile.
 start_game
-sleep 0.8
+wait_shot second_start.png 5 light 20 440  # the menu, faded in and not dimmed
+sleep 1
 capture second_start.png
 dialog_shown second_start.png && fail "the second start asked again"
+light second_start.png 20 440
 grep -qxF " loading 'my_name_'" log.txt || fail "my_name_ not loaded: $(grep -F loading log.txt)"
 exit_from_menu
 expect_exit_0 "the second start"
@@ -51,12 +49,10 @@ config_line | grep -qx "lastProfile=my_name_ timesStarted=2" || fail "after the 
 # --- Escape ------------------------------------------------------------------------
 cd "$(make_run_copy)"
 start_game
-sleep 0.8
+wait_shot escape_dialog.png 5 dialog_shown || fail "no name dialog"
 xdotool type --delay 30 "nobody"
 press_key Escape 0.2
-sleep 0.6
-capture oh_well.png
-light oh_well.png 320 200
+wait_shot oh_well.png 3 light 320 200
 press_key Return 0.2
 sleep 0.6
 exit_from_menu
@@ -67,7 +63,7 @@ expect_last_profile guest "after Escape"
 # --- the close button during entry -----------------------------------------------------
 cd "$(make_run_copy)"
 start_game
-sleep 0.8
+wait_shot close_dialog.png 5 dialog_shown || fail "no name dialog"
 xdotool type --delay 30 "leaver"
 sleep 0.3
 "$TOOLS_DIR/wm_close" "$win" || fail "could not send the close message"

@@ -26,8 +26,7 @@ pass_first_run
 open_profile_menu
 tap Down                                      # "Change Profile"
 open_chooser
-capture chooser_open.png
-light chooser_open.png 200 300
+wait_shot chooser_open.png 4 light 200 300
 tap Return 0.6                                # the create row
 xdotool type --delay 30 "climber"
 sleep 0.3

@@ -34,8 +34,7 @@ switch_to guest
 
 open_chooser
 taps Down "$(row_of climber)"
-capture chooser_list.png
-light chooser_list.png 200 300
+wait_shot chooser_list.png 4 light 200 300
 tap Delete 0.6
 capture delete_question.png
 dimmed delete_question.png

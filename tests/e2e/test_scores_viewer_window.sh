@@ -19,10 +19,10 @@ menu_up menu.png || fail "no main menu"
 
 # --- the viewer ----------------------------------------------------------------------
 open_profile_menu
-tap Return 1.5                                # "View Profile", slid in
-capture viewer.png
+tap Return 1                                  # "View Profile"
+rank_icon() { is_rgb "$1" 112 385 154,154,163 || fail "no rank icon left of the panel: $(rgb "$1" 112 385)"; }
+wait_shot viewer.png 4 rank_icon              # slid in: the icon stands at its place
 light viewer.png 300 300                      # the page's panel
-is_rgb viewer.png 112 385 154,154,163 || fail "no rank icon left of the panel: $(rgb viewer.png 112 385)"
 tap a 1.2
 capture viewer_closed.png
 [ "$(red viewer_closed.png 300 300)" != "$(red viewer.png 300 300)" ] || fail "a key did not close the viewer"
@@ -35,17 +35,17 @@ xdotool keydown Return
 sleep 1.5
 capture scores_enter_held.png
 xdotool keyup Return
+wait_shot scores_held.png 4 light 320 200    # up after the held Enter, and not closed by it
 sleep 0.5
 capture scores_held.png
-light scores_held.png 320 200                 # still open after the held Enter
+light scores_held.png 320 200
 xdotool keydown Down
 sleep 5
 xdotool keyup Down
-sleep 0.5
-capture scores_bottom.png
-light scores_bottom.png 300 455; dark scores_bottom.png 300 476   # the sheet's bottom edge
-tap Escape 1.5
-menu_up scores_closed.png || fail "Escape did not close the high scores"
+sheet_bottom() { light "$1" 300 455 && dark "$1" 300 476; }    # the sheet's bottom edge at 470
+wait_shot scores_bottom.png 3 sheet_bottom
+tap Escape 1
+wait_shot scores_closed.png 4 menu_up || fail "Escape did not close the high scores"
 exit_from_menu
 expect_exit_0 "exit after the high scores"
 echo "ok: the profile viewer and the high scores through the real menu"
