@@ -78,8 +78,20 @@ start_classic_game() {
 
 # Leaves the program from the main menu: Escape puts the cursor on "Exit", a second
 # Escape chooses it, a third ends the credits.
+# A press lost on a slow machine is pressed again until the credits show. $1: the log
+# (default: log.txt here, else $dir/log.txt).
 exit_from_menu() {
-    press_key Escape 0.2; sleep 0.4; press_key Escape 0.2; sleep 0.6; press_key Escape 0.2
+    local log=${1:-} i
+    if [ -z "$log" ]; then
+        if [ -f log.txt ]; then log=log.txt; else log="${dir:-.}/log.txt"; fi
+    fi
+    for i in 1 2 3 4 5 6; do
+        press_key Escape 0.2
+        sleep 0.5
+        grep -qF "Showing credits" "$log" 2>/dev/null && break
+    done
+    sleep 0.3
+    press_key Escape 0.2
 }
 
 # Waits (up to $2 seconds) for a line in a file.
