@@ -244,3 +244,55 @@ play_until_death() {
     done
     return 1
 }
+
+# Gives a run folder a fresh "cache/ads.csv" of one ad (written now, so the ad thread
+# takes it as up to date and fetches nothing) and its cached picture. $1 run folder,
+# $2 picture file, $3 the ad's link. The picture's address names it "cache/<its name>".
+write_ad_cache() {
+    local dir=$1 picture=$2 link=$3 name
+    name=$(basename "$picture")
+    mkdir -p "$dir/cache"
+    cp "$picture" "$dir/cache/$name"
+    printf '%s,%s,%.1f\n' "http://127.0.0.1:9/posters/$name" "$link" 1 >"$dir/cache/ads.csv"
+}
+
+# Starts the game in a run folder with output to out.txt, past the first start (a
+# tower.cfg from the game's own save, full screen when $2 is 1), and waits for the menu.
+# Sets game_pid; extra arguments go to the environment of the game (NAME=VALUE).
+start_at_menu() {
+    local dir=$1 full=${2:-0}
+    shift 2 || shift $#
+    (cd "$dir" && "$TOOLS_DIR/write_config" "$full") || fail "write_config failed"
+    (cd "$dir" && exec env "$@" ./vorlaken >out.txt 2>&1) &
+    game_pid=$!
+    _cleanup_pids+=("$game_pid")
+    wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
+    wait_window >/dev/null || fail "no window"
+    sleep 1
+}
+
+# Ends a game started by start_at_menu from the main menu and checks its status.
+quit_from_menu() {
+    local i rc
+    exit_from_menu
+    for i in $(seq 1 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end from the menu"
+    set +e; wait "$game_pid"; rc=$?; set -e
+    [ "$rc" = 0 ] || fail "exit status $rc"
+}
+
+# Prints how many pixels of the box x0,y0-x1,y1 (inclusive) differ by more than $tol
+# between two screen captures. $1 $2 PNG files.
+count_changed_pixels() {
+    python3 "$SOURCE_DIR/tests/tools/pixels.py" diff "$@"
+}
+
+# Stops a game started by start_at_menu without its shutdown. The library's own signal
+# handler shuts down from inside the signal and may never return: KILL after 5 s.
+stop_game() {
+    local i
+    kill "$game_pid" 2>/dev/null || true
+    for i in $(seq 1 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+}
