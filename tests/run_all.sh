@@ -6,12 +6,12 @@
 #                    under the sanitizers); unit, e2e and golden tests, then the window
 #                    tests, many side by side (they mostly sleep, each on its own Xvfb)
 # The fuzz targets halt on undefined behaviour too. FUZZ_SECONDS (default 10, 0 skips)
-# is each fuzz target's run time; WINDOW_JOBS (default 6) how many window tests run at once.
+# is each fuzz target's run time; WINDOW_JOBS (default 3) how many window tests run at once.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-10}
-window_jobs=${WINDOW_JOBS:-6}
+window_jobs=${WINDOW_JOBS:-3}
 
 # elapsed time of each step, for the CI log
 phase() { echo "=== [$(date -u +%T), ${SECONDS}s] $*"; }

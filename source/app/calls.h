@@ -15,6 +15,22 @@ struct Tplayer;
 struct Tcontrol;
 struct Tplay_state;
 
+// What the results screen shows of a finished game, and the initials it gives back.
+struct Tresults_view {
+    int logo;              // object number of the panel's picture in the main data file
+    int qualify[15];       // place in each high-score table, 1 to 5, or 0
+    int qualify_value[15]; // the game's value in each category
+    int got_high;          // sum of qualify (0 after a playback)
+    int show_q;            // the badges: a recorded classic game
+    int initials_mode;     // a guest types three initials
+    int recorded;          // the game was played, not played back
+    int custom;            // a custom game
+    int is_guest;
+    int current_rank_id;   // the rank before the game
+    int new_rank_id;       // and after its bookkeeping
+    char initials[3];      // out: A to Z, blank or "."
+};
+
 // Every entry may be null; null is the neutral answer named beside it.
 struct Tplatform_calls {
     // sound: the library's voices (null: silent, no voice)
@@ -42,9 +58,13 @@ struct Tplatform_calls {
     void (*clear_screen)();
     // F1 held: saves a screenshot of bmp and waits for F1's release; answers 1 when taken.
     int (*screenshot)(BITMAP *bmp);
-    // The results screens, high scores and the post-game replay menu after a game that
-    // reached them; answers play's result (1 "Play Again"). Null: 0.
-    int (*results)(int played_back);
+    // The results screen of a game that reached it: fills v->initials when it ends;
+    // 1 when it ended, 0 on the close button. Null: nothing shown, as if it ended at once.
+    int (*results_screen)(Tresults_view *v);
+    // The new start floor announced, after a recorded classic game. Null: none shown.
+    void (*unlock_screen)();
+    // The post-game replay menu; 1 "Play Again". Null: 0.
+    int (*replay_menu)();
 
     // keys
     // Fills c->flags for this step. Null: no key pressed.

@@ -1,5 +1,6 @@
 // Command-line handling of start-up.
 #include "app/commandline.h"
+#include "platform/platform.h"
 
 #include "platform/directories.h"
 #include "replay/game_data.h"
@@ -29,7 +30,7 @@ const Switch report_switches[] = {
 void show_message(const std::string &text)
 {
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    allegro_message("%s", text.c_str());
+    platform_message_box(text);
 }
 
 void print_check_error(const char *file)

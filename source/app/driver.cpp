@@ -5,6 +5,7 @@
 #include <allegro.h>
 
 #include "app/calls.h"
+#include "ui/post_game.h"
 #include "platform/file_select.h"
 #include "app/globals.h"
 #include "characters/characters.h"
@@ -15,7 +16,9 @@
 #include "platform/directories.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "ui/dialogs.h"
 #include "ui/pause.h"
+#include "ui/results.h"
 
 static int load_chosen_character()
 {
@@ -89,7 +92,10 @@ void install_platform_calls()
     c.load_character = load_chosen_character;
     c.release_character = [] { return destroy_custom_data(&custom); };
     c.log_line = [](const char *line) { log2file("%s", line); };
+    c.results_screen = results_screen;
+    c.unlock_screen = unlock_screen;
+    c.replay_menu = do_replay_menu;
     // alerts
-    // the failed-save box stays unset as before: the library's message box blocks under X11
+    c.alert = [](const char *title, const char *text) { my_alert(title, text, 0, 1); };
     c.character_alert = custom_alert_box;
 }

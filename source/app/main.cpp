@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     if (!init_game(argc, argv)) {
         if (!dropped_file_is_not_a_replay) {
             log2file("* Failed to initialize the game *");
-            allegro_message("Failed to initialize the game.");
+            platform_message_box("Failed to initialize the game.");
         }
         log2file("Cleaning up Allegro");
         uninit_game();

@@ -12,6 +12,7 @@
 #include "app/loading.h"
 #include "characters/characters.h"
 #include "characters/custom.h"
+#include "data/data_digest.h"
 #include "data/datafile_ids.h"
 #include "data/password.h"
 #include "draw/screen.h"
@@ -28,6 +29,7 @@
 #include "sim/game.h"
 #include "sim/player.h"
 #include "ui/menu.h"
+#include "ui/menu_tables.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,23 +48,16 @@ static int fail_startup(const char *log_line, const std::string &message)
     if (log_line)
         log2file("%s", log_line);
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    allegro_message("%s", message.c_str());
+    platform_message_box(message);
     return 0;
 }
 
 static void init_option_captions()
 {
-    static const char *const eyecandy[] = {"Lots", "Some", "None"};
-    static const char *const speeds[] = {"Insane", "Fastest", "Faster", "Fast", "Hasty", "Normal"};
-    static const char *const sizes[] = {"Wide", "Normal", "Shorter", "Shortest", "Tiny"};
-    static const char *const gravities[] = {"Helium", "Normal", "Heavy"};
     play_char.value = 0;
     play_char.max = 0;
     play_char.bmp = nullptr;
-    set_selection_captions(&eyecandy_selection, 0, 3, eyecandy);
-    set_selection_captions(&scroll_speed_selection, 0, 6, speeds);
-    set_selection_captions(&floor_size_selection, 2, 5, sizes);
-    set_selection_captions(&gravity_selection, 0, 3, gravities);
+    set_menu_captions();
 }
 
 static int set_graphics_mode()
@@ -95,12 +90,22 @@ static void draw_logo(BITMAP *logo)
     destroy_bitmap(copy);
 }
 
+// The library's loader crashes on a damaged data file rather than failing: each file is
+// compared with the digest the build recorded before the library reads it.
+static bool data_file_intact(const char *name)
+{
+    if (data_file_verified("data/", name))
+        return true;
+    log2file(" data/%s is damaged or missing", name);
+    return false;
+}
+
 static int show_loader()
 {
     char pwd[] = VORLAKEN_LOADER_PASSWORD;
     set_color_conversion(COLORCONV_NONE);
     packfile_password(pwd);
-    DATAFILE *loader = load_datafile("data/loading.dat");
+    DATAFILE *loader = data_file_intact("loading.dat") ? load_datafile("data/loading.dat") : nullptr;
     log2file("Loading loader");
     if (!loader) {
         packfile_password(nullptr);
@@ -142,7 +147,8 @@ static int load_main_datafile()
     set_color_conversion(COLORCONV_TOTAL);
     draw_progress_bar();
     packfile_password(init_string);
-    data = load_datafile_callback("data/data.dat", datafile_callback_slow);
+    data = data_file_intact("data.dat") ? load_datafile_callback("data/data.dat", datafile_callback_slow)
+                                        : nullptr;
     if (!data) {
         packfile_password(nullptr);
         return fail_startup(" *** failed", "Failed to load datafile.");
@@ -182,7 +188,7 @@ static void load_sounds()
     draw_progress_bar();
     log2file(" loading sounds");
     packfile_password(init_string);
-    sfx = load_datafile_callback("data/sfx15.dat", datafile_callback);
+    sfx = data_file_intact("sfx15.dat") ? load_datafile_callback("data/sfx15.dat", datafile_callback) : nullptr;
     packfile_password(nullptr);
     if (!sfx) {
         log2file(" could not load data/sfx15.dat");
@@ -219,8 +225,7 @@ static void set_menu_values()
     gravity_selection.value = options.gravity;
     floor_size_selection.value = options.floor_size;
     scroll_speed_selection.value = options.start_speed;
-    floors.max = profile->best_floor >= 1000 ? 9 : profile->best_floor / 100;
-    floors.value = MIN(floors.max, profile->start_floor);
+    set_start_floor_choice(profile);
 }
 
 static void loading_wait()
@@ -270,7 +275,9 @@ int init_game(int argc, char **argv)
     }
 
     if (!vkrcheck) {
-        options.timesStarted++;
+        // saturates: the count is stored as a signed 32-bit field
+        if (options.timesStarted < INT32_MAX)
+            options.timesStarted++;
         log2file("Game started %d times", options.timesStarted);
         if (!set_graphics_mode())
             return 0;

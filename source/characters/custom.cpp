@@ -7,6 +7,8 @@
 #include "app/calls.h"
 #include "characters/character_sounds.h"
 #include "platform/directories.h"
+#include "platform/picture_check.h"
+#include "platform/regular_file.h"
 #include "platform/sound.h"
 
 Tcustom custom;
@@ -155,7 +157,7 @@ static std::string value_path(const char *name, const char *tag, const std::stri
 // Opens the text file, finds the value of tag and closes the file again.
 static bool find_value_path(const char *name, const char *tag, std::string &path)
 {
-    FILE *f = fopen(character_text_path(name).c_str(), "r");
+    FILE *f = fopen_regular(character_text_path(name).c_str(), "r");
     if (!f)
         return false;
     std::string value;
@@ -212,6 +214,11 @@ static int magenta(int depth)
 // pink as entry 0, others come in at the current colour conversion.
 static BITMAP *load_sheet(const std::string &path, RGB *pal)
 {
+    // The header is looked at first: the library would trust any size it states.
+    if (!picture_file_fits(path.c_str())) {
+        alert_path("failed depth loading: %s", path, "character will be skipped");
+        return NULL;
+    }
     int conversion = get_color_conversion();
     set_color_conversion(COLORCONV_NONE);
     BITMAP *probe = load_bitmap(path.c_str(), pal);
@@ -450,7 +457,7 @@ static BITMAP *packed_preview(const std::string &path, RGB *pal)
 BITMAP *load_character_bmp(const char *name, int *uses_datafile, RGB *pal)
 {
     std::string txt = character_text_path(name);
-    FILE *f = fopen(txt.c_str(), "r");
+    FILE *f = fopen_regular(txt.c_str(), "r");
     if (!f) {
         log2file("Could not open %s", txt.c_str());
         return NULL;
@@ -515,9 +522,12 @@ static bool has_extension(const char *path, const char *ext)
 SAMPLE *loadCustomSoundFILE(const char *tag, const char *filename)
 {
     log2file("   %-12s loading sound %s", tag, filename);
-    if (has_extension(filename, "ogg"))
-        return logg_load(filename);
-    SAMPLE *s = load_sample(filename);
+    SAMPLE *s = nullptr;
+    if (is_regular_file(filename)) {
+        if (has_extension(filename, "ogg"))
+            return logg_load(filename);
+        s = load_sample(filename);
+    }
     if (!s)
         log2file("   %-12s could not open %s", tag, filename);
     return s;
@@ -597,7 +607,7 @@ static void load_sound_line(Tcustom *c, const std::string &line)
 
 int load_sounds(Tcustom *c)
 {
-    FILE *f = fopen(character_text_path(c->name).c_str(), "r");
+    FILE *f = fopen_regular(character_text_path(c->name).c_str(), "r");
     if (!f)
         return 0;
 

@@ -2,6 +2,7 @@
 // check mode never depend on what is drawn.
 #include "draw/frame.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/control.h"
@@ -193,6 +194,16 @@ Tsprite_choice choose_player_sprite(Tplayer *p, int map_offset, int logic, const
     return c;
 }
 
+void rotate_sprite_at(BITMAP *bmp, BITMAP *sprite, int x, int y, fixed angle)
+{
+    // The library's inline rotate_sprite shifts x and y left, undefined for negative ones:
+    // the same call with the fixed-point centre made by multiplication.
+    const fixed cx = (fixed)((int64_t)x * 0x10000 + (int64_t)sprite->w * 0x10000 / 2);
+    const fixed cy = (fixed)((int64_t)y * 0x10000 + (int64_t)sprite->h * 0x10000 / 2);
+    bmp->vtable->pivot_scaled_sprite_flip(bmp, sprite, cx, cy, sprite->w * 0x8000, sprite->h * 0x8000,
+                                          angle, 0x10000, FALSE);
+}
+
 static void draw_player(BITMAP *bmp, Tplayer *p, int map_offset)
 {
     int widths[CUSTOM_FRAMES], heights[CUSTOM_FRAMES];
@@ -203,7 +214,7 @@ static void draw_player(BITMAP *bmp, Tplayer *p, int map_offset)
     }
     const Tsprite_choice c = choose_player_sprite(p, map_offset, logic_count.load(), widths, heights);
     BITMAP *f = custom.frame[c.frame];
-    if (c.rotated) rotate_sprite(bmp, f, c.x, c.y, p->angle);
+    if (c.rotated) rotate_sprite_at(bmp, f, c.x, c.y, p->angle);
     else if (c.mirrored) draw_sprite_h_flip(bmp, f, c.x, c.y);
     else draw_sprite(bmp, f, c.x, c.y);
 }
@@ -243,7 +254,7 @@ static void draw_clock(BITMAP *bmp)
         dx = (lc + 2) % 3 - 1;
         dy = (lc + 3) % 3 - 1;
     }
-    rotate_sprite(bmp, obj(DATA_CLOCK_HAND), 34 + dx, 28 + dy, clock_hand_angle(clock_angle));
+    rotate_sprite_at(bmp, obj(DATA_CLOCK_HAND), 34 + dx, 28 + dy, clock_hand_angle(clock_angle));
 }
 
 // Right-aligned so that it ends at x 630, with a black shadow one pixel right and down.

@@ -17,6 +17,10 @@ void present_frame(BITMAP *bmp, int shake_offset);
 // Answers 1 when a screenshot was taken.
 int screenshot_on_f1(BITMAP *bmp);
 
+// rotate_sprite for any x and y, negative ones included (the library's inline one shifts
+// them left).
+void rotate_sprite_at(BITMAP *bmp, BITMAP *sprite, int x, int y, fixed angle);
+
 // The pieces of draw_frame that choose rather than draw, for the tests.
 
 // Background stripe kinds in use at the player's floor.

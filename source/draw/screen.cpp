@@ -132,9 +132,10 @@ void take_screenshot(BITMAP *bmp)
         save_bitmap(name, bmp, pal);
     }
 
-    while (key[KEY_F1]) {
+    // the window's close button ends the wait too, so a held F1 cannot keep the game up
+    while (key[KEY_F1] && !closeButtonClicked) {
         if (keyboard_needs_poll())
             poll_keyboard();
-        rest(2);
+        platform_rest(2);
     }
 }

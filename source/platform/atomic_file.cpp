@@ -42,15 +42,66 @@ int save_bytes_atomically(const char *path, const void *bytes, size_t len)
     return save_file_atomically(path, "wb", [&](FILE *f) { return fwrite(bytes, 1, len, f) == len; });
 }
 
+// The writer's bytes go to memory first: a packed file's close does not tell whether its
+// last blocks reached the disk, so the packed file is read back and compared instead.
+namespace {
+struct Memory_sink {
+    std::string bytes;
+};
+int sink_close(void *) { return 0; }
+int sink_getc(void *) { return EOF; }
+int sink_ungetc(int, void *) { return EOF; }
+long sink_fread(void *, long, void *) { return 0; }
+int sink_putc(int c, void *u)
+{
+    static_cast<Memory_sink *>(u)->bytes += (char)c;
+    return c & 255;
+}
+long sink_fwrite(const void *p, long n, void *u)
+{
+    if (n > 0) static_cast<Memory_sink *>(u)->bytes.append((const char *)p, (size_t)n);
+    return n;
+}
+int sink_fseek(void *, int) { return -1; }
+int sink_feof(void *) { return 0; }
+int sink_ferror(void *) { return 0; }
+const PACKFILE_VTABLE sink_vtable = {sink_close, sink_getc,  sink_ungetc, sink_fread, sink_putc,
+                                     sink_fwrite, sink_fseek, sink_feof,   sink_ferror};
+
+// The packed file at path holds exactly bytes.
+bool reads_back_as(const std::string &path, const char *mode, const std::string &bytes)
+{
+    std::string read_mode(mode);
+    for (char &c : read_mode)
+        if (c == 'w') c = 'r';
+    PACKFILE *pf = pack_fopen(path.c_str(), read_mode.c_str());
+    if (!pf)
+        return false;
+    std::string back(bytes.size() + 1, '\0');
+    long got = pack_fread(&back[0], (long)back.size(), pf);
+    bool same = !pack_ferror(pf) && got == (long)bytes.size() && back.compare(0, bytes.size(), bytes) == 0;
+    pack_fclose(pf);
+    return same;
+}
+} // namespace
+
 int save_packfile_atomically(const char *path, const char *mode,
                              const std::function<bool(PACKFILE *)> &write)
 {
+    Memory_sink sink;
+    PACKFILE *mem = pack_fopen_vtable(&sink_vtable, &sink);
+    if (!mem)
+        return ATOMIC_NOT_CREATED;
+    bool ok = write(mem);
+    pack_fclose(mem);
+
     std::string temp = atomic_temp_path(path);
     PACKFILE *pf = pack_fopen(temp.c_str(), mode);
     if (!pf)
         return ATOMIC_NOT_CREATED;
-    bool ok = write(pf);
-    // Closing writes the last packed block: its failure is a failed save too.
+    ok = ok && pack_fwrite(sink.bytes.data(), (long)sink.bytes.size(), pf) == (long)sink.bytes.size();
+    ok = !pack_ferror(pf) && ok;
     ok = pack_fclose(pf) == 0 && ok;
+    ok = ok && reads_back_as(temp, mode, sink.bytes);
     return commit(temp, path, ok);
 }

@@ -12,6 +12,18 @@ int platform_load_crash_reporter(const char *)
     return 0;
 }
 
+std::string message_box_text(const std::string &text)
+{
+    if (text.size() <= MESSAGE_BOX_MAX_TEXT)
+        return text;
+    return text.substr(0, MESSAGE_BOX_MAX_TEXT - 3) + "...";
+}
+
+void platform_message_box(const std::string &text)
+{
+    allegro_message("%s", message_box_text(text).c_str());
+}
+
 int platform_start_library()
 {
     if (allegro_init() == 0)

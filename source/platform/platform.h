@@ -2,6 +2,17 @@
 // library, socket start-up, the program's own path, the display-less fallback.
 #pragma once
 #include <cstddef>
+#include <string>
+
+// The longest text a message box is given: the library's X11 box reads past its buffer for
+// texts near 4096 bytes.
+constexpr size_t MESSAGE_BOX_MAX_TEXT = 1000;
+
+// text, cut to MESSAGE_BOX_MAX_TEXT characters ending in "..." when it is longer.
+std::string message_box_text(const std::string &text);
+
+// Shows text in the library's message box, cut to a safe length.
+void platform_message_box(const std::string &text);
 
 // The crash-report library does not exist here: answers 0 (not loaded).
 int platform_load_crash_reporter(const char *name);

@@ -110,7 +110,7 @@ static void restore_mode(int old_windowed, const PALETTE pal)
         log2file(" *** failed");
         window = -1;
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-        allegro_message("Failed to set graphics mode.");
+        platform_message_box("Failed to set graphics mode.");
         exit_through_shutdown(1);
     }
     set_palette(pal);

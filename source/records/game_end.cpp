@@ -7,12 +7,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/calls.h"
 #include "app/globals.h"
+#include "data/datafile_ids.h"
 #include "platform/directories.h"
+#include "platform/sound.h"
+#include "records/hisc.h"
+#include "records/options.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
+#include "records/stats.h"
 #include "replay/replay.h"
 #include "sim/game.h"
 #include "sim/play_steps.h"
@@ -48,19 +58,37 @@ std::string best_replay_name(const char *handle, const char *suffix)
     return name;
 }
 
-// A new personal best of the given slot: the new replay first, then the old file goes.
+// Old personal-best replays that the profile no longer names: they go only once the
+// profile naming the new ones is stored, so that a stored profile never names a deleted file.
+static std::vector<std::string> replaced_best_replays;
+
+// A new personal best of the given slot: its replay is saved under the new name, and the
+// profile names it only when the save worked (else the old file and name stay).
 static void keep_best_replay(int slot, const std::string &name)
 {
+    new_personal_best[slot] = 1;
+    if (save_replay(replay_directory, name.c_str(), demo, rec_pos + 2, 1) < 0)
+        return;
     char old_name[32];
     memcpy(old_name, profile->best_replay_names[slot], sizeof old_name);
     old_name[31] = 0;
     strncpy(profile->best_replay_names[slot], name.c_str(), 31);
     profile->best_replay_names[slot][31] = 0;
-    save_replay(replay_directory, profile->best_replay_names[slot], demo, rec_pos + 2, 1);
-    if (old_name[0] && strcmp(old_name, profile->best_replay_names[slot]) != 0 &&
-        is_plain_replay_name(old_name))
-        myDeleteFile(replay_directory, old_name);
-    new_personal_best[slot] = 1;
+    if (old_name[0] && strcmp(old_name, profile->best_replay_names[slot]) != 0)
+        replaced_best_replays.push_back(old_name);
+}
+
+// After the profile was stored: the replaced replays that no slot names any more.
+static void delete_replaced_best_replays()
+{
+    for (std::string &old : replaced_best_replays) {
+        bool named = false;
+        for (const auto &slot : profile->best_replay_names)
+            named = named || strncmp(slot, old.c_str(), sizeof slot) == 0;
+        if (!named && is_plain_replay_name(old.c_str()))
+            myDeleteFile(replay_directory, &old[0]);
+    }
+    replaced_best_replays.clear();
 }
 
 static void count_personal_bests(const Tplayer *p)
@@ -104,11 +132,11 @@ static void count_game_in_profile(const Tplayer *p)
     }
 }
 
-static void save_current_profile()
+static int save_current_profile()
 {
-    if (!profile) return;
+    if (!profile) return -1;
     syncProfileFromOptions();
-    save_profile(profile);
+    return save_profile(profile);
 }
 
 static void save_last_game()
@@ -127,12 +155,107 @@ static void save_last_game()
 }
 
 // The common exit of every path that showed or played something.
-static int leave_play(int result)
+static int leave_play_as(int recorded, int result)
 {
-    if (recording) game_sound(speaker[2], 0, 0);
+    if (recorded) game_sound(speaker[2], 0, 0);
     stop_game_sounds();
     if (platform_calls.clear_screen) platform_calls.clear_screen();
     return result;
+}
+
+static int leave_play(int result) { return leave_play_as(recording, result); }
+
+int start_floor_unlocked(int floor, int old_unlocked)
+{
+    // the start floors end at 9: a game past floor 1000 still unlocks it
+    return std::min(floor / 100, 9) > old_unlocked;
+}
+
+void game_category_values(const Tplayer *p, int values[15])
+{
+    values[0] = 10 * p->level + p->score;
+    values[1] = p->best_combo;
+    values[2] = p->level;
+    values[3] = p->biggest_lost_combo;
+    values[4] = p->no_combo_top_floor;
+    for (int k = 0; k < 5; k++) {
+        values[5 + k] = p->ccc[k];
+        values[10 + k] = p->jcTop[k];
+    }
+}
+
+static void enter_high_scores(const Tresults_view *v, const char *name)
+{
+    for (int i = 0; i < NUM_HISC_TABLES; i++) {
+        if (v->qualify[i] <= 0 || !hisc_tables[i]) continue;
+        enter_hisc_table(hisc_tables[i], (unsigned)v->qualify_value[i], name);
+        sort_hisc_table(hisc_tables[i]);
+    }
+}
+
+// Qualification, the results screens, the high scores, the settings file and the post-game
+// menu. The kind of game is taken first: "Watch Replay" runs a nested game that resets
+// recording, ps and gameData before this game's exit.
+static int show_results(const Tplayer *p)
+{
+    const int recorded = recording;
+    const int custom = is_playing_custom_game;
+    const int classic_recorded = recorded && !custom;
+    const int floor = p->level;
+    const int old_unlocked = ps.oldUnlockedFloors;
+    const int guest = !profile || strcasecmp(profile->handle, "guest") == 0;
+
+    Tresults_view v = Tresults_view();
+    game_category_values(p, v.qualify_value);
+    for (int i = 0; i < NUM_HISC_TABLES; i++) {
+        v.qualify[i] = hisc_tables[i] ? qualify_hisc_table(hisc_tables[i], (unsigned)v.qualify_value[i]) : 0;
+        v.got_high += v.qualify[i];
+    }
+    if (!recorded) v.got_high = 0;
+    v.logo = classic_recorded && v.got_high > 0 ? DATA_RESULTS_LOGO_HIGH : DATA_RESULTS_LOGO;
+
+    if (v.got_high && !custom) {
+        log2file(" player qualified for highscore");
+        game_sound(sounds[7], 0, 0);
+    } else {
+        log2file(" player did not qualify for highscore");
+        game_sound(speaker[1], 0, 0);
+    }
+
+    v.show_q = classic_recorded;
+    v.initials_mode = guest && v.got_high && !custom && recorded;
+    v.recorded = recorded;
+    v.custom = custom;
+    v.is_guest = guest;
+    v.current_rank_id = ps.current_rank_id;
+    v.new_rank_id = profile ? get_rank_id(profile) : 0;
+    memset(v.initials, '.', sizeof v.initials);
+
+    const int ended = platform_calls.results_screen ? platform_calls.results_screen(&v) : 1;
+    if (!ended) {
+        // a registered profile's results need no input, so they still count; shutdown
+        // saves the tables. A guest's unfinished initials enter nothing.
+        if (classic_recorded && !guest) enter_high_scores(&v, profile->handle);
+        stop_game_sounds();
+        return 0;
+    }
+
+    if (classic_recorded) {
+        char initials[4] = {v.initials[0], v.initials[1], v.initials[2], 0};
+        enter_high_scores(&v, guest ? initials : profile->handle);
+        if (start_floor_unlocked(floor, old_unlocked) && platform_calls.unlock_screen)
+            platform_calls.unlock_screen();
+    }
+
+    save_config();
+    stop_game_sounds();
+    int result = 0;
+    if (recorded) {
+        in_replay_menu = 1;
+        result = platform_calls.replay_menu ? platform_calls.replay_menu() : 0;
+        in_replay_menu = 0;
+    }
+    return leave_play_as(recorded, result);
 }
 
 int play_finish()
@@ -167,15 +290,16 @@ int play_finish()
         if (demo) write_results_into_replay(demo, p);
         count_game_in_profile(p);
         make_folders(replay_directory);
+        // the new files first, then the profile naming them, then what it no longer names
+        replaced_best_replays.clear();
         if (!is_playing_custom_game && profile && demo) count_personal_bests(p);
         if (demo) save_last_game();
-        save_current_profile();
+        if (save_current_profile() == 0) delete_replaced_best_replays();
+        replaced_best_replays.clear();
         if (close_requested()) return leave_play(0);
     }
 
-    int result = platform_calls.results ? platform_calls.results(!recording) : 0;
-    if (!recording) result = 0;
-    return leave_play(result);
+    return show_results(p);
 }
 
 int play()

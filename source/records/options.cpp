@@ -4,6 +4,7 @@
 #include "data/le_codec.h"
 #include "platform/atomic_file.h"
 #include "platform/directories.h"
+#include "platform/regular_file.h"
 #include "records/hisc.h"
 #include "records/profile.h"
 #include "ui/replay_browser.h"
@@ -164,7 +165,8 @@ int load_config()
     char path[256];
     get_configfile_path(path, sizeof path);
     log2file("Loading config file");
-    PACKFILE *pf = pack_fopen(path, "rp");
+    // a FIFO in its place would block the open
+    PACKFILE *pf = is_regular_file(path) ? pack_fopen(path, "rp") : nullptr;
     if (!pf) {
         log2file(" *** failed");
         log2file("Resetting to default config");

@@ -5,6 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/control.h"
 #include "platform/directories.h"
+#include "platform/regular_file.h"
 #include "app/globals.h"
 
 #include <allegro.h>
@@ -305,6 +306,20 @@ Tprofile *parse_profile_file(const unsigned char *buf, size_t len, Tcontrol *con
     return p;
 }
 
+// Far above a profile file's size: what a damaged file keeps of itself.
+static const size_t PROFILE_KEEP_LIMIT = 1 << 20;
+
+// A profile that does not load is about to be replaced by a new one: its bytes are kept as
+// "<handle>.vkp.bad" first (an older one is replaced), so a damaged record can be looked at.
+static void keep_damaged_profile(const std::string &file, const std::string &bytes)
+{
+    std::string bad = file + ".bad";
+    if (save_bytes_atomically(bad.c_str(), bytes.data(), bytes.size()) == ATOMIC_SAVED)
+        log2file(" damaged profile kept as \"%s\"", bad.c_str());
+    else
+        log2file(" *** failed to keep damaged profile as \"%s\"", bad.c_str());
+}
+
 Tprofile *load_profile(const char *handle)
 {
     if (!checked_handle(handle))
@@ -312,13 +327,20 @@ Tprofile *load_profile(const char *handle)
     std::string dir, file;
     if (!profile_paths(handle, &dir, &file, nullptr))
         return nullptr;
-    FILE *f = fopen(file.c_str(), "rb");
+    FILE *f = fopen_regular(file.c_str(), "rb");
     if (!f)
         return nullptr;
-    unsigned char buf[PROFILE_FILE_SIZE];
-    size_t got = fread(buf, 1, sizeof buf, f);
+    // The whole file, so that a damaged one can be kept as it was.
+    std::string bytes;
+    unsigned char chunk[4096];
+    size_t n;
+    while (bytes.size() < PROFILE_KEEP_LIMIT && (n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append((const char *)chunk, n);
     fclose(f);
-    return parse_profile_file(buf, got, get_controls());
+    Tprofile *p = parse_profile_file((const unsigned char *)bytes.data(), bytes.size(), get_controls());
+    if (!p)
+        keep_damaged_profile(file, bytes);
+    return p;
 }
 
 void delete_profile(const char *handle)

@@ -70,6 +70,8 @@ void syncOptionsFromProfile()
     snd_volume_slider.value = options.snd_volume;
     msc_volume_slider.value = options.msc_volume;
     eyecandy_selection.value = options.flash;
+    // the new profile's own start floor, before the menu writes the choice back into it
+    set_start_floor_choice(profile);
     set_current_avatar();
     char dir[1024];
     get_profile_dir_for_profile(dir, sizeof dir, profile->handle);

@@ -195,7 +195,23 @@ std::string xml_escape(const std::string &text)
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&apos;"; break;
-        default: out += c;
+        default: {
+            const unsigned char u = (unsigned char)c;
+            char ref[16];
+            if (u == '\t' || u == '\n' || u == '\r' || u >= 0x7F) {
+                // kept as characters (bytes of 128 and above read as Latin-1), written as
+                // references so the report stays plain ASCII
+                snprintf(ref, sizeof ref, "&#x%X;", u);
+                out += ref;
+            } else if (u < 0x20) {
+                // XML has no way to hold the other control characters, not even as a
+                // reference: each is written as its visible symbol (U+2400 + code)
+                snprintf(ref, sizeof ref, "&#x%X;", 0x2400u + u);
+                out += ref;
+            } else {
+                out += c;
+            }
+        }
         }
     }
     return out;

@@ -5,6 +5,7 @@
 #include "data/le_codec.h"
 #include "platform/atomic_file.h"
 #include "platform/directories.h"
+#include "platform/regular_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -220,7 +221,7 @@ int replay_settings_valid(const Treplay *r)
 
 Treplay *load_replay(const char *filename)
 {
-    FILE *f = fopen(filename, "rb");
+    FILE *f = fopen_regular(filename, "rb");
     if (!f)
         return nullptr;
     uint8_t head[REPLAY_HEADER_BYTES];
@@ -328,7 +329,7 @@ int save_replay(const char *path, const char *file, Treplay *r, int size, int ma
 
 int get_replay_property(const char *filename, int property)
 {
-    FILE *f = fopen(filename, "rb");
+    FILE *f = fopen_regular(filename, "rb");
     if (!f) {
         log2file("Couldn't open %s", filename);
         return 0;

@@ -123,6 +123,11 @@ void fall_step(Tplay_state *s, Tplayer *p)
         game_sound(speaker[1], 0, 0);
         s->game_over = 2;
     }
+    fall_thud_step(s, p);
+}
+
+void fall_thud_step(Tplay_state *s, Tplayer *p)
+{
     if (s->falling) s->falling++;
     if (s->falling > 5 * p->level || s->falling > 250) {
         game_sound(sounds[6], 0, 1);

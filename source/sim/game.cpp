@@ -90,6 +90,8 @@ void stop_game_sounds()
     stop_timing_voice();
 }
 
+int check_passes = 0;
+
 int new_game()
 {
     sim_log(" init new game");
@@ -98,6 +100,7 @@ int new_game()
     rec_pos = 0;
     rec_closed = 0;
     rec_passes_without_keys = 0;
+    check_passes = 0;
     for (int i = 0; i < 5; i++) bg_stripe_ids[i] = 0;
     last_stripe_y = 0;
 
@@ -401,6 +404,8 @@ int play_pass()
 
     // a replay whose records are used up ends once the player has not died for long
     if (vkrcheck && !recording && p->dead == 0 && rec_passes_without_keys >= CHECK_PASSES_AFTER_KEYS)
+        ps.playing = 0;
+    if (vkrcheck && !recording && ++check_passes >= CHECK_PASS_LIMIT)
         ps.playing = 0;
 
     if (!vkrcheck) {

@@ -38,6 +38,11 @@ extern int fast_fast_forward; // playback runs 32 passes per drawn pass
 // within this many further passes.
 #define CHECK_PASSES_AFTER_KEYS 3000
 #define RECORD_CAPACITY 64000
+// A check run plays at most this many passes (24 hours of play at 50 per second, far above
+// any honest game, about half a second of checking): a crafted replay of huge pass counts
+// cannot hold a server that checks replays. The report then tells what was reached.
+#define CHECK_PASS_LIMIT 4320000
+extern int check_passes; // passes of the current check run
 
 // The state of play that lives across passes (play's locals); the pause screens, the
 // playback keys, the frame drawing and the results read and change it.

@@ -14,6 +14,8 @@ void floor_reached_step(Tplay_state *s, Tplayer *p);
 // Answers 1 when the player died in this pass.
 int death_step(Tplay_state *s, Tplayer *p);
 void fall_step(Tplay_state *s, Tplayer *p);
+// The fall without the game-over call: the counter, then the thud and the shake.
+void fall_thud_step(Tplay_state *s, Tplayer *p);
 void celebration_step(Tplay_state *s, Tplayer *p);
 // Moves every current run of equal jumps into the best runs and clears it.
 void break_jump_runs(Tplayer *p);

@@ -105,7 +105,7 @@ void set_menu_captions()
     static const char *const gravities[] = {"Helium", "Normal", "Heavy"};
     set_selection_captions(&eyecandy_selection, 0, 3, eyecandy);
     set_selection_captions(&scroll_speed_selection, 0, 6, speeds);
-    set_selection_captions(&floor_size_selection, 0, 5, sizes);
+    set_selection_captions(&floor_size_selection, 2, 5, sizes);
     set_selection_captions(&gravity_selection, 0, 3, gravities);
 }
 

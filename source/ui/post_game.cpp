@@ -26,9 +26,6 @@ static int run_replay_menu()
 }
 int (*replay_menu_runner)() = run_replay_menu;
 
-// Filled by the results screen; the menu keeps its banner moving.
-char summary_scroller_message[5120];
-
 namespace {
 
 enum Tform_status { FORM_NAME, FORM_FILE, FORM_COMMENT, FORM_SAVE, FORM_LEAVE };

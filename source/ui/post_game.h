@@ -3,8 +3,7 @@
 #pragma once
 #include <allegro.h>
 
-// The summary line of the results, scrolling at the top of the post-game screen.
-extern char summary_scroller_message[5120];
+#include "ui/scroller.h"   // summary_scroller_message, filled by the results screen
 
 // 1 when "Play Again" was chosen, else 0 ("Main Menu" or the close button).
 int do_replay_menu();

@@ -6,6 +6,7 @@
 
 Tscroller greeting_scroller;
 Tscroller summary_scroller;
+char summary_scroller_message[5120];
 
 // Cuts the text at its line feeds; past the last row they stay in the last line.
 static void split_lines(Tscroller *sc)

@@ -22,6 +22,8 @@ struct Tscroller {
 // The greeting ticker of the main menu and the banner of the post-game screen.
 extern Tscroller greeting_scroller;
 extern Tscroller summary_scroller;
+// The banner's text: made by the results screen, kept scrolling by the post-game menu.
+extern char summary_scroller_message[5120];
 
 void init_scroller(Tscroller *sc, FONT *f, char *t, int w, int h, int horiz);
 void scroll_scroller(Tscroller *sc, int step);

@@ -78,8 +78,20 @@ start_classic_game() {
 
 # Leaves the program from the main menu: Escape puts the cursor on "Exit", a second
 # Escape chooses it, a third ends the credits.
+# A press lost on a slow machine is pressed again until the credits show. $1: the log
+# (default: log.txt here, else $dir/log.txt).
 exit_from_menu() {
-    press_key Escape 0.2; sleep 0.4; press_key Escape 0.2; sleep 0.6; press_key Escape 0.2
+    local log=${1:-} i
+    if [ -z "$log" ]; then
+        if [ -f log.txt ]; then log=log.txt; else log="${dir:-.}/log.txt"; fi
+    fi
+    for i in 1 2 3 4 5 6; do
+        press_key Escape 0.2
+        sleep 0.5
+        grep -qF "Showing credits" "$log" 2>/dev/null && break
+    done
+    sleep 0.3
+    press_key Escape 0.2
 }
 
 # Waits (up to $2 seconds) for a line in a file.
@@ -100,4 +112,135 @@ no_xmessage_path() {
     local t
     for t in bash sh cat grep sleep; do ln -s "$(command -v $t)" "$d/$t"; done
     echo "$d"
+}
+
+# Captures the whole display into $1; copied into $VORLAKEN_SHOTS when set (for looking at).
+capture() {
+    import -window root "$1"
+    if [ -n "${VORLAKEN_SHOTS:-}" ]; then cp "$1" "$VORLAKEN_SHOTS/"; fi
+}
+
+# Pixel questions about captures (see pixels.py).
+pixels() { python3 "$SOURCE_DIR/tests/e2e/pixels.py" "$@"; }
+
+# Starts the game in folder $1 once and leaves it from the menu, so that the next
+# start is not a first run (which would open the first-run profile dialog).
+first_start_and_exit() {
+    local dir=$1 pid i
+    (cd "$dir" && exec ./vorlaken >first_start.txt 2>&1) &
+    pid=$!
+    wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || { kill "$pid"; fail "first start: no menu"; }
+    wait_window >/dev/null || fail "first start: no window"
+    sleep 1
+    goto_row 6
+    press_key Return 0.2
+    for i in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "first start did not end from the menu"; }
+    wait "$pid" || fail "first start ended with status $?"
+}
+
+# Starts the game in folder $1 (stdout in $1/stdout.txt) and waits for its menu;
+# sets GAME_PID and WIN.
+start_to_menu() {
+    local dir=$1
+    : >"$dir/log.txt"
+    (cd "$dir" && exec ./vorlaken >stdout.txt 2>&1) &
+    GAME_PID=$!
+    _cleanup_pids+=("$GAME_PID")
+    wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
+    WIN=$(wait_window) || fail "no window"
+    xdotool windowfocus "$WIN" 2>/dev/null || true
+    sleep 1
+}
+
+# Waits up to $2 seconds for process $1 to end; its exit status goes into EXIT_RC
+# ("timeout" when it had to be killed). Not in a subshell: only the parent can wait.
+wait_exit() {
+    local pid=$1 secs=${2:-10} i
+    EXIT_RC=0
+    for i in $(seq 1 $((secs * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then kill "$pid"; EXIT_RC=timeout; return 0; fi
+    wait "$pid" || EXIT_RC=$?
+}
+
+# Menu steps that look before they go on: the machine may be busy, and one lost press
+# would put every later step on the wrong item.
+_cleanup_dirs+=("${TMPDIR:-/tmp}/vorlaken-shot-$$.xwd")
+_shot() { xwd -root -silent >"${TMPDIR:-/tmp}/vorlaken-shot-$$.xwd"; echo "${TMPDIR:-/tmp}/vorlaken-shot-$$.xwd"; }
+# A digest of the menu's item texts (their values included, the bullet not).
+menu_sig() { "$TOOLS_DIR/menu_probe" sig "$(_shot)"; }
+cursor_row() { "$TOOLS_DIR/menu_probe" cursor "$(_shot)"; }
+# Moves the cursor down to row $1 of the menu shown.
+goto_row() {
+    local want=$1 i r
+    for i in $(seq 1 16); do
+        r=$(cursor_row)
+        [ "$r" = "$want" ] && return 0
+        press_key Down 0.15; sleep 0.3
+    done
+    fail "the cursor did not reach row $want (it is on $r)"
+}
+# Presses $1 until the item texts change (a menu opened or a value moved).
+press_changes() {
+    local k=$1 before i
+    before=$(menu_sig)
+    for i in 1 2 3; do
+        press_key "$k" 0.15; sleep "${2:-0.4}"
+        [ "$(menu_sig)" != "$before" ] && return 0
+    done
+    fail "$k changed nothing in the menu"
+}
+# Presses $1 until the item texts stop changing (a value at its limit).
+press_to_limit() {
+    local k=$1 before i
+    for i in $(seq 1 14); do
+        before=$(menu_sig)
+        press_key "$k" 0.15; sleep 0.35
+        if [ "$(menu_sig)" = "$before" ]; then
+            press_key "$k" 0.15; sleep 0.35
+            [ "$(menu_sig)" = "$before" ] && return 0
+        fi
+    done
+    fail "$k never reached a limit"
+}
+
+# In a game: jumps left and right for a while, then lets go and waits for the player to
+# fall once the tower moves on its own; again, when it does not move yet. Stops pressing
+# as soon as game number $2 has ended ($1: the log), so no key reaches the menu.
+games_ended() { grep -c -xF " play ended" "$1" || true; }
+climb_then_fall() {
+    local log=$1 n=$2 round i
+    for round in 1 2 3 4; do
+        xdotool keydown space
+        for i in 1 2 3 4 5; do
+            [ "$(games_ended "$log")" -ge "$n" ] && break
+            press_key Right 0.5
+            [ "$(games_ended "$log")" -ge "$n" ] && break
+            press_key Left 0.5
+        done
+        xdotool keyup space
+        for i in $(seq 1 120); do
+            [ "$(games_ended "$log")" -ge "$n" ] && return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}
+
+# In a started game: runs wall to wall with jump held, then stands until the tower takes the
+# player; again when it did not climb far enough for the tower to scroll. $1: the log file.
+# Answers 1 when the game did not end.
+play_until_death() {
+    local log=$1 round k
+    for round in 1 2 3 4 5; do
+        xdotool keydown space
+        for k in Right Left Right Left; do
+            xdotool keydown $k; sleep 1.2; xdotool keyup $k
+            # no key after the end: the results would take it
+            grep -qxF " play ended" "$log" 2>/dev/null && break
+        done
+        xdotool keyup space
+        wait_for_line "$log" 12 " play ended" && return 0
+    done
+    return 1
 }

@@ -21,7 +21,7 @@ capture post_game.png
 python3 - "$SOURCE_DIR/tests/e2e" "$dir/post_game.png" <<'PY' || fail "the post-game menu's background is not the darkened pattern"
 import sys
 sys.path.insert(0, sys.argv[1])
-import pixels
+import capture_pixels as pixels
 img = pixels.load(sys.argv[2])
 def in_panel(x, y):   # the menu's panel at (120, 140), with its rim
     return 115 <= x <= 560 and 135 <= y <= 310

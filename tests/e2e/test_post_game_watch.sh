@@ -35,7 +35,7 @@ capture back_in_menu.png
 python3 - "$SOURCE_DIR/tests/e2e" "$dir/post_game.png" "$dir/back_in_menu.png" <<'PY' || fail "not back in the post-game menu"
 import sys
 sys.path.insert(0, sys.argv[1])
-import pixels
+import capture_pixels as pixels
 a, b = pixels.load(sys.argv[2]), pixels.load(sys.argv[3])
 same = sum(1 for x in range(130, 540, 2) for y in range(150, 300, 2) if a.rgb(x, y) == b.rgb(x, y))
 if same < 0.9 * 205 * 75:

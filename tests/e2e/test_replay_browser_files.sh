@@ -42,7 +42,7 @@ capture browser_again.png
 python3 - "$SOURCE_DIR/tests/e2e" "$dir/on_file.png" "$dir/browser_again.png" <<'PY' || fail "the browser did not come back after the replay"
 import sys
 sys.path.insert(0, sys.argv[1])
-import pixels
+import capture_pixels as pixels
 a, b = pixels.load(sys.argv[2]), pixels.load(sys.argv[3])
 # the panel's frame and title rows are where they were
 same = sum(1 for x in range(130, 510, 2) for y in range(20, 60, 2) if a.rgb(x, y) == b.rgb(x, y))

@@ -37,7 +37,7 @@ capture selector.png
 python3 - "$SOURCE_DIR/tests/e2e" "$dir/selector.png" <<'PY' || fail "no black-on-white file selector"
 import sys
 sys.path.insert(0, sys.argv[1])
-import pixels
+import capture_pixels as pixels
 img = pixels.load(sys.argv[2])
 box = [img.rgb(x, y) for x in range(125, 515, 2) for y in range(45, 435, 2)]
 white = sum(1 for v in box if v == (255, 255, 255))

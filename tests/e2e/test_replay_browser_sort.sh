@@ -33,7 +33,7 @@ capture browser.png
 python3 - "$SOURCE_DIR/tests/e2e" "$dir/menu.png" "$dir/browser.png" <<'PY' || fail "the menu is not darkened to 38 % behind the panel"
 import sys
 sys.path.insert(0, sys.argv[1])
-import pixels
+import capture_pixels as pixels
 menu, shot = pixels.load(sys.argv[2]), pixels.load(sys.argv[3])
 ratios = []
 for x in list(range(0, 95, 3)) + list(range(545, 640, 3)):
@@ -60,7 +60,7 @@ capture by_score.png
 python3 - "$SOURCE_DIR/tests/e2e" "$dir/browser.png" "$dir/by_score.png" <<'PY' || fail "S changed neither the list nor the marker"
 import sys
 sys.path.insert(0, sys.argv[1])
-import pixels
+import capture_pixels as pixels
 a, b = pixels.load(sys.argv[2]), pixels.load(sys.argv[3])
 def changed(x0, y0, x1, y1):
     return sum(1 for x in range(x0, x1) for y in range(y0, y1) if a.rgb(x, y) != b.rgb(x, y))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Watching a replay in the window: "vorlaken file.vkr" plays a recorded game; F1 and a
 # window capture show the tower, the floors, the player and the replay panel; Space
-# pauses and resumes, Right fast-forwards, Escape leaves. Then the pause screens of a
+# pauses and resumes, Right fast-forwards, the results follow (logo 55, no badges, no
+# banner) until a key, Escape leaves. Then the pause screens of a
 # played game show their darkened pattern.
 . "$(dirname "$0")/lib.sh"
 start_xvfb
@@ -108,6 +109,36 @@ took=$(python3 -c "print(round($t1 - $t0, 1))")
 python3 -c "import sys; sys.exit(0 if $t1 - $t0 < 0.75 * $left else 1)" || \
     fail "fast forward took $took s of $left s"
 echo "fast forward: the last $left s of the game played in $took s"
+# The results of a playback: logo 55 at y 139, no badges, no banner; a key ends them.
+wait_for_line "$dir/log.txt" 10 " player did not qualify for highscore" || fail "no results after the replay"
+(cd "$dir" && "$BUILD_DIR/tests/results_probe" dump) || fail "the probe could not dump the pictures"
+share() { python3 "$SOURCE_DIR/tests/e2e/match_picture.py" "$dir/replay_results.png" "$dir/$1" "$2" "$3"; }
+logo_h=$(/usr/bin/convert "$dir/logo_plain.png" -format %h info:)
+top=$((139 + logo_h + 3))
+# a loaded machine may still be sliding the panel in: look again for a while
+for i in $(seq 1 20); do
+    sleep 0.5
+    capture replay_results.png
+    python3 -c "import sys; sys.exit(0 if $(share logo_plain.png c 139) >= 0.8 else 1)" && break
+done
+python3 -c "import sys; sys.exit(0 if $(share logo_plain.png c 139) >= 0.8 else 1)" || fail "no logo 55 at y 139"
+for line in 0 1 2; do
+    for x in 476 498; do
+        python3 -c "import sys; sys.exit(0 if $(share place.png $x $((top + 30 * line + 10))) < 0.3 else 1)" || \
+            fail "a place badge at ($x, line $line) after a replay"
+    done
+done
+python3 - "$dir/replay_results.png" <<'PY' || fail "a banner after a replay"
+import subprocess, sys
+raw = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", "640x21+0+0", "-depth", "8", "rgb:-"],
+                     capture_output=True, check=True).stdout
+grey = sum(1 for k in range(0, len(raw), 3) if raw[k] == raw[k + 1] == raw[k + 2] and raw[k] in (150, 200))
+if grey >= 20:
+    sys.exit("banner text pixels: %d" % grey)
+PY
+press_key space 0.2
+for i in $(seq 1 30); do grep -A1000 " player did not qualify" "$dir/log.txt" | grep -qF "  saving config and scores" && break; sleep 0.1; done
+grep -A1000 " player did not qualify" "$dir/log.txt" | grep -qF "  saving config and scores" || fail "a key did not end the results"
 stop_game "$pid"
 log_has "Running replay." || fail "the replay was not run from the command line"
 

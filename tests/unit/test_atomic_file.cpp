@@ -20,6 +20,18 @@ std::string read_all(const std::string &p)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A packed file's content as the settings file's loader reads it.
+std::string read_unpacked(const std::string &p)
+{
+    PACKFILE *pf = pack_fopen(p.c_str(), "rp");
+    if (!pf) return "<none>";
+    std::string out;
+    int c;
+    while ((c = pack_getc(pf)) != EOF) out += (char)c;
+    pack_fclose(pf);
+    return out;
+}
+
 bool exists(const std::string &p) { return access(p.c_str(), F_OK) == 0; }
 
 // The three ways to save, each writing text (or failing on purpose when text is empty).
@@ -45,12 +57,24 @@ int save_packed(const char *path, const std::string &text)
     });
 }
 
+// The packed settings file's way: compressed, so that a short write shows only in the packed bytes.
+int save_compressed(const char *path, const std::string &text)
+{
+    return save_packfile_atomically(path, "wp", [&](PACKFILE *pf) {
+        return !text.empty() && pack_fwrite(text.data(), (long)text.size(), pf) == (long)text.size();
+    });
+}
+
 struct Case {
     const char *name;
     Saver save;
     bool can_refuse;
+    std::string (*read)(const std::string &);
 };
-const Case cases[] = {{"stdio", save_stdio, true}, {"bytes", save_bytes, false}, {"packfile", save_packed, true}};
+const Case cases[] = {{"stdio", save_stdio, true, read_all},
+                      {"bytes", save_bytes, false, read_all},
+                      {"packfile", save_packed, true, read_all},
+                      {"packed", save_compressed, true, read_unpacked}};
 
 class AtomicFile : public InTempDir {};
 
@@ -62,15 +86,15 @@ TEST_F(AtomicFile, SavesReplaceAndFailuresKeepTheOldFile)
         SCOPED_TRACE(c.name);
         const std::string target = std::string(c.name) + ".dat";
         ASSERT_EQ(c.save(target.c_str(), "old content"), ATOMIC_SAVED);
-        EXPECT_EQ(read_all(target), "old content");
+        EXPECT_EQ(c.read(target), "old content");
         ASSERT_EQ(c.save(target.c_str(), "new"), ATOMIC_SAVED);
-        EXPECT_EQ(read_all(target), "new");
+        EXPECT_EQ(c.read(target), "new");
         EXPECT_FALSE(exists(target + ".tmp"));
 
         // the writer reports a failed write
         if (c.can_refuse) {
             EXPECT_EQ(c.save(target.c_str(), ""), ATOMIC_NOT_WRITTEN);
-            EXPECT_EQ(read_all(target), "new");
+            EXPECT_EQ(c.read(target), "new");
             EXPECT_FALSE(exists(target + ".tmp"));
         }
 
@@ -85,7 +109,7 @@ TEST_F(AtomicFile, SavesReplaceAndFailuresKeepTheOldFile)
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, old_handler);
         EXPECT_EQ(result, ATOMIC_NOT_WRITTEN);
-        EXPECT_EQ(read_all(target), "new");
+        EXPECT_EQ(c.read(target), "new");
         EXPECT_FALSE(exists(target + ".tmp"));
 
         // the target cannot be replaced (a folder that is not empty)

@@ -40,10 +40,10 @@ struct CharactersTest : ::testing::Test {
     }
     void good(const std::string &name)
     {
-        std::string d = make_character(name, "[frames] sheet.bmp\n");
-        save_sheet(d + "sheet.bmp", 608, 56, classic_rects(15));
+        std::string d = make_character(name, "[frames] sheet.png\n");
+        save_sheet(d + "sheet.png", 608, 56, classic_rects(15));
     }
-    void broken(const std::string &name) { make_character(name, "[frames] missing.bmp\n"); }
+    void broken(const std::string &name) { make_character(name, "[frames] missing.png\n"); }
     std::set<std::string> table_names()
     {
         std::set<std::string> s;
@@ -69,7 +69,7 @@ TEST_F(CharactersTest, OnlyFoldersWithTheirTextFileAreCharacters)
     good("gamma");
     good(".hidden");                                    // leading dot
     fs::create_directories("characters/notxt");         // no text file
-    write_file("characters/notxt/other.txt", "[frames] sheet.bmp\n");
+    write_file("characters/notxt/other.txt", "[frames] sheet.png\n");
     write_file("characters/plain.txt", "[frames] x\n");  // a plain file
     fs::create_directories("characters/dirtxt/dirtxt.txt");  // a folder, not a file
     std::string longname(64, 'l');                      // the profile keeps 63
@@ -93,7 +93,7 @@ TEST_F(CharactersTest, OnlyFoldersWithTheirTextFileAreCharacters)
     EXPECT_NE(log.find(" broken (" + base + "broken/broken.txt): error\n"), std::string::npos);
     EXPECT_NE(log.find("skipped " + base + longname), std::string::npos);
     ASSERT_EQ(Alerts::list().size(), 1u);  // the broken preview
-    EXPECT_EQ(Alerts::list()[0].first, "failed depth loading: characters/broken/missing.bmp");
+    EXPECT_EQ(Alerts::list()[0].first, "failed depth loading: characters/broken/missing.png");
 }
 
 TEST_F(CharactersTest, NothingUsable)

@@ -102,8 +102,8 @@ TEST(CustomText, StringHelpers)
 
 TEST_F(CustomTest, SheetOfFifteenFramesLoads)
 {
-    std::string d = make_character("hero", "[frames] sheet.bmp\n");
-    save_sheet(d + "sheet.bmp", 608, 56, classic_rects(15));
+    std::string d = make_character("hero", "[frames] sheet.png\n");
+    save_sheet(d + "sheet.png", 608, 56, classic_rects(15));
     init_custom(&c, "hero", 0);
     ASSERT_EQ(load_frames(&c), 1);
     EXPECT_TRUE(Alerts::list().empty());
@@ -128,12 +128,12 @@ TEST_F(CustomTest, SheetOfFifteenFramesLoads)
 
 TEST_F(CustomTest, FourteenFramesAlertAndReleaseWhatWasMade)
 {
-    std::string d = make_character("hero", "[frames] sheet.bmp\n");
-    save_sheet(d + "sheet.bmp", 608, 56, classic_rects(14));
+    std::string d = make_character("hero", "[frames] sheet.png\n");
+    save_sheet(d + "sheet.png", 608, 56, classic_rects(14));
     init_custom(&c, "hero", 0);
     EXPECT_EQ(load_frames(&c), 0);
     ASSERT_EQ(Alerts::list().size(), 1u);
-    EXPECT_EQ(Alerts::list()[0].first, "not enough frames in characters/hero/sheet.bmp");
+    EXPECT_EQ(Alerts::list()[0].first, "not enough frames in characters/hero/sheet.png");
     EXPECT_EQ(Alerts::list()[0].second, "or unaligned frames (ERR: 14)");
     EXPECT_EQ(frames_present(), 0);
 }
@@ -145,8 +145,8 @@ TEST_F(CustomTest, SheetEdgesInGameAndPreview)
     std::vector<Rect> r = classic_rects(15);
     r[0].h = 48;   // rows 8..55: reaches the last row
     r[14].w = 40;  // columns 568..607: reaches the last column
-    std::string d = make_character("hero", "[frames] sheet.bmp\n");
-    save_sheet(d + "sheet.bmp", 608, 56, r);
+    std::string d = make_character("hero", "[frames] sheet.png\n");
+    save_sheet(d + "sheet.png", 608, 56, r);
     init_custom(&c, "hero", 0);
     ASSERT_EQ(load_frames(&c), 1);
     EXPECT_EQ(c.frame[14]->w, 39);
@@ -161,13 +161,13 @@ TEST_F(CustomTest, SheetEdgesInGameAndPreview)
     // a corner in the last column gives a frame of width 0
     std::vector<Rect> bad = classic_rects(14);
     bad.push_back({607, 8, 1, 10});
-    save_sheet(d + "sheet.bmp", 608, 56, bad);
+    save_sheet(d + "sheet.png", 608, 56, bad);
     destroy_custom_data(&c);
     init_custom(&c, "hero", 0);
     Alerts::list().clear();
     EXPECT_EQ(load_frames(&c), 0);
     ASSERT_EQ(Alerts::list().size(), 1u);
-    EXPECT_EQ(Alerts::list()[0].first, "failed to load characters/hero/sheet.bmp");
+    EXPECT_EQ(Alerts::list()[0].first, "failed to load characters/hero/sheet.png");
     EXPECT_EQ(Alerts::list()[0].second,
               "palette might be messed up or frames are too few or unaligned");
     EXPECT_EQ(frames_present(), 0);
@@ -180,18 +180,18 @@ TEST_F(CustomTest, SheetFailures)
         bool make_uniform_sheet;
         const char *alert1, *alert2;
     } cases[] = {
-        {"[frames] missing.bmp\n", false, "failed depth loading: characters/hero/missing.bmp",
+        {"[frames] missing.png\n", false, "failed depth loading: characters/hero/missing.png",
          "character will be skipped"},
-        {"[frames] sheet.bmp\n", true, "failed loading: characters/hero/sheet.bmp",
+        {"[frames] sheet.png\n", true, "failed loading: characters/hero/sheet.png",
          "frame background color must be index 255 (no such pixel color found)"},
         {"nothing here\n", false, nullptr, nullptr},
-        {"[frames] ../escape.bmp\n", false, nullptr, nullptr},
+        {"[frames] ../escape.png\n", false, nullptr, nullptr},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.txt);
         std::string d = make_character("hero", k.txt);
         if (k.make_uniform_sheet)
-            save_sheet(d + "sheet.bmp", 64, 16, {});
+            save_sheet(d + "sheet.png", 64, 16, {});
         Alerts::list().clear();
         int uses;
         PALETTE pal;
@@ -209,7 +209,7 @@ TEST_F(CustomTest, SheetFailures)
     PALETTE pal;
     EXPECT_EQ(load_character_bmp("nobody", &uses, pal), nullptr);
     EXPECT_NE(log().find("Could not open characters/nobody/nobody.txt\n"), std::string::npos);
-    EXPECT_NE(log().find("refused ../escape.bmp"), std::string::npos);
+    EXPECT_NE(log().find("refused ../escape.png"), std::string::npos);
 }
 
 TEST_F(CustomTest, EightBitSheetKeepsIndexZeroTransparent)
@@ -226,8 +226,8 @@ TEST_F(CustomTest, EightBitSheetKeepsIndexZeroTransparent)
         pal[i].r = pal[i].g = pal[i].b = 0;
     pal[1].r = pal[1].g = pal[1].b = 63;
     pal[0].r = 20;
-    std::string d = make_character("hero", "[frames] sheet.pcx\n");
-    save_bitmap((d + "sheet.pcx").c_str(), b, pal);
+    std::string d = make_character("hero", "[frames] sheet.png\n");
+    save_bitmap((d + "sheet.png").c_str(), b, pal);
     destroy_bitmap(b);
 
     init_custom(&c, "hero", 0);
@@ -253,8 +253,8 @@ TEST_F(CustomTest, EightBitSheetKeepsIndexZeroTransparent)
 
 TEST_F(CustomTest, TextFileWithFramesAndDatafileIsASheetCharacter)
 {
-    std::string d = make_character("hero", "[datafile] hero.dat\n[frames] sheet.bmp\n[frames] other.bmp\n");
-    save_sheet(d + "sheet.bmp", 608, 56, classic_rects(15));
+    std::string d = make_character("hero", "[datafile] hero.dat\n[frames] sheet.png\n[frames] other.png\n");
+    save_sheet(d + "sheet.png", 608, 56, classic_rects(15));
     int uses = -1;
     PALETTE pal;
     BITMAP *preview = load_character_bmp("hero", &uses, pal);
@@ -361,7 +361,7 @@ TEST_F(CustomTest, SoundsFromTheTextFile)
 {
     std::string d = make_character(
         "hero",
-        "[frames] sheet.bmp\n"
+        "[frames] sheet.png\n"
         "[jumplo] lo1.wav\n"
         "[jumplo] lo2.wav\n"        // replaces the first; the first is released
         "[greeting]hello.ogg\n"
@@ -427,9 +427,9 @@ TEST_F(CustomTest, OggMusicAndBadOgg)
 TEST_F(CustomTest, ReleaseLeavesAPreparedRecord)
 {
     std::string d = make_character("hero",
-                                   "[frames] sheet.bmp\n[jumpmed] a.wav\n[death] b.wav\n"
+                                   "[frames] sheet.png\n[jumpmed] a.wav\n[death] b.wav\n"
                                    "[bgmusic] c.wav\n[bgmusic] m.midi\n");
-    save_sheet(d + "sheet.bmp", 608, 56, classic_rects(15));
+    save_sheet(d + "sheet.png", 608, 56, classic_rects(15));
     save_wav(d + "a.wav", 10);
     save_wav(d + "b.wav", 10);
     save_wav(d + "c.wav", 10);

@@ -489,3 +489,31 @@ TEST_F(FrameTest, OnlyTheEscapeScreenQuitsAndEscapeAfterDeathEnds)
 }
 
 } // namespace
+
+// The somersault at the screen's left or top edge: drawn as the library draws it further in,
+// without its undefined shift of a negative position.
+TEST(FrameRotation, NegativePositionsDrawAsTheLibraryDoesFurtherIn)
+{
+    BITMAP *sprite = create_bitmap_ex(32, 20, 12);
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 20; x++)
+            putpixel(sprite, x, y, makecol32(10 * x, 20 * y, x == y ? 255 : 0));
+    BITMAP *edge = create_bitmap_ex(32, 100, 100), *inside = create_bitmap_ex(32, 100, 100);
+    for (int angle : {0, 37, 64, 200}) {
+        for (int at : {-7, -19, 3}) {
+            SCOPED_TRACE(angle * 1000 + at);
+            clear_bitmap(edge);
+            clear_bitmap(inside);
+            rotate_sprite_at(edge, sprite, at, at - 2, angle << 16);
+            rotate_sprite(inside, sprite, at + 30, at + 28, angle << 16);
+            int differing = 0;
+            for (int y = 0; y < 60; y++)
+                for (int x = 0; x < 60; x++)
+                    differing += getpixel(edge, x, y) != getpixel(inside, x + 30, y + 30);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    destroy_bitmap(sprite);
+    destroy_bitmap(edge);
+    destroy_bitmap(inside);
+}

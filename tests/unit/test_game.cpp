@@ -312,6 +312,8 @@ TEST_F(GameTest, PersonalBestReplaysReplaceTheOldOnes)
     mkdir(dir.c_str(), 0755);
     touch(dir + "old_floor.vkr");
     touch(root + "keep.vkr");
+    // the old best goes once the profile naming the new one is stored
+    mkdir((root + "profiles").c_str(), 0755);
 
     Tprofile *prof = (Tprofile *)calloc(1, sizeof(Tprofile));
     strcpy(prof->handle, "Tester");
@@ -396,6 +398,29 @@ TEST_F(GameTest, CheckModePrintsTheReportOfTheLoadedReplay)
     cmdline = saved;
     EXPECT_NE(out.find("<result>match</result>"), std::string::npos) << out;
     EXPECT_EQ(out.rfind("</vkrcheck_results>\n"), out.size() - 20);
+    std::string rm = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(rm.c_str()), 0);
+}
+
+// A replay whose records claim 2^31-1 passes of standing still: the check stops at its bound
+// and reports what was reached, instead of playing for hours.
+TEST_F(GameTest, CheckRunEndsAtItsPassBound)
+{
+    std::string dir = temp_folder();
+    BotBrain b;
+    b.style = BOT_CLIMBER;
+    b.rng = 5;
+    BotSettings classic;
+    bot_play_game(b, classic, 7, 2000);
+    Treplay *r = stored_copy(dir);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(r->size, 2);
+    r->data[0].key_flags = 0;
+    r->data[0].cycle_count = INT32_MAX;
+    check(r);
+    EXPECT_EQ(check_passes, CHECK_PASS_LIMIT);
+    EXPECT_EQ(get_player()->dead, 0);
+    EXPECT_EQ(gameData->floor, 0);
     std::string rm = "rm -rf '" + dir + "'";
     EXPECT_EQ(system(rm.c_str()), 0);
 }

@@ -240,6 +240,32 @@ TEST_F(ReportTest, ReplayTextsAreEscapedAndBounded)
     EXPECT_NE(text.find("<comment>" + std::string(42, 'C') + "</comment>"), std::string::npos) << text;
 }
 
+// Control characters and high bytes never reach the report raw: any XML parser reads it.
+TEST_F(ReportTest, ControlCharactersAndHighBytesBecomeReferences)
+{
+    struct Case {
+        const char *field, *written;
+    } cases[] = {
+        {"a\x1B[2Jb", "a&#x241B;[2Jb"},    // a terminal escape: its visible symbol
+        {"\x01\x1F", "&#x2401;&#x241F;"},
+        {"t\tn\nr\r", "t&#x9;n&#xA;r&#xD;"},  // legal in XML, kept exactly
+        {"caf\xE9 \x7F\x80\xFF", "caf&#xE9; &#x7F;&#x80;&#xFF;"}, // Latin-1
+        {"plain ~ text", "plain ~ text"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.written);
+        memset(r->name, 0, sizeof r->name);
+        memset(r->comment, 0, sizeof r->comment);
+        strcpy(r->name, c.field);
+        strcpy(r->comment, c.field);
+        std::string text = report();
+        EXPECT_NE(text.find("<name>" + std::string(c.written) + "</name>"), std::string::npos) << text;
+        EXPECT_NE(text.find("<comment>" + std::string(c.written) + "</comment>"), std::string::npos);
+        for (unsigned char ch : text)
+            EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << (int)ch;
+    }
+}
+
 size_t count(const std::string &text, const std::string &what)
 {
     size_t n = 0;

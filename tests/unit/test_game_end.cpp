@@ -1,6 +1,8 @@
 // The game end's bookkeeping: what a finished recorded game adds to the profile, the
 // fifteen personal-best slots with their replays, and what custom and quit games leave alone.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/calls.h"
@@ -220,5 +222,307 @@ TEST_F(GameEndTest, EachPersonalBestSlotKeepsItsReplay)
         EXPECT_NE(uberChecksum, 0);
         std::string rm = "rm -f '" + std::string(replay_directory) + "'*.vkr";
         ASSERT_EQ(system(rm.c_str()), 0);
+    }
+}
+
+// ---- the results, the high scores and the post-game menu -------------------------------
+
+#include <vector>
+
+#include "records/hisc.h"
+#include "records/options.h"
+#include "platform/sound.h"
+
+namespace {
+
+// What the game end handed the platform, call by call.
+struct Seen {
+    std::vector<const SAMPLE *> sounds;
+    std::vector<Tresults_view> screens;
+    int screen_answer = 1;
+    int unlocks = 0;
+    int menus = 0;
+    int in_menu_flag = -1;
+    int menu_answer = 1;
+    std::function<void()> inside_menu;
+};
+Seen *seen = nullptr;
+
+void seen_sound(SAMPLE *s, int, int) { seen->sounds.push_back(s); }
+int seen_screen(Tresults_view *v)
+{
+    seen->screens.push_back(*v);
+    memcpy(v->initials, "XYZ", 3);
+    return seen->screen_answer;
+}
+void seen_unlock() { seen->unlocks++; }
+int seen_menu()
+{
+    seen->menus++;
+    seen->in_menu_flag = in_replay_menu;
+    if (seen->inside_menu) seen->inside_menu();
+    return seen->menu_answer;
+}
+
+std::string read_file(const char *name)
+{
+    FILE *f = fopen(name, "rb");
+    if (!f) return "";
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+}  // namespace
+
+class GameEndResultsTest : public GameEndTest {
+protected:
+    Seen seen_;
+    SAMPLE *qualified_ = nullptr, *not_qualified_ = nullptr, *leaving_ = nullptr;
+    SAMPLE *old_sounds7_ = nullptr, *old_speaker_[3] = {};
+    Toptions old_options_;
+
+    void SetUp() override
+    {
+        GameEndTest::SetUp();
+        old_options_ = options;
+        seen = &seen_;
+        platform_calls.play_sound = seen_sound;
+        platform_calls.results_screen = seen_screen;
+        platform_calls.unlock_screen = seen_unlock;
+        platform_calls.replay_menu = seen_menu;
+        ASSERT_EQ(create_hisc_tables(), 1);
+        old_sounds7_ = sounds[7];
+        for (int i = 0; i < 3; i++) old_speaker_[i] = speaker[i];
+        qualified_ = create_sample(16, 0, 22050, 4);
+        not_qualified_ = create_sample(16, 0, 22050, 4);
+        leaving_ = create_sample(16, 0, 22050, 4);
+        sounds[7] = qualified_;
+        speaker[1] = not_qualified_;
+        speaker[2] = leaving_;
+        in_replay_menu = 0;
+    }
+    void TearDown() override
+    {
+        sounds[7] = old_sounds7_;
+        for (int i = 0; i < 3; i++) speaker[i] = old_speaker_[i];
+        destroy_sample(qualified_);
+        destroy_sample(not_qualified_);
+        destroy_sample(leaving_);
+        destroy_hisc_tables();
+        seen = nullptr;
+        options = old_options_;
+        in_replay_menu = 0;
+        GameEndTest::TearDown();
+    }
+    // Every table empty, the score table with two entries, one of them the game's score.
+    void fill_tables(bool out_of_reach)
+    {
+        for (int t = 0; t < NUM_HISC_TABLES; t++)
+            for (int i = 0; i < HISC_POSTS; i++) {
+                strcpy(hisc_tables[t]->posts[i].name, "...");
+                hisc_tables[t]->posts[i].value = out_of_reach ? 1000000 : 0;
+            }
+        if (out_of_reach) return;
+        strcpy(hisc_tables[0]->posts[0].name, "AAA");
+        hisc_tables[0]->posts[0].value = 9000;
+        strcpy(hisc_tables[0]->posts[1].name, "BBB");
+        hisc_tables[0]->posts[1].value = 10 * kGame.level + kGame.score;
+    }
+    int run(const Results &r)
+    {
+        player.level = r.level;
+        player.score = r.score;
+        player.best_combo = r.best_combo;
+        player.no_combo_top_floor = r.no_combo_top;
+        player.biggest_lost_combo = r.biggest_lost;
+        for (int k = 0; k < 5; k++) {
+            player.ccc[k] = r.ccc[k];
+            player.jcTop[k] = r.jc[k];
+        }
+        ps.startTime = 1000;
+        ps.endTime = 1010;
+        return play_finish();
+    }
+};
+
+// One finished game of each kind, and how it left the results screen.
+TEST_F(GameEndResultsTest, ResultsByKindOfGame)
+{
+    enum { NONE, QUALIFIED, NOT_QUALIFIED };
+    struct Case {
+        const char *what;
+        const char *handle;
+        int recorded, custom, quit, out_of_reach, screen_answer;
+        int log;               // the qualification line written
+        int sounds_7, speaker_1, speaker_2;
+        int logo, show_q, initials_mode;
+        const char *entered;   // the name now third in the score table and first in the floor table
+        int unlocks, menus, result;
+        bool config_saved;
+    };
+    const Case cases[] = {
+        {"guest qualifying", "guest", 1, 0, 0, 0, 1, QUALIFIED, 1, 0, 1, 62, 1, 1, "XYZ", 1, 1, 1, true},
+        {"registered", "Tester", 1, 0, 0, 0, 1, QUALIFIED, 1, 0, 1, 62, 1, 0, "Tester", 1, 1, 1, true},
+        {"custom", "Tester", 1, 1, 0, 0, 1, NOT_QUALIFIED, 0, 1, 1, 55, 0, 0, nullptr, 0, 1, 1, true},
+        {"playback", "guest", 0, 0, 0, 0, 1, NOT_QUALIFIED, 0, 1, 0, 55, 0, 0, nullptr, 0, 0, 0, true},
+        {"not qualifying", "Tester", 1, 0, 0, 1, 1, NOT_QUALIFIED, 0, 1, 1, 55, 1, 0, nullptr, 1, 1, 1, true},
+        {"escape quit", "Tester", 1, 0, 1, 0, 1, NONE, 0, 0, 1, -1, 0, 0, nullptr, 0, 0, 0, false},
+        {"closed in the results", "Tester", 1, 0, 0, 0, 0, QUALIFIED, 1, 0, 0, 62, 1, 0, "Tester", 0, 0, 0, false},
+        {"guest closed in the results", "guest", 1, 0, 0, 0, 0, QUALIFIED, 1, 0, 0, 62, 1, 1, nullptr, 0, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prof = Tprofile();
+        strcpy(prof.header, "VKP140");
+        strcpy(prof.handle, c.handle);
+        recording = c.recorded;
+        is_playing_custom_game = c.custom;
+        ps = Tplay_state();
+        ps.quit = c.quit;
+        ps.oldUnlockedFloors = 0;
+        for (int &b : new_personal_best) b = 0;
+        fill_tables(c.out_of_reach);
+        seen_ = Seen();
+        seen_.screen_answer = c.screen_answer;
+        remove("log.txt");
+        remove("tower.cfg");
+
+        EXPECT_EQ(run(kGame), c.result);
+
+        const std::string log = read_file("log.txt");
+        const bool said_yes = log.find(" player qualified for highscore") != std::string::npos;
+        const bool said_no = log.find(" player did not qualify for highscore") != std::string::npos;
+        EXPECT_EQ(said_yes, c.log == QUALIFIED);
+        EXPECT_EQ(said_no, c.log == NOT_QUALIFIED);
+        auto count = [&](const SAMPLE *s) {
+            return (int)std::count(seen_.sounds.begin(), seen_.sounds.end(), s);
+        };
+        EXPECT_EQ(count(qualified_), c.sounds_7);
+        EXPECT_EQ(count(not_qualified_), c.speaker_1);
+        EXPECT_EQ(count(leaving_), c.speaker_2);
+        if (c.speaker_2) {
+            EXPECT_EQ(seen_.sounds.back(), leaving_);
+        }
+
+        ASSERT_EQ(seen_.screens.size(), c.logo < 0 ? 0u : 1u);
+        if (c.logo >= 0) {
+            const Tresults_view &v = seen_.screens[0];
+            EXPECT_EQ(v.logo, c.logo);
+            EXPECT_EQ(v.show_q, c.show_q);
+            EXPECT_EQ(v.initials_mode, c.initials_mode);
+            EXPECT_EQ(v.qualify_value[0], 10 * kGame.level + kGame.score);
+            EXPECT_EQ(v.qualify_value[2], kGame.level);
+            EXPECT_EQ(v.qualify[0], c.out_of_reach ? 0 : 3);
+            EXPECT_EQ(v.got_high > 0, c.recorded && !c.out_of_reach);
+        }
+
+        // the tables: the tie stays ahead of the new entry
+        const Thisc *score = hisc_tables[0]->posts;
+        EXPECT_STREQ(score[1].name, c.out_of_reach ? "..." : "BBB");
+        EXPECT_STREQ(score[2].name, c.entered ? c.entered : "...");
+        EXPECT_STREQ(hisc_tables[2]->posts[0].name, c.entered ? c.entered : "...");
+        if (c.entered) {
+            EXPECT_EQ(hisc_tables[2]->posts[0].value, (unsigned)kGame.level);
+        }
+
+        EXPECT_EQ(seen_.unlocks, c.unlocks);
+        EXPECT_EQ(seen_.menus, c.menus);
+        if (c.menus) {
+            EXPECT_EQ(seen_.in_menu_flag, 1);
+        }
+        EXPECT_EQ(in_replay_menu, 0);
+
+        // "tower.cfg" holds the tables as they were left
+        ASSERT_EQ(records_test::is_file("tower.cfg"), c.config_saved);
+        if (c.config_saved) {
+            fill_tables(true);
+            ASSERT_EQ(load_config(), 1);
+            EXPECT_STREQ(hisc_tables[0]->posts[2].name, c.entered ? c.entered : "...");
+            EXPECT_STREQ(hisc_tables[2]->posts[0].name, c.entered ? c.entered : "...");
+        }
+    }
+}
+
+// "Watch Replay" inside the menu runs a nested game that ends as a playback; the outer game
+// still leaves as a recorded one, with speaker 2 last.
+TEST_F(GameEndResultsTest, PlaybackInsideTheMenuKeepsTheOuterGamesExit)
+{
+    strcpy(prof.handle, "Tester");
+    fill_tables(false);
+    seen_.menu_answer = 0;
+    seen_.inside_menu = [&] {
+        recording = 0;
+        is_playing_custom_game = 0;
+        ps = Tplay_state();
+        EXPECT_EQ(play_finish(), 0);
+    };
+    EXPECT_EQ(run(kGame), 0);
+    ASSERT_EQ(seen_.screens.size(), 2u);
+    EXPECT_EQ(seen_.screens[1].recorded, 0);
+    EXPECT_EQ(seen_.screens[1].logo, 55);
+    ASSERT_EQ(seen_.sounds.size(), 3u);
+    EXPECT_EQ(seen_.sounds[0], qualified_);
+    EXPECT_EQ(seen_.sounds[1], not_qualified_);
+    EXPECT_EQ(seen_.sounds[2], leaving_);
+}
+
+// A new start floor: the new hundred of floors, at most 9, above the best's.
+TEST(StartFloorUnlock, NewHundredsUpToNine)
+{
+    struct Case {
+        int best, floor, unlocked;
+    } cases[] = {{250, 300, 1}, {250, 299, 0}, {850, 1000, 1}, {950, 1000, 0}, {1100, 1200, 0},
+                 {0, 99, 0},    {0, 100, 1},   {899, 950, 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(start_floor_unlocked(c.floor, c.best / 100), c.unlocked) << c.best << " to " << c.floor;
+}
+
+// A failed save never leaves the profile naming a missing replay: a new best whose replay
+// cannot be written keeps the old file and name, and the old replays go only once the
+// profile naming the new ones is stored.
+TEST_F(GameEndTest, OldBestReplaysStayUntilTheirReplacementsAreStored)
+{
+    struct Case {
+        const char *why;
+        bool replay_blocked, profile_blocked;
+    } cases[] = {
+        {"new replay cannot be written", true, false},
+        {"profile cannot be written", false, true},
+    };
+    const std::string dir = replay_directory;
+    const std::string new_name = "Tester_best_score_1545.vkr";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        prof = Tprofile();
+        strcpy(prof.header, "VKP140");
+        strcpy(prof.handle, "Tester");
+        prof.best_combo = prof.best_floor = prof.biggest_lost_combo = prof.no_combo_top_floor = 100000;
+        for (int k = 0; k < 5; k++) prof.ccc[k] = prof.jc[k] = 100000;
+        strcpy(prof.best_replay_names[0], "old_score.vkr");
+        ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
+        FILE *f = fopen((dir + "old_score.vkr").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+        // a folder with something in it where a file should go: its rename fails
+        if (c.replay_blocked) {
+            ASSERT_EQ(system(("mkdir -p '" + dir + new_name + "/x'").c_str()), 0);
+        }
+        if (c.profile_blocked) {
+            ASSERT_EQ(system("mkdir -p profiles/Tester/Tester.vkp/x"), 0);
+        }
+        ps = Tplay_state();
+        finish(kGame, 1);
+
+        EXPECT_EQ(prof.best_score, 1545);
+        EXPECT_TRUE(replay_exists("old_score.vkr"));
+        EXPECT_STREQ(prof.best_replay_names[0], c.replay_blocked ? "old_score.vkr" : new_name.c_str());
+        if (!c.replay_blocked) {
+            EXPECT_TRUE(replay_exists(new_name.c_str()));
+        }
+        ASSERT_EQ(system(("rm -rf '" + dir + "' profiles/Tester/Tester.vkp").c_str()), 0);
     }
 }

@@ -1,0 +1,41 @@
+#include "platform/picture_check.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/regular_file.h"
+
+static uint32_t be32(const unsigned char *p)
+{
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+// signature 8, IHDR length 4, "IHDR" 4, width 4, height 4, depth 1, colour type 1,
+// compression, filter, interlace 1 each, CRC 4
+static const size_t PNG_HEADER_BYTES = 33;
+
+bool png_header_fits(const unsigned char *bytes, size_t len)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!bytes || len < PNG_HEADER_BYTES || memcmp(bytes, signature, 8) != 0)
+        return false;
+    if (be32(bytes + 8) != 13 || memcmp(bytes + 12, "IHDR", 4) != 0)
+        return false;
+    uint32_t w = be32(bytes + 16), h = be32(bytes + 20);
+    if (w < 1 || h < 1 || w > PICTURE_MAX_SIDE || h > PICTURE_MAX_SIDE)
+        return false;
+    const unsigned depth = bytes[24], colour = bytes[25];
+    // 3: palette, 2: RGB, 6: RGBA
+    return depth == 8 && (colour == 3 || colour == 2 || colour == 6);
+}
+
+bool picture_file_fits(const char *path)
+{
+    FILE *f = fopen_regular(path, "rb");
+    if (!f)
+        return false;
+    unsigned char head[PNG_HEADER_BYTES];
+    size_t got = fread(head, 1, sizeof head, f);
+    fclose(f);
+    return png_header_fits(head, got);
+}

@@ -1,0 +1,17 @@
+// Every picture from outside is looked at before the library loads it: the library trusts
+// a picture's stated size, and a header claiming 65536 x 65537 pixels overflows its bitmap
+// allocation. Only PNG files whose header states a size the game can hold pass.
+#pragma once
+#include <cstddef>
+
+// Largest width and height of a picture from outside.
+constexpr unsigned PICTURE_MAX_SIDE = 4096;
+
+// The first bytes of a file: a PNG signature, then an IHDR of width and height each 1 to
+// PICTURE_MAX_SIDE, 8 bits per sample, as an 8-bit palette picture or 24/32-bit colour.
+// len is how many bytes there are (at least 33 are needed).
+bool png_header_fits(const unsigned char *bytes, size_t len);
+
+// The same for a file: false when it is no regular file, cannot be read, or its header
+// does not pass.
+bool picture_file_fits(const char *path);

@@ -1,0 +1,12 @@
+// Files that come from outside (replays, the settings file, profiles, character files) are
+// opened only when they are regular files: a FIFO or a device in their place would block the
+// game at open, so it counts as missing.
+#pragma once
+#include <cstdio>
+
+// True when path names a regular file (symbolic links followed); never blocks.
+bool is_regular_file(const char *path);
+
+// fopen for reading, answering null unless path is a regular file. The open itself does not
+// block, whatever is in the file's place.
+FILE *fopen_regular(const char *path, const char *mode);

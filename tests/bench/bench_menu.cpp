@@ -1,0 +1,133 @@
+// How long one pass of the main menu's picture takes: main_menu_callback (backdrop,
+// head with its shadow, ticker, texts, the value copies) and draw_menu, into a
+// 640x480 memory bitmap at 32 bits with the real data file, display-less.
+// The goal is a 99th percentile under 5 ms a frame.
+//
+//   bench_menu [run_folder] [frames]
+//
+// The run folder defaults to <build>/run beside the binary; 3000 frames (a minute).
+#include <allegro.h>
+#include <loadpng.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/calls.h"
+#include "app/globals.h"
+#include "app/main_loop.h"
+#include "app/main_menu.h"
+#include "build_config.h"
+#include "characters/characters.h"
+#include "data/password.h"
+#include "platform/timer.h"
+#include "records/options.h"
+#include "records/profile.h"
+#include "ui/menu.h"
+#include "ui/menu_tables.h"
+
+static double now_us()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+static std::string default_run_folder()
+{
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "run";
+    exe[n] = 0;
+    std::string dir(exe);
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../run";
+}
+
+int main(int argc, char **argv)
+{
+    std::string run = default_run_folder();
+    int frames = 3000;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos) frames = atoi(a.c_str());
+        else run = a;
+    }
+    if (frames < 100) frames = 100;
+
+    set_uformat(U_ASCII);
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    register_png_file_type();
+    if (run[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd)) run = std::string(cwd) + "/" + run;
+    }
+    // the log lands in a folder of our own that only links to the run folder's data
+    char work[] = "/tmp/vorlaken-bench.XXXXXX";
+    if (!mkdtemp(work) || chdir(work) != 0 || symlink((run + "/data").c_str(), "data") != 0 ||
+        symlink((run + "/characters").c_str(), "characters") != 0) {
+        fprintf(stderr, "cannot set up a work folder for %s\n", run.c_str());
+        return 1;
+    }
+    set_color_depth(32);
+    set_color_conversion(COLORCONV_TOTAL);
+    char pwd[] = VORLAKEN_DATA_KEY;
+    pwd_garble_string(pwd, DATA_PASSWORD_KEY);
+    packfile_password(pwd);
+    data = load_datafile("data/data.dat");
+    packfile_password(nullptr);
+    if (!data) {
+        fprintf(stderr, "data/data.dat did not load from %s\n", run.c_str());
+        return 1;
+    }
+    if (!check_characters()) fprintf(stderr, "no character: the character item has no picture\n");
+
+    // a ranked player, so the welcome line is the long one
+    static Tprofile player{};
+    strcpy(player.handle, "climber");
+    player.best_floor = 640;
+    player.best_combo = 250;
+    player.ccc[0] = 120;
+    player.no_combo_top_floor = 520;
+    profile = &player;
+    reset_options(&options);
+    options.full_screen = 0;
+    window = 1; // a window already: the mode test has nothing to switch
+    set_menu_captions();
+    swap_screen = create_bitmap_ex(32, 640, 480);
+    screen = create_bitmap_ex(32, 640, 480);
+    use_null_platform();
+    prepare_menus();
+
+    std::vector<double> t;
+    t.reserve(frames);
+    for (int i = 0; i < frames; i++) {
+        const double t0 = now_us();
+        main_menu_callback();
+        draw_menu(swap_screen, main_menu, &menu_params, 355, 285, 0);
+        t.push_back(now_us() - t0);
+    }
+
+    unlink("data");
+    unlink("characters");
+    unlink("log.txt");
+    rmdir(work);
+
+    std::sort(t.begin(), t.end());
+    double sum = 0;
+    for (double v : t) sum += v;
+    printf("main_menu_callback + draw_menu, 640x480 at 32 bits, %zu frames:\n", t.size());
+    printf("  mean %.1f us, median %.1f us, 99th percentile %.1f us, worst %.1f us per frame\n",
+           sum / t.size(), t[t.size() / 2], t[t.size() * 99 / 100], t.back());
+    return 0;
+}
+END_OF_MAIN()

@@ -1,0 +1,72 @@
+# Helpers of the window tests that drive the profile screens and the high scores through
+# the real menus. Source after lib.sh, from inside the run folder copy.
+
+shots="${SHOTS_DIR:-$PWD}"
+mkdir -p "$shots"
+capture() { import -window root "$shots/$1"; }
+# "r,g,b" of one pixel of a capture (0..255 each).
+rgb() {
+    /usr/bin/convert "$shots/$1" -format "%[fx:int(255*p{$2,$3}.r+.5)],%[fx:int(255*p{$2,$3}.g+.5)],%[fx:int(255*p{$2,$3}.b+.5)]" info:
+}
+red() { rgb "$@" | cut -d, -f1; }
+light() { [ "$(red "$1" "$2" "$3")" -gt 150 ] || fail "$1: ($2, $3) is not on a panel: $(rgb "$1" "$2" "$3")"; }
+dark() { [ "$(red "$1" "$2" "$3")" -lt 60 ] || fail "$1: ($2, $3) is not the darkened screen: $(rgb "$1" "$2" "$3")"; }
+is_rgb() { [ "$(rgb "$1" "$2" "$3")" = "$4" ]; }
+
+# Starts the game in the current folder and waits for its main menu: $pid, $win.
+start_game() {
+    rm -f log.txt
+    ./vorlaken >out.txt 2>&1 &
+    pid=$!
+    _cleanup_pids+=("$pid")
+    wait_for_line log.txt 30 "MAIN MENU LOOP" || fail "the menu never started: $(tail -5 log.txt)"
+    win=$(wait_window) || fail "no window"
+}
+
+# Waits (up to 10 s) for the game to end and fails unless it ends with status 0.
+expect_exit_0() {
+    local i rc
+    for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && fail "$1: the game did not end"
+    set +e; wait "$pid"; rc=$?; set -e
+    [ "$rc" = 0 ] || fail "$1: exit status $rc: $(tail -5 log.txt)"
+}
+
+# One held press, then the pause the menu engine needs before the next one.
+tap() { press_key "$1" 0.2; sleep "${2:-0.4}"; }
+taps() { local i; for i in $(seq 1 "$2"); do tap "$1"; done; }
+
+# The settings file as the game reads it.
+config_line() { "$TOOLS_DIR/config_tool" show; }
+expect_last_profile() {
+    config_line | grep -q "^lastProfile=$1 " || fail "$2: tower.cfg holds $(config_line 2>&1), not lastProfile=$1"
+}
+
+# The profile folders in the order the game's list takes them (the folder's own order).
+profile_rows() {
+    local n
+    for n in $(ls -U profiles); do
+        case $n in .*) continue ;; esac
+        [ -f "profiles/$n/$n.vkp" ] && echo "$n"
+    done
+    return 0
+}
+# Row of a profile in the chooser: row 0 is "CREATE NEW PROFILE".
+row_of() { profile_rows | grep -nxF "$1" | cut -d: -f1; }
+
+# From the main menu with the cursor on "Play Game": the "Profile" sub-menu, on "View Profile".
+open_profile_menu() { taps Down 2; tap Return; }
+# From a sub-menu: Escape puts the cursor on "Back", a second Escape chooses it.
+leave_sub_menu() { tap Escape; tap Escape 0.6; }
+# Captures $1 again and again (up to $2 seconds) until the check "$3 $1 ARGS..." passes;
+# a loaded machine draws late. The checks that fail call fail(), so they run in a subshell.
+wait_shot() {
+    local name=$1 secs=$2 check=$3 i
+    shift 3
+    for i in $(seq 1 $((secs * 3))); do
+        capture "$name"
+        ( "$check" "$name" "$@" ) >/dev/null 2>&1 && return 0
+        sleep 0.3
+    done
+    "$check" "$name" "$@"
+}

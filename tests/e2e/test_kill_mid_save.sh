@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# SIGKILL at random moments around the game end's saves and the shutdown's: after each
+# kill every stored file passes its loader and the profile names only replays that exist.
+# KILLS (default 2) kills in turn at the game end and at shutdown; KILLS=30 for a long run.
+. "$(dirname "$0")/lib.sh"
+start_xvfb
+safe_path=$(no_xmessage_path)
+HOSTILE="$TOOLS_DIR/hostile_files"
+kills=${KILLS:-2}
+dir=$(make_run_copy)
+
+# Kills pid a random 0 to $3 ms (the saves take a few) after the line $2 shows in the log (polled every millisecond).
+kill_after_line() {
+    python3 - "$dir/log.txt" "$1" "$2" "$3" <<'PY'
+import os, random, signal, sys, time
+log, pid, line, most = sys.argv[1], int(sys.argv[2]), sys.argv[3], float(sys.argv[4])
+end = time.time() + 120
+seen, f = "", None
+while time.time() < end:
+    if f is None:
+        try:
+            f = open(log, errors="replace")
+        except OSError:
+            pass
+    if f is not None:
+        seen += f.read()
+        if "\n" + line + "\n" in seen:
+            break
+    time.sleep(0.0002)
+else:
+    sys.exit("line never shown: %r" % line)
+time.sleep(random.uniform(0, most) / 1000.0)
+try:
+    os.kill(pid, signal.SIGKILL)
+except ProcessLookupError:
+    pass   # it ended first: what it stored is checked all the same
+
+PY
+}
+
+for i in $(seq 1 "$kills"); do
+    rm -f "$dir/log.txt"
+    (cd "$dir" && PATH="$safe_path" exec "$dir/vorlaken") >"$dir/stdout.txt" 2>&1 &
+    pid=$!
+    wait_for_line "$dir/log.txt" 60 "MAIN MENU LOOP" || { kill -9 "$pid"; fail "kill $i: no menu: $(tail -5 "$dir/log.txt")"; }
+    win=$(wait_window) || { kill -9 "$pid"; fail "kill $i: no window"; }
+    sleep 1
+    press_key space 0.2
+    wait_for_line "$dir/log.txt" 10 " play started" || { kill -9 "$pid"; fail "kill $i: no game"; }
+    if [ $((i % 2)) = 1 ]; then
+        where="game end"
+        kill_after_line "$pid" " play ended" 4 &
+        killer=$!
+    else
+        where="shutdown"
+    fi
+    play_until_death "$dir/log.txt" || true
+    grep -qxF " play ended" "$dir/log.txt" || { kill -9 "$pid"; fail "kill $i: the game did not end"; }
+    if [ "$where" = "game end" ]; then
+        wait "$killer" || { kill -9 "$pid"; fail "kill $i: no kill at the game end"; }
+    else
+        sleep 1.5
+        # the shutdown's saves pass too fast to follow in the log: a random moment in the
+        # second after the close button instead
+        "$TOOLS_DIR/wm_close" "$win"
+        sleep "0.$(printf '%03d' $((RANDOM % 1000)))"
+        kill -9 "$pid" 2>/dev/null || true
+    fi
+    set +e; wait "$pid" 2>/dev/null; set -e
+    last=$(grep -v '^$' "$dir/log.txt" | tail -1)
+    problems=$(cd "$dir" && "$HOSTILE" verify_stored) || fail "kill $i ($where, after '$last'): $problems"
+    echo "kill $i at the $where, after '$last': every stored file loads"
+done
+echo "ok: $kills kills"

@@ -1,0 +1,63 @@
+#!/bin/bash
+# Games started from the menu: a classic game quit from the Escape pause comes back to
+# the menu on "Play Game", where Enter, Enter starts the next; a custom game left to fall
+# writes "last_game.vkr" with the chosen settings, and the check mode answers match.
+. "$SOURCE_DIR/tests/e2e/lib.sh"
+start_xvfb
+dir=$(make_run_copy)
+first_start_and_exit "$dir"
+"$TOOLS_DIR/settings_dump" "$dir" >"$dir/before.txt" || fail "the first start stored no settings"
+val() { awk -v k="$1" '$1 == k { print $2 }' "$dir/before.txt"; }
+start_to_menu "$dir"
+s="$dir/shots"; mkdir -p "$s"
+bullet_on() { pixels find "$1" 330 $((285 + 24 * $2)) 352 $((308 + 24 * $2)) 255 220 80 30; }
+count() { grep -c -x -- "$1" "$dir/log.txt" || true; }
+
+quit_game() {
+    sleep 1
+    press_key Escape 0.2
+    wait_for_line "$dir/log.txt" 3 "  game paused with esc" || fail "Escape did not pause the game"
+    sleep 0.5
+    press_key Escape 0.2
+    wait_for_line "$dir/log.txt" 3 "  game quit from esc pause" || fail "Escape did not quit the game"
+    sleep 1.5
+}
+
+goto_row 0; press_changes Return; press_key Return 0.2   # Play Game, Classic Game
+wait_for_line "$dir/log.txt" 10 " play started" || fail "no classic game from the menu"
+quit_game
+capture "$s/menu_after_game.png"
+[ "$(bullet_on "$s/menu_after_game.png" 0)" -gt 5 ] || fail "the cursor is not on Play Game after a game"
+start_classic_game
+for i in $(seq 1 50); do [ "$(count ' play started')" = 2 ] && break; sleep 0.2; done
+[ "$(count ' play started')" = 2 ] || fail "Enter, Enter did not start the next game"
+quit_game
+
+# a custom game: Speed one faster, Floors one shorter, Gravity one heavier
+goto_row 0; press_changes Return          # Play Game
+goto_row 1; press_changes Return          # Custom Game
+goto_row 1; press_changes Right
+goto_row 2; press_changes Left
+goto_row 3; press_changes Left
+capture "$s/custom_settings.png"
+goto_row 0; press_key Return 0.2          # Start Game
+for i in $(seq 1 50); do [ "$(count ' play started')" = 3 ] && break; sleep 0.2; done
+[ "$(count ' new game selected')" = 3 ] || fail "the custom game did not start"
+# climb until the tower moves on its own, then fall
+climb_then_fall "$dir/log.txt" 3 || fail "the game never ended"
+sleep 2
+capture "$s/after_fall.png"
+[ "$(count " play started")" = 3 ] || fail "another game started after the custom one"
+[ "$(bullet_on "$s/after_fall.png" 0)" -gt 5 ] || fail "not back on Play Game after the custom game"
+last="$dir/profiles/guest/replays/last_game.vkr"
+[ -s "$last" ] || fail "no last_game.vkr"
+report=$(cd "$dir" && ./vorlaken -check -all "profiles/guest/replays/last_game.vkr")
+setting() { echo "$report" | sed -n "s:.*<$1>\(.*\)</$1>.*:\1:p"; }
+sp=$(val start_speed) fs=$(val floor_size) gr=$(val gravity)
+[ "$(setting start_speed)" = $((sp > 0 ? sp - 1 : 0)) ] || fail "start_speed $(setting start_speed), chosen from $sp"
+[ "$(setting floor_size)" = $((fs < 4 ? fs + 1 : 4)) ] || fail "floor_size $(setting floor_size), chosen from $fs"
+[ "$(setting gravity)" = $((gr < 2 ? gr + 1 : 2)) ] || fail "gravity $(setting gravity), chosen from $gr"
+tiny=$(cd "$dir" && ./vorlaken -check -tiny "profiles/guest/replays/last_game.vkr")
+echo "$tiny" | grep -q "<result>match</result>" || fail "-tiny does not match: $tiny"
+echo "$report" > "$s/check_report.xml"
+echo "ok: classic games from the menu, a custom game checked"

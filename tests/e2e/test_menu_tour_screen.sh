@@ -1,0 +1,93 @@
+#!/bin/bash
+# The main menu screen on a second start: backdrop, logo, head, the bullet on "Play Game",
+# the version and welcome colours; a second later only the head and the ticker moved;
+# F1 saves the screen; Instructions wait for the choosing Enter's release and end on
+# Escape, Enter opens them again; Escape twice leaves through the credits with status 0.
+. "$SOURCE_DIR/tests/e2e/lib.sh"
+start_xvfb
+dir=$(make_run_copy)
+first_start_and_exit "$dir"
+start_to_menu "$dir"
+s="$dir/shots"; mkdir -p "$s"
+
+# a bullet row: its colour in the box left of item i
+bullet_on() { pixels find "$1" 330 $((285 + 24 * $2)) 352 $((308 + 24 * $2)) 255 220 80 30; }
+
+# presses $2 until the cursor is on row $1 of the menu (the menu is shown again)
+until_row() {
+    local i
+    for i in 1 2 3 4; do
+        press_key "$2" 0.2; sleep 1.5
+        [ "$(cursor_row)" = "$1" ] && return 0
+    done
+    fail "$2 did not bring the cursor to row $1"
+}
+
+capture "$s/menu_1.png"
+sleep 1
+capture "$s/menu_2.png"
+[ "$(pixels size "$s/menu_1.png")" = "640 480" ] || fail "the screen is not 640x480"
+[ "$(pixels at "$s/menu_1.png" 20 300)" = "170 195 240" ] || fail "no backdrop at (20, 300)"
+[ "$(pixels find "$s/menu_1.png" 20 50 380 110 255 255 255 40)" -gt 500 ] || fail "no logo"
+[ "$(pixels find "$s/menu_1.png" 420 20 620 220 255 200 60 60)" -gt 500 ] || fail "no head"
+[ "$(bullet_on "$s/menu_1.png" 0)" -gt 5 ] || fail "the bullet is not on Play Game"
+[ "$(bullet_on "$s/menu_1.png" 1)" = 0 ] || fail "a bullet on Instructions too"
+[ "$(pixels find "$s/menu_1.png" 0 0 60 14 162 90 51)" -gt 20 ] || fail "no version in (162, 90, 51)"
+[ "$(pixels find "$s/menu_1.png" 0 0 60 14 100 21 20)" -gt 5 ] || fail "no version shadow in (100, 21, 20)"
+[ "$(pixels find "$s/menu_1.png" 300 0 639 14 255 255 255)" -gt 200 ] || fail "no white welcome line"
+[ "$(pixels find "$s/menu_1.png" 300 0 639 14 50 50 50)" -gt 50 ] || fail "no grey welcome shadow"
+read -r n x0 y0 x1 y1 <<<"$(pixels diff "$s/menu_1.png" "$s/menu_2.png")"
+[ "$n" -gt 0 ] || fail "nothing moved in a second"
+read -r n _ <<<"$(pixels diff_outside "$s/menu_1.png" "$s/menu_2.png" 380 0 639 300 0 462 639 479)"
+[ "$n" = 0 ] || fail "$n pixels changed outside the head and the ticker"
+
+press_key F1 0.4
+for i in $(seq 1 30); do [ -s "$dir/screenshots/vorlaken_0000.png" ] && break; sleep 0.1; done
+[ -s "$dir/screenshots/vorlaken_0000.png" ] || fail "F1 saved no screenshot"
+cp "$dir/screenshots/vorlaken_0000.png" "$s/f1_shot.png"
+read -r n _ <<<"$(pixels diff_outside "$s/menu_1.png" "$s/f1_shot.png" 380 0 639 300 0 462 639 479)"
+[ "$n" = 0 ] || fail "the F1 shot is not the menu ($n pixels differ)"
+
+# Instructions: the held Enter that chose them does not close them
+goto_row 1
+xdotool keydown Return; sleep 0.8
+wait_for_line "$dir/log.txt" 2 " instructions selected" || { xdotool keyup Return; fail "no instructions"; }
+capture "$s/instructions_held.png"
+xdotool keyup Return; sleep 0.8
+capture "$s/instructions.png"
+[ "$(pixels find "$s/instructions.png" 330 309 352 332 255 220 80 30)" = 0 ] || fail "the menu is still shown"
+read -r n _ <<<"$(pixels diff "$s/menu_1.png" "$s/instructions.png")"
+[ "$n" -gt 50000 ] || fail "the instructions page is not shown"
+sleep 1
+capture "$s/instructions_later.png"
+read -r n _ <<<"$(pixels diff "$s/instructions.png" "$s/instructions_later.png")"
+[ "$n" = 0 ] || fail "the instructions page did not stay"
+until_row 1 Escape
+capture "$s/after_instructions.png"
+[ "$(bullet_on "$s/after_instructions.png" 1)" -gt 5 ] || fail "the cursor is not back on Instructions"
+# Enter opens them again
+for i in 1 2 3; do
+    press_key Return 0.2; sleep 0.8
+    [ "$(grep -c '^ instructions selected$' "$dir/log.txt")" = 2 ] && break
+done
+[ "$(grep -c '^ instructions selected$' "$dir/log.txt")" = 2 ] || fail "Enter did not reopen the instructions"
+capture "$s/instructions_again.png"
+read -r n _ <<<"$(pixels diff "$s/instructions.png" "$s/instructions_again.png")"
+[ "$n" = 0 ] || fail "the second opening shows another page"
+until_row 1 Escape
+
+# Escape to "Exit" and out: the credits, then "Done..." and status 0
+until_row 6 Escape
+for i in 1 2 3; do
+    press_key Escape 0.2
+    wait_for_line "$dir/log.txt" 1 "Showing credits" && break
+done
+grep -qxF "Showing credits" "$dir/log.txt" || fail "no credits"
+capture "$s/credits.png"
+[ "$(pixels find "$s/credits.png" 200 250 440 300 255 255 255 60)" -gt 100 ] || \
+    [ "$(pixels diff "$s/menu_1.png" "$s/credits.png" | cut -d' ' -f1)" -gt 20000 ] || fail "no credits page"
+wait_exit "$GAME_PID" 10
+[ "$EXIT_RC" = 0 ] || fail "exit status $EXIT_RC"
+tail -1 "$dir/log.txt" | grep -qx "Done..." || fail "the log does not end with Done..."
+[ "$(tail -2 "$dir/log.txt" | head -1)" = "" ] || fail "no empty line before Done..."
+echo "ok: menu screen, F1, instructions, credits"

@@ -1,0 +1,56 @@
+#!/bin/bash
+# The profile chooser through "Profile" / "Change Profile" of the real menu: climber,
+# made by the first-run dialog, deleted (Delete, Left, Enter) with its files once the guest is
+# current; then Delete on the guest, current, asks nothing.
+. "$SOURCE_DIR/tests/e2e/lib.sh"
+start_xvfb
+[ -x "$TOOLS_DIR/config_tool" ] || fail "missing $TOOLS_DIR/config_tool"
+cd "$(make_run_copy)"
+. "$SOURCE_DIR/tests/e2e/screens_lib.sh"
+
+# The chooser's list area at (200, 300): light while no box covers and dims it.
+no_box() { capture "$1"; light "$1" 200 300; }
+dimmed() { [ "$(red "$1" 200 300)" -lt 130 ] || fail "$1: no box over the list: $(rgb "$1" 200 300)"; }
+open_chooser() { tap Return 0.8; }            # the sub-menu's cursor rests on "Change Profile"
+# Opens the chooser, picks a profile's row and closes the "Profile Changed!" box.
+switch_to() {
+    open_chooser
+    taps Down "$(row_of "$1")"
+    tap Return 0.6
+    tap Return 0.8
+    expect_last_profile "$1" "the switch to $1"
+}
+
+start_game
+sleep 0.8
+xdotool type --delay 30 "climber"
+sleep 0.3
+tap Return 0.6                                # "Welcome climber!"
+tap Return 0.8
+[ -f profiles/climber/climber.vkp ] || fail "climber was not created: $(ls profiles)"
+open_profile_menu
+tap Down                                      # "Change Profile"
+switch_to guest
+
+open_chooser
+taps Down "$(row_of climber)"
+wait_shot chooser_list.png 4 light 200 300
+tap Delete 0.6
+capture delete_question.png
+dimmed delete_question.png
+tap Left 0.3
+tap Return 0.8
+no_box after_delete.png
+[ ! -e profiles/climber ] || fail "climber's files are left: $(ls -R profiles/climber)"
+[ "$(profile_rows)" = guest ] || fail "profiles left: $(profile_rows)"
+taps Down 1                                   # the guest, current: refused
+tap Delete 0.6
+no_box refused_after_delete.png
+[ -f profiles/guest/guest.vkp ] || fail "the guest is gone"
+tap Escape 0.8
+expect_last_profile guest "after the delete"
+leave_sub_menu
+exit_from_menu
+expect_exit_0 "exit after the delete"
+grep -qxF "Saving profile 'guest'" log.txt || fail "the guest was not the profile saved at exit"
+echo "ok: a profile deleted in the chooser"

@@ -1,0 +1,130 @@
+#!/bin/bash
+# A guest's classic game from the menu (the stand-in's Space), climbed with held keys and
+# lost, on tables that start empty: the qualified line, the panel at y 139 with logo 62,
+# the place badges and the banner; typing xyz ends the screen; after exit
+# "tower.cfg" holds "XYZ" at the top of the score and floor tables. Then, with the guest's
+# replay folder made a plain file, the next game shows "Failed to save replay." and Enter
+# goes on.
+. "$SOURCE_DIR/tests/e2e/lib.sh"
+
+probe="$BUILD_DIR/tests/results_probe"
+hisc="$BUILD_DIR/tests/hisc_tool"
+[ -x "$probe" ] && [ -x "$hisc" ] || fail "missing the probe or hisc_tool"
+shots=${VORLAKEN_SHOTS:-}
+start_xvfb
+safe_path=$(no_xmessage_path)
+dir=$(make_run_copy)
+cd "$dir"
+keep_shots() { local rc=$?; [ -z "$shots" ] || cp "$dir"/*.png "$shots/" 2>/dev/null || true; return $rc; }
+trap 'keep_shots; _e2e_cleanup' EXIT
+capture() { import -window root "$dir/$1"; }
+at_least() {   # capture picture x y share
+    local got
+    got=$(python3 "$SOURCE_DIR/tests/e2e/match_picture.py" "$dir/$1" "$2" "$3" "$4")
+    python3 -c "import sys; sys.exit(0 if $got >= $5 else 1)" || fail "$2 at ($3, $4) in $1: only $got of it shows"
+}
+"$probe" dump || fail "the probe could not dump the pictures"
+"$hisc" zero || fail "could not write empty tables"
+
+# Starts a game from the menu and climbs: jump held, running right and left in turn.
+start_and_climb() {
+    wait_for_line log.txt 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 log.txt)"
+    win=$(wait_window) || fail "no window"
+    xdotool windowfocus "$win" 2>/dev/null || true
+    sleep 1
+    [ "${2:-}" = first ] && pass_first_run
+    start_classic_game
+    for i in $(seq 1 100); do [ "$(grep -cxF " play started" log.txt)" -ge "$1" ] && break; sleep 0.1; done
+    sleep 1
+    # on until the game ends (the tower scrolls once he is high enough, and he falls
+    # sooner or later); the keys are let go at once: the results' slide-in reads none
+    local ended=$(( $(grep -cxF " play ended" log.txt) + 1 )) k side
+    xdotool keydown space
+    for k in $(seq 1 800); do
+        side=Right; [ $(( (k - 1) / 10 % 2 )) = 1 ] && side=Left
+        xdotool keydown $side; sleep 0.1; xdotool keyup $side
+        [ "$(grep -cxF " play ended" log.txt)" -ge "$ended" ] && break
+    done
+    xdotool keyup space
+}
+
+rm -f log.txt
+PATH="$safe_path" ./vorlaken >stdout.txt 2>&1 &
+pid=$!
+_cleanup_pids+=("$pid")
+start_and_climb 1 first
+for i in $(seq 1 4500); do grep -qF " player qualified for highscore" log.txt && break; sleep 0.02; done
+grep -qF " player qualified for highscore" log.txt || fail "no qualified game: $(tail -5 log.txt)"
+capture slide_in.png   # for looking at; the slide-in's passes are pinned by the unit tests
+sleep 1.5
+capture results.png
+floor=$(sed -n 's/.*_best_floor_\([0-9]*\)\.vkr/\1/p' log.txt | tail -1)
+[ "${floor:-0}" -ge 1 ] || fail "the climb reached no floor"
+echo "climbed to floor $floor"
+
+logo_h=$(/usr/bin/convert logo.png -format %h info:)
+top=$((139 + logo_h + 3))
+at_least results.png logo.png c 139 0.8
+at_least results.png place.png 476 $((top + 10)) 0.6        # score: place 1, no best badge for the guest
+at_least results.png place.png 476 $((top + 30 + 10)) 0.6   # floor
+python3 - results.png <<'PY' || fail "no banner at the top"
+import subprocess, sys
+raw = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", "640x21+0+0", "-depth", "8", "rgb:-"],
+                     capture_output=True, check=True).stdout
+grey = sum(1 for k in range(0, len(raw), 3) if raw[k] == raw[k + 1] == raw[k + 2] and raw[k] in (150, 200))
+if grey < 20:
+    sys.exit("banner text pixels: %d" % grey)
+PY
+
+# A key does not end a guest's entry; the third initial does.
+press_key Return 0.2
+sleep 1
+[ "$(grep -cF "  saving config and scores" log.txt)" -ge 1 ] && grep -A1000 " player qualified" log.txt | \
+    grep -qF "  saving config and scores" && fail "a key ended the initials entry"
+xdotool type --delay 60 xyz
+for i in $(seq 1 50); do grep -A1000 " player qualified" log.txt | grep -qF "  saving config and scores" && break; sleep 0.1; done
+grep -A1000 " player qualified" log.txt | grep -qF "  saving config and scores" || fail "xyz did not end the results"
+sleep 1.5
+# the post-game menu: Escape goes to "Main Menu", a second chooses it; then out of the program
+wait_for_line log.txt 5 " replay_menu launched" || fail "no post-game menu after the results"
+press_key Escape 0.2; sleep 0.4; press_key Escape 0.2; sleep 1
+exit_from_menu
+for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "Escape in the menus did not end the program"
+wait "$pid" || fail "the program did not exit with status 0"
+"$hisc" print >tables.txt || fail "tower.cfg does not load"
+grep -qx "0 1 XYZ [0-9]*" tables.txt || fail "no XYZ first in the score table: $(grep '^0 ' tables.txt)"
+grep -qx "2 1 XYZ $floor" tables.txt || fail "no XYZ $floor first in the floor table: $(grep '^2 ' tables.txt)"
+
+# --- the replay folder is a plain file: the failed save is shown ------------------------
+rm -rf profiles/guest/replays
+echo "not a folder" >profiles/guest/replays
+rm -f log.txt
+PATH="$safe_path" ./vorlaken >stdout.txt 2>&1 &
+pid=$!
+_cleanup_pids+=("$pid")
+start_and_climb 1
+for i in $(seq 1 900); do grep -qF " play ended" log.txt && break; sleep 0.1; done
+grep -qF " play ended" log.txt || fail "the second game did not end"
+sleep 1.5
+capture failed_save.png
+grep -qF " player qualified for highscore" log.txt && fail "the results came before the box was answered"
+python3 - failed_save.png <<'PY' || fail "no message box in the middle of the screen"
+import subprocess, sys
+# the box lies over the darkened screen: its middle is far brighter than the edges
+def mean(crop):
+    out = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", crop, "-format", "%[fx:mean]", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return float(out)
+middle, edge = mean("300x40+170+150"), mean("60x60+0+400")
+if middle < edge + 0.15:
+    sys.exit("middle %.2f, edge %.2f" % (middle, edge))
+PY
+press_key Return 0.2
+wait_for_line log.txt 10 " player qualified for highscore" || \
+    wait_for_line log.txt 1 " player did not qualify for highscore" || fail "Enter did not go on to the results"
+"$TOOLS_DIR/wm_close" "$(wait_window)" || true
+for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the close button did not end the program in the results"
+wait "$pid" || fail "closed in the results, the program did not exit with status 0"
+echo "results game ok"

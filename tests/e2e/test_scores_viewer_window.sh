@@ -1,0 +1,51 @@
+#!/bin/bash
+# Through the real menu: "Profile" / "View Profile" shows the page (panel, pages, rank icon,
+# hint) and a key closes it; "High Scores" over fifteen full tables (written with the game's
+# own save_config) stays open on the held Enter that opened it, Down reaches the last table,
+# and Escape closes it.
+. "$SOURCE_DIR/tests/e2e/lib.sh"
+start_xvfb
+[ -x "$TOOLS_DIR/config_tool" ] || fail "missing $TOOLS_DIR/config_tool"
+cd "$(make_run_copy)"
+. "$SOURCE_DIR/tests/e2e/screens_lib.sh"
+
+# The main menu's panel behind "Play Game" (light text on a dark blue panel) is not covered.
+menu_up() { capture "$1"; [ "$(rgb "$1" 600 300 | cut -d, -f3)" -gt 60 ] && dark "$1" 600 300; }
+
+"$TOOLS_DIR/config_tool" full-scores || fail "could not write the tables"
+start_game
+pass_first_run
+menu_up menu.png || fail "no main menu"
+
+# --- the viewer ----------------------------------------------------------------------
+open_profile_menu
+tap Return 1                                  # "View Profile"
+rank_icon() { is_rgb "$1" 112 385 154,154,163 || fail "no rank icon left of the panel: $(rgb "$1" 112 385)"; }
+wait_shot viewer.png 4 rank_icon              # slid in: the icon stands at its place
+light viewer.png 300 300                      # the page's panel
+tap a 1.2
+capture viewer_closed.png
+[ "$(red viewer_closed.png 300 300)" != "$(red viewer.png 300 300)" ] || fail "a key did not close the viewer"
+leave_sub_menu
+
+# --- high scores ---------------------------------------------------------------------
+tap Down                                      # "High Scores": Back left the cursor on "Profile"
+# Enter is one of the player's controls: the sheet comes up once it is let go, and stays.
+xdotool keydown Return
+sleep 1.5
+capture scores_enter_held.png
+xdotool keyup Return
+wait_shot scores_held.png 4 light 320 200    # up after the held Enter, and not closed by it
+sleep 0.5
+capture scores_held.png
+light scores_held.png 320 200
+xdotool keydown Down
+sleep 5
+xdotool keyup Down
+sheet_bottom() { light "$1" 300 455 && dark "$1" 300 476; }    # the sheet's bottom edge at 470
+wait_shot scores_bottom.png 3 sheet_bottom
+tap Escape 1
+wait_shot scores_closed.png 4 menu_up || fail "Escape did not close the high scores"
+exit_from_menu
+expect_exit_0 "exit after the high scores"
+echo "ok: the profile viewer and the high scores through the real menu"

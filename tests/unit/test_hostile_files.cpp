@@ -1,0 +1,253 @@
+// Files and texts from outside that once crashed, held or emptied the game: pictures whose
+// header claims a huge size, FIFOs in place of files, damaged profiles and data files, and
+// texts too long for a message box.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "character_fixtures.h"
+#include "characters/custom.h"
+#include "data/data_digest.h"
+#include "platform/directories.h"
+#include "platform/picture_check.h"
+#include "platform/platform.h"
+#include "platform/regular_file.h"
+#include "records/options.h"
+#include "records/profile.h"
+#include "replay/replay.h"
+
+using namespace charfix;
+
+namespace {
+
+// A PNG's first 33 bytes: signature and IHDR (the CRC is not looked at).
+std::vector<unsigned char> png_header(uint32_t w, uint32_t h, int depth = 8, int colour = 6)
+{
+    std::vector<unsigned char> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) b.push_back((unsigned char)(v >> s));
+    b.push_back((unsigned char)depth);
+    b.push_back((unsigned char)colour);
+    b.insert(b.end(), {0, 0, 0, 0, 0, 0, 0});
+    return b;
+}
+
+// A blocked open ends the test run rather than holding it.
+struct Watchdog {
+    Watchdog() { alarm(10); }
+    ~Watchdog() { alarm(0); }
+};
+
+} // namespace
+
+TEST(PictureCheck, OnlyPngHeadersOfAHoldableSizePass)
+{
+    struct Case {
+        const char *what;
+        std::vector<unsigned char> bytes;
+        bool fits;
+    } cases[] = {
+        {"32-bit", png_header(608, 56), true},
+        {"24-bit", png_header(608, 56, 8, 2), true},
+        {"8-bit palette", png_header(608, 56, 8, 3), true},
+        {"largest", png_header(4096, 4096), true},
+        {"too wide", png_header(4097, 10), false},
+        {"too high", png_header(10, 4097), false},
+        {"65536 x 65537", png_header(65536, 65537), false},
+        {"sign bit", png_header(0x80000001u, 1), false},
+        {"no width", png_header(0, 10), false},
+        {"16 bits per sample", png_header(10, 10, 16, 6), false},
+        {"grey", png_header(10, 10, 8, 0), false},
+        {"bad colour type", png_header(10, 10, 8, 7), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(png_header_fits(c.bytes.data(), c.bytes.size()), c.fits);
+    }
+    std::vector<unsigned char> b = png_header(10, 10);
+    EXPECT_FALSE(png_header_fits(b.data(), 32));         // cut short
+    b[1] = 'Q';
+    EXPECT_FALSE(png_header_fits(b.data(), b.size()));   // no PNG signature
+    b = png_header(10, 10);
+    b[11] = 14;
+    EXPECT_FALSE(png_header_fits(b.data(), b.size()));   // IHDR of the wrong length
+    b = png_header(10, 10);
+    b[12] = 'X';
+    EXPECT_FALSE(png_header_fits(b.data(), b.size()));   // first chunk not IHDR
+    EXPECT_FALSE(png_header_fits(nullptr, 0));
+}
+
+// A sheet claiming 65536 x 65537 pixels takes the path of a sheet that did not load, and so
+// does a BMP (no longer loaded from outside).
+TEST(PictureCheck, OversizedOrForeignSheetIsSkipped)
+{
+    for (const char *file : {"huge.png", "sheet.bmp"}) {
+        SCOPED_TRACE(file);
+        TempWorld world;
+        std::string d = make_character("hero", std::string("[frames] ") + file + "\n");
+        if (std::string(file) == "huge.png") {
+            std::vector<unsigned char> b = png_header(65536, 65537, 8, 3);
+            b.resize(1106, 0);
+            std::string bytes(b.begin(), b.end());
+            write_file(d + file, bytes);
+        } else {
+            save_sheet(d + file, 608, 56, classic_rects(15));
+        }
+        int uses;
+        PALETTE pal;
+        EXPECT_EQ(load_character_bmp("hero", &uses, pal), nullptr);
+        ASSERT_EQ(Alerts::list().size(), 1u);
+        EXPECT_EQ(Alerts::list()[0].first, std::string("failed depth loading: characters/hero/") + file);
+        Tcustom c;
+        init_custom(&c, "hero", 0);
+        EXPECT_EQ(load_frames(&c), 0);
+        destroy_custom_data(&c);
+    }
+}
+
+// A FIFO where a replay, the settings file, a profile or a character's text file belongs
+// counts as missing, at once.
+TEST(HostileFiles, FifosCountAsMissingWithoutBlocking)
+{
+    TempWorld world;
+    Watchdog watchdog;
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    EXPECT_FALSE(is_regular_file("pipe"));
+    EXPECT_EQ(fopen_regular("pipe", "rb"), nullptr);
+    EXPECT_EQ(fopen_regular("missing", "rb"), nullptr);
+    EXPECT_FALSE(is_regular_file("characters"));
+    write_file("plain", "x");
+    FILE *f = fopen_regular("plain", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fgetc(f), 'x');
+    fclose(f);
+
+    EXPECT_EQ(load_replay("pipe"), nullptr);
+    EXPECT_EQ(get_replay_property("pipe", 0), 0);
+
+    ASSERT_EQ(mkdir("profiles", 0700), 0);
+    ASSERT_EQ(mkdir("profiles/anna", 0700), 0);
+    ASSERT_EQ(mkfifo("profiles/anna/anna.vkp", 0600), 0);
+    EXPECT_EQ(load_profile("anna"), nullptr);
+
+    char cfg[256];
+    get_configfile_path(cfg, sizeof cfg);
+    ASSERT_EQ(mkfifo(cfg, 0600), 0);
+    options.timesStarted = 5;
+    EXPECT_EQ(load_config(), 0);
+    EXPECT_EQ(options.timesStarted, 0);   // the defaults
+
+    make_character("hero", "");
+    ASSERT_EQ(unlink("characters/hero/hero.txt"), 0);
+    ASSERT_EQ(mkfifo("characters/hero/hero.txt", 0600), 0);
+    int uses;
+    PALETTE pal;
+    EXPECT_EQ(load_character_bmp("hero", &uses, pal), nullptr);
+    Tcustom c;
+    init_custom(&c, "hero", 0);
+    EXPECT_EQ(load_frames(&c), 0);
+    EXPECT_EQ(load_sounds(&c), 0);
+    destroy_custom_data(&c);
+}
+
+// A profile that fails its checksum (or is cut short) is kept byte for byte as
+// "<handle>.vkp.bad" before anything replaces it; a later one replaces the older copy.
+TEST(HostileFiles, DamagedProfileIsKeptBesideIt)
+{
+    TempWorld world;
+    ASSERT_EQ(mkdir("profiles", 0700), 0);
+    Tprofile *p = create_profile("guest", 1);
+    ASSERT_NE(p, nullptr);
+    free(p);
+    const std::string vkp = "profiles/guest/guest.vkp", bad = vkp + ".bad";
+    const std::string good = read_file(vkp);
+    for (size_t flip : {0ul, 40ul, 700ul, 1359ul}) {
+        SCOPED_TRACE(flip);
+        std::string damaged = good;
+        damaged[flip] ^= 0x10;
+        write_file(vkp, damaged);
+        EXPECT_EQ(load_profile("guest"), nullptr);
+        EXPECT_EQ(read_file(bad), damaged);
+        EXPECT_EQ(read_file(vkp), damaged);   // the file itself is left to the caller
+    }
+    write_file(vkp, good.substr(0, 100));
+    EXPECT_EQ(load_profile("guest"), nullptr);
+    EXPECT_EQ(read_file(bad), good.substr(0, 100));
+    EXPECT_NE(read_file("log.txt").find(" damaged profile kept as \"profiles/guest/guest.vkp.bad\""),
+              std::string::npos);
+
+    // a sound profile leaves no copy
+    unlink(bad.c_str());
+    write_file(vkp, good);
+    p = load_profile("guest");
+    EXPECT_NE(p, nullptr);
+    free(p);
+    EXPECT_FALSE(is_regular_file(bad.c_str()));
+}
+
+TEST(HostileFiles, MessageBoxTextsAreCut)
+{
+    struct Case {
+        size_t len, shown;
+        bool dots;
+    } cases[] = {{0, 0, false}, {999, 999, false}, {1000, 1000, false}, {1001, 1000, true}, {4095, 1000, true},
+                 {100000, 1000, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.len);
+        std::string text(c.len, 'a');
+        std::string shown = message_box_text(text);
+        EXPECT_EQ(shown.size(), c.shown);
+        EXPECT_EQ(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "...") == 0, c.dots);
+    }
+}
+
+// The build's digest list accepts exactly the files it was made from.
+TEST(DataDigest, FlipsAndTruncationsAreRefused)
+{
+    std::string bytes(5000, 0);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (char)(i * 131 + 7);
+    auto u = [](const std::string &s) { return (const unsigned char *)s.data(); };
+    const std::string list = data_digest_line("other.dat", u("x"), 1) +
+                             data_digest_line("data.dat", u(bytes), bytes.size());
+    EXPECT_TRUE(data_digest_matches(list, "data.dat", u(bytes), bytes.size()));
+    EXPECT_TRUE(data_digest_matches(list, "other.dat", u("x"), 1));
+    EXPECT_FALSE(data_digest_matches(list, "sfx15.dat", u(bytes), bytes.size()));
+    EXPECT_FALSE(data_digest_matches("", "data.dat", u(bytes), bytes.size()));
+    for (size_t at : {0ul, 1ul, 2500ul, 4999ul})
+        for (int bit = 0; bit < 8; bit += 3) {
+            std::string flipped = bytes;
+            flipped[at] ^= (char)(1 << bit);
+            EXPECT_FALSE(data_digest_matches(list, "data.dat", u(flipped), flipped.size())) << at << " " << bit;
+        }
+    for (size_t len : {0ul, 1ul, 4999ul})
+        EXPECT_FALSE(data_digest_matches(list, "data.dat", u(bytes), len)) << len;
+    std::string longer = bytes + "x";
+    EXPECT_FALSE(data_digest_matches(list, "data.dat", u(longer), longer.size()));
+}
+
+// The built data files pass against the list the build wrote beside them; a copy with one
+// byte changed, a missing list or a FIFO does not.
+TEST(DataDigest, BuiltDataFilesAreVerified)
+{
+    const std::string built = std::string(TEST_RUN_DIR) + "/data/";
+    for (const char *name : {"loading.dat", "data.dat", "sfx15.dat"})
+        EXPECT_TRUE(data_file_verified(built, name)) << name;
+    EXPECT_FALSE(data_file_verified(built, "nothing.dat"));
+
+    TempWorld world;
+    Watchdog watchdog;
+    ASSERT_EQ(mkdir("data", 0700), 0);
+    EXPECT_FALSE(data_file_verified("data/", "loading.dat"));   // no list
+    write_file("data/" DATA_DIGEST_LIST, read_file(built + DATA_DIGEST_LIST));
+    std::string loader = read_file(built + "loading.dat");
+    write_file("data/loading.dat", loader);
+    EXPECT_TRUE(data_file_verified("data/", "loading.dat"));
+    loader[loader.size() / 2] ^= 1;
+    write_file("data/loading.dat", loader);
+    EXPECT_FALSE(data_file_verified("data/", "loading.dat"));
+    ASSERT_EQ(mkfifo("data/sfx15.dat", 0600), 0);
+    EXPECT_FALSE(data_file_verified("data/", "sfx15.dat"));
+}
