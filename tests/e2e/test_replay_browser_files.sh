@@ -37,6 +37,10 @@ wait_for_line "$dir/log.txt" 10 " play started" || fail "Enter did not play the 
 sleep 2
 capture playing.png
 wait_for_line "$dir/log.txt" 20 "  replay ended after death" || fail "the replay did not play to its end"
+# the played-back game's own results screen, which a key ends
+sleep 1.5
+capture replay_results.png
+press_key x 0.2
 sleep 2
 capture browser_again.png
 python3 - "$SOURCE_DIR/tests/e2e" "$dir/on_file.png" "$dir/browser_again.png" <<'PY' || fail "the browser did not come back after the replay"

@@ -76,7 +76,6 @@ for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the game did not end"; }
 set +e; wait "$pid"; rc=$?; set -e
 [ "$rc" = 0 ] || fail "exit status $rc"
-cfg=$(cd "$dir" && "$TOOLS_DIR/read_config")
-echo "$cfg"
-grep -q "^read=1 sort_method=2 " <<<"$cfg" || fail "tower.cfg does not hold sort 2: $cfg"
+cfg=$("$TOOLS_DIR/settings_dump" "$dir") || fail "tower.cfg did not load"
+grep -qx "sort_method 2" <<<"$cfg" || fail "tower.cfg does not hold sort 2: $(grep sort <<<"$cfg")"
 echo "replay browser sort ok"
