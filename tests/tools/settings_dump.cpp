@@ -38,9 +38,10 @@ int main(int argc, char **argv)
     const Toptions &o = options;
     printf("flash %d\njump_hold %d\nfull_screen %d\nfloor_shrink %d\nfloor_size %d\n"
            "start_speed %d\nspeed_increase %d\ngravity %d\nmsc_volume %d\nsnd_volume %d\n"
-           "lastProfile %s\ntimesStarted %d\n",
+           "sort_method %d\nlastProfile %s\ntimesStarted %d\n",
            o.flash, o.jump_hold, o.full_screen, o.floor_shrink, o.floor_size, o.start_speed,
-           o.speed_increase, o.gravity, o.msc_volume, o.snd_volume, o.lastProfile, o.timesStarted);
+           o.speed_increase, o.gravity, o.msc_volume, o.snd_volume, o.sort_method, o.lastProfile,
+           o.timesStarted);
     if (argc < 3) return 0;
 
     init_control(&ctrl);

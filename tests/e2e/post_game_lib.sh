@@ -1,0 +1,39 @@
+# Shared by the post-game window tests (source after lib.sh, with $dir a run copy and
+# $safe_path set): starts the program, plays a guest's first game from the menu, climbed
+# with held keys until the scroll drops him, enters initials, and waits for the
+# post-game replay menu. Sets pid and win.
+count() { grep -cxF -- "$1" "$dir/log.txt" || true; }
+
+play_to_post_game_menu() {
+    PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
+    pid=$!
+    wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
+    win=$(wait_window) || fail "no window"
+    pass_first_run
+    start_classic_game
+    wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started"
+    sleep 1
+    # jump held, running right and left in turn until the scroll takes him; the keys go at once
+    xdotool keydown space
+    for k in $(seq 1 400); do
+        side=Right; [ $(( (k - 1) / 10 % 2 )) = 1 ] && side=Left
+        xdotool keydown $side; sleep 0.1; xdotool keyup $side
+        [ "$(count " play ended")" -ge 1 ] && break
+    done
+    xdotool keyup space
+    wait_for_line "$dir/log.txt" 5 " play ended" || fail "the game did not end"
+    # the guest's first game enters the empty tables: three initials end the results
+    wait_for_line "$dir/log.txt" 10 " player qualified for highscore" || fail "no results: $(tail -5 "$dir/log.txt")"
+    sleep 2
+    xdotool type --delay 80 xyz
+    wait_for_line "$dir/log.txt" 15 " replay_menu launched" || fail "no post-game menu: $(tail -5 "$dir/log.txt")"
+    sleep 1
+}
+
+# The game end reaches the menu once something outside its own module calls it.
+skip_unless_post_game_wired() {
+    if ! grep -rl --include='*.cpp' do_replay_menu "$SOURCE_DIR/source" | grep -qv '/ui/post_game\.cpp$'; then
+        echo "skipped: the game end does not open the post-game menu yet"
+        exit 0
+    fi
+}

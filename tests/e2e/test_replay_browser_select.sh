@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The replay browser's other folders: F1 opens the file selector and a folder typed into it
+# becomes the replay folder; the close button inside the browser ends the program with
+# exit status 0.
+. "$(dirname "$0")/lib.sh"
+start_xvfb
+safe_path=$(no_xmessage_path)
+shots=${VORLAKEN_SHOTS:-}
+
+dir=$(make_run_copy)
+capture() { import -window root "$dir/$1"; [ -n "$shots" ] && cp "$dir/$1" "$shots/" || true; }
+count() { grep -cxF -- "$1" "$dir/log.txt" || true; }
+
+# The replay folder holds bot_1, bot_2 and bot_4; another folder holds bot_5.
+reps="$dir/profiles/guest/replays"
+other="$dir/elsewhere"
+mkdir -p "$reps" "$other" "$dir/bot"
+(cd "$dir/bot" && "$TOOLS_DIR/bot" . 1 5 >games.txt) || fail "the bot failed"
+for s in 1 2 4; do cp "$dir/bot/bot_$s.vkr" "$reps/"; done
+cp "$dir/bot/bot_5.vkr" "$other/"
+other=$(cd "$other" && pwd -P)
+
+PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
+pid=$!
+wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
+win=$(wait_window) || fail "no window"
+pass_first_run
+for i in 1 2 3 4; do press_key Down 0.2; sleep 0.4; done
+press_key Return 0.2
+wait_for_line "$dir/log.txt" 5 "   opening profiles/guest/replays/" || fail "the browser did not open"
+sleep 1
+
+# --- F1: the file selector; a typed folder becomes the replay folder --------------------
+press_key F1 0.2; sleep 1
+capture selector.png
+# the selector: 400 x 400 in the middle of the screen, black on white
+python3 - "$SOURCE_DIR/tests/e2e" "$dir/selector.png" <<'PY' || fail "no black-on-white file selector"
+import sys
+sys.path.insert(0, sys.argv[1])
+import capture_pixels as pixels
+img = pixels.load(sys.argv[2])
+box = [img.rgb(x, y) for x in range(125, 515, 2) for y in range(45, 435, 2)]
+white = sum(1 for v in box if v == (255, 255, 255))
+black = sum(1 for v in box if v == (0, 0, 0))
+if white < 0.8 * len(box) or black < 200:
+    sys.exit("white %d, black %d of %d" % (white, black, len(box)))
+outside = [img.rgb(x, 470) for x in range(0, 100)]
+if sum(1 for v in outside if v == (255, 255, 255)) > 10:
+    sys.exit("white outside the selector")
+PY
+xdotool key --delay 30 End
+xdotool key --delay 15 --repeat 120 BackSpace
+xdotool type --delay 60 "$other/"
+sleep 0.3
+capture typed.png
+# Enter on a folder's path opens it in the selector, which stays; its OK button closes it.
+press_key Return 0.2; sleep 0.8
+capture selector_in_other.png
+xdotool mousemove 264 403; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+sleep 1
+capture browser_other.png
+press_key Escape 0.2; sleep 1
+press_key Return 0.2
+for i in $(seq 1 50); do [ "$(count " load replay selected")" -ge 2 ] && break; sleep 0.1; done
+grep -qxF "   opening $other/" "$dir/log.txt" || fail "the typed folder is not the replay folder: $(grep opening "$dir/log.txt")"
+sleep 1
+
+# --- the close button inside the browser, the cursor on a replay -----------------------
+press_key Down 0.2; sleep 0.4
+"$TOOLS_DIR/wm_close" "$win"
+for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the close button did not end the game"; }
+set +e; wait "$pid"; rc=$?; set -e
+[ "$rc" = 0 ] || fail "exit status $rc after the close button: $(tail -5 "$dir/log.txt")"
+grep -qxF "Done..." "$dir/log.txt" || fail "no orderly shutdown: $(tail -5 "$dir/log.txt")"
+echo "replay browser select ok"
