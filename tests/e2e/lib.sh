@@ -131,7 +131,7 @@ first_start_and_exit() {
     pid=$!
     wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || { kill "$pid"; fail "first start: no menu"; }
     wait_window >/dev/null || fail "first start: no window"
-    sleep 1
+    pass_first_run
     goto_row 6
     press_key Return 0.2
     for i in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

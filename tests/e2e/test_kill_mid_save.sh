@@ -8,6 +8,8 @@ safe_path=$(no_xmessage_path)
 HOSTILE="$TOOLS_DIR/hostile_files"
 kills=${KILLS:-2}
 dir=$(make_run_copy)
+# past the first start: no first-run dialog over the menu
+(cd "$dir" && "$TOOLS_DIR/write_config" 0) || fail "write_config failed"
 
 # Kills pid a random 0 to $3 ms (the saves take a few) after the line $2 shows in the log (polled every millisecond).
 kill_after_line() {
@@ -45,7 +47,7 @@ for i in $(seq 1 "$kills"); do
     wait_for_line "$dir/log.txt" 60 "MAIN MENU LOOP" || { kill -9 "$pid"; fail "kill $i: no menu: $(tail -5 "$dir/log.txt")"; }
     win=$(wait_window) || { kill -9 "$pid"; fail "kill $i: no window"; }
     sleep 1
-    press_key space 0.2
+    start_classic_game
     wait_for_line "$dir/log.txt" 10 " play started" || { kill -9 "$pid"; fail "kill $i: no game"; }
     if [ $((i % 2)) = 1 ]; then
         where="game end"

@@ -6,12 +6,14 @@
 start_xvfb
 safe_path=$(no_xmessage_path)
 dir=$(make_run_copy)
+# past the first start: no first-run dialog over the menu
+(cd "$dir" && "$TOOLS_DIR/write_config" 0) || fail "write_config failed"
 (cd "$dir" && PATH="$safe_path" exec "$dir/vorlaken") >"$dir/stdout.txt" 2>&1 &
 pid=$!
 wait_for_line "$dir/log.txt" 60 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
 win=$(wait_window) || fail "no window"
 sleep 1
-press_key space 0.2
+start_classic_game
 wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started"
 play_until_death "$dir/log.txt" || fail "the game did not end: $(tail -5 "$dir/log.txt")"
 sleep 2
