@@ -138,8 +138,9 @@ void replay_save_form(int isGuest)
         case FORM_FILE:
             if (!fname[0] && pname[0] && demo) {
                 // cut to what the entry can continue
-                snprintf(fname, SAVE_FIELD_SIZE - 1, "%s_%d_%d_%d", pname, (int)demo->score,
-                         (int)demo->floor, (int)demo->combo);
+                if (snprintf(fname, SAVE_FIELD_SIZE - 1, "%s_%d_%d_%d", pname, (int)demo->score,
+                             (int)demo->floor, (int)demo->combo) < 0)
+                    fname[0] = 0;
                 replaceBadCharacters(fname, '_');
             }
             r = entry(fname, SAVE_FIELD_SIZE, 250);

@@ -9,7 +9,7 @@ _cleanup_pids=()
 _e2e_cleanup() {
     local rc=$? p d
     for p in "${_cleanup_pids[@]:-}"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
-    for d in "${_cleanup_dirs[@]:-}"; do [ -z "$d" ] || rm -rf "$d"; done
+    [ -n "${VORLAKEN_KEEP:-}" ] || for d in "${_cleanup_dirs[@]:-}"; do [ -z "$d" ] || rm -rf "$d"; done
     exit "$rc"
 }
 trap _e2e_cleanup EXIT
@@ -209,14 +209,12 @@ press_to_limit() {
 # as soon as game number $2 has ended ($1: the log), so no key reaches the menu.
 games_ended() { grep -c -xF " play ended" "$1" || true; }
 climb_then_fall() {
-    local log=$1 n=$2 round i
-    for round in 1 2 3 4; do
+    local log=$1 n=$2 round i k
+    for round in 1 2 3 4 5 6; do
         xdotool keydown space
-        for i in 1 2 3 4 5; do
+        for k in Right Left Right Left; do
+            xdotool keydown $k; sleep 1.2; xdotool keyup $k
             [ "$(games_ended "$log")" -ge "$n" ] && break
-            press_key Right 0.5
-            [ "$(games_ended "$log")" -ge "$n" ] && break
-            press_key Left 0.5
         done
         xdotool keyup space
         for i in $(seq 1 120); do
