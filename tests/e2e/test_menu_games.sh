@@ -45,9 +45,9 @@ for i in $(seq 1 50); do [ "$(count ' play started')" = 3 ] && break; sleep 0.2;
 [ "$(count ' new game selected')" = 3 ] || fail "the custom game did not start"
 # climb until the tower moves on its own, then fall
 climb_then_fall "$dir/log.txt" 3 || fail "the game never ended"
-# the results, ended by a key, then the post-game menu's "Main Menu"
+# the results, ended by a key (one the post-game menu ignores), then its "Main Menu"
 sleep 2.5
-press_key Return 0.2
+press_key x 0.2
 wait_for_line "$dir/log.txt" 15 " replay_menu launched" || fail "no post-game menu after the custom game"
 sleep 1
 press_key Escape 0.2; sleep 0.5; press_key Escape 0.2
