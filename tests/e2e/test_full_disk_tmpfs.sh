@@ -14,6 +14,8 @@ start_xvfb
 safe_path=$(no_xmessage_path)
 dir="$mnt/run"
 cp -a "$RUN_DIR"/. "$dir"/
+# past the first start: no first-run dialog over the menu
+(cd "$dir" && "$TOOLS_DIR/write_config" 0) || fail "write_config failed"
 
 one_game() { # plays one game to its end and closes the game
     (cd "$dir" && PATH="$safe_path" exec "$dir/vorlaken") >"$mnt/../vorlaken-full-stdout.$$" 2>&1 &
@@ -21,7 +23,7 @@ one_game() { # plays one game to its end and closes the game
     wait_for_line "$dir/log.txt" 60 "MAIN MENU LOOP" || { kill "$pid"; fail "no menu"; }
     win=$(wait_window) || { kill "$pid"; fail "no window"; }
     sleep 1
-    press_key space 0.2
+    start_classic_game
     wait_for_line "$dir/log.txt" 10 " play started" || { kill "$pid"; fail "no game"; }
     play_until_death "$dir/log.txt" || { kill "$pid"; fail "the game did not end"; }
     sleep 2
