@@ -1,8 +1,8 @@
 #!/bin/bash
 # The window's close button inside a sub-menu ends the menu: the credits, "Done..." and
 # status 0, nothing chosen. Then a game whose replay folder cannot be made (the profile's
-# "replays" is a plain file) still ends and comes back to the menu; the "Failed to save
-# replay." box is checked when the game shows it.
+# "replays" is a plain file) still ends and comes back to the menu (the "Failed to save
+# replay." box itself is test_results_game's).
 . "$SOURCE_DIR/tests/e2e/lib.sh"
 start_xvfb
 dir=$(make_run_copy)
@@ -33,10 +33,5 @@ sleep 1.5
 capture "$s/save_failed.png"
 [ "$(count_started)" = 1 ] || fail "another game started after the first"
 [ -f "$dir/profiles/guest/replays" ] || fail "the plain file was replaced"
-if grep -q "Failed to save replay" "$dir/stdout.txt" "$dir/log.txt" 2>/dev/null; then
-    : # shown: the box's own test belongs with it
-else
-    echo "SKIP: no \"Failed to save replay.\" box yet (the failed save's alert is not wired)"
-fi
 echo "ok: close in a sub-menu, a game without its replay folder"
 kill "$GAME_PID" 2>/dev/null || true
