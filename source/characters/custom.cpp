@@ -324,7 +324,7 @@ static bool packed_file_ok(const DATAFILE *df)
 
 static DATAFILE *load_packed_character(const std::string &path)
 {
-    DATAFILE *df = load_datafile(path.c_str());
+    DATAFILE *df = is_regular_file(path.c_str()) ? load_datafile(path.c_str()) : NULL;
     if (df && !packed_file_ok(df)) {
         unload_datafile(df);
         df = NULL;
@@ -594,7 +594,7 @@ static void load_sound_line(Tcustom *c, const std::string &line)
             return;
         if (strcmp(tag, "[bgmusic]") == 0 &&
             (has_extension(path.c_str(), "mid") || has_extension(path.c_str(), "midi"))) {
-            MIDI *m = load_midi(path.c_str());
+            MIDI *m = is_regular_file(path.c_str()) ? load_midi(path.c_str()) : NULL;
             if (c->bg_midi)
                 destroy_midi(c->bg_midi);
             c->bg_midi = m;

@@ -151,6 +151,20 @@ TEST(HostileFiles, FifosCountAsMissingWithoutBlocking)
     EXPECT_EQ(load_frames(&c), 0);
     EXPECT_EQ(load_sounds(&c), 0);
     destroy_custom_data(&c);
+
+    // a packed character file and a MIDI tune named by the text file
+    make_character("packed", "[datafile] packed.dat\n");
+    ASSERT_EQ(mkfifo("characters/packed/packed.dat", 0600), 0);
+    EXPECT_EQ(load_character_bmp("packed", &uses, pal), nullptr);
+    init_custom(&c, "packed", 1);
+    EXPECT_EQ(load_frames(&c), 0);
+    destroy_custom_data(&c);
+    make_character("tune", "[bgmusic] tune.mid\n");
+    ASSERT_EQ(mkfifo("characters/tune/tune.mid", 0600), 0);
+    init_custom(&c, "tune", 0);
+    load_sounds(&c);
+    EXPECT_EQ(c.bg_midi, nullptr);
+    destroy_custom_data(&c);
 }
 
 // A profile that fails its checksum (or is cut short) is kept byte for byte as
