@@ -3,6 +3,7 @@
 #include "ads/poster.h"
 #include "ads/qfn_adspot.h"
 #include "platform/directories.h"
+#include "platform/picture_check.h"
 
 #include <loadpng.h>
 #include <cstdio>
@@ -14,36 +15,14 @@ BITMAP *pQFNAdBitmap = nullptr;
 // A poster fills at most the screen; anything larger from the network is refused.
 static const unsigned MAX_POSTER_W = 640, MAX_POSTER_H = 480;
 
-static unsigned int be32(const unsigned char *p)
-{
-    return (unsigned)p[0] << 24 | (unsigned)p[1] << 16 | (unsigned)p[2] << 8 | p[3];
-}
-
-// Pictures come from the network: only the PNG loader sees them, and only pictures of a
-// sane size, checked in the header before anything is decoded.
-static bool png_header_ok(const char *path, bool *has_alpha)
-{
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    unsigned char head[26];
-    FILE *f = fopen(path, "rb");
-    if (!f)
-        return false;
-    size_t n = fread(head, 1, sizeof head, f);
-    fclose(f);
-    if (n != sizeof head || memcmp(head, signature, 8) != 0 || memcmp(head + 12, "IHDR", 4) != 0)
-        return false;
-    unsigned int w = be32(head + 16), h = be32(head + 20);
-    if (w == 0 || h == 0 || w > MAX_POSTER_W || h > MAX_POSTER_H)
-        return false;
-    *has_alpha = (head[25] & 4) != 0;  // grey+alpha or RGBA
-    return true;
-}
-
 BITMAP *load_poster_picture(const char *path)
 {
-    bool has_alpha = false;
-    if (!path || !png_header_ok(path, &has_alpha))
+    // from the network: only pictures whose header the check passes, at most the screen
+    Tpicture_header header;
+    if (!path || !picture_file_fits(path, &header) || header.w > MAX_POSTER_W ||
+        header.h > MAX_POSTER_H)
         return nullptr;
+    const bool has_alpha = header.alpha;
     int conversion = get_color_conversion();
     set_color_conversion(COLORCONV_NONE);
     PALETTE pal;

@@ -29,7 +29,7 @@ bool png_header_fits(const unsigned char *bytes, size_t len)
     return depth == 8 && (colour == 3 || colour == 2 || colour == 6);
 }
 
-bool picture_file_fits(const char *path)
+bool picture_file_fits(const char *path, Tpicture_header *header)
 {
     FILE *f = fopen_regular(path, "rb");
     if (!f)
@@ -37,5 +37,9 @@ bool picture_file_fits(const char *path)
     unsigned char head[PNG_HEADER_BYTES];
     size_t got = fread(head, 1, sizeof head, f);
     fclose(f);
-    return png_header_fits(head, got);
+    if (!png_header_fits(head, got))
+        return false;
+    if (header)
+        *header = {be32(head + 16), be32(head + 20), head[25] == 6};
+    return true;
 }

@@ -12,6 +12,12 @@ constexpr unsigned PICTURE_MAX_SIDE = 4096;
 // len is how many bytes there are (at least 33 are needed).
 bool png_header_fits(const unsigned char *bytes, size_t len);
 
+// What a passing header states.
+struct Tpicture_header {
+    unsigned w, h;
+    bool alpha;   // RGBA
+};
+
 // The same for a file: false when it is no regular file, cannot be read, or its header
-// does not pass.
-bool picture_file_fits(const char *path);
+// does not pass. When it passes and header is given, the header's figures go there.
+bool picture_file_fits(const char *path, Tpicture_header *header = nullptr);

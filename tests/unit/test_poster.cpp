@@ -110,7 +110,13 @@ TEST_F(Poster, OnlySaneSizedPngsLoadAndAlwaysAs32BitPictures)
     make_png("wide.png", 641, 1, 24, 9, 9, 9, 0);
     make_png("tall.png", 1, 481, 24, 9, 9, 9, 0);
     make_png("edge.png", 640, 480, 24, 9, 9, 9, 0);
-    for (const char *bad : {"damaged.png", "bitmap.png", "wide.png", "tall.png", "missing.png"}) {
+    // a header that claims 65536 x 65537 pixels over a small picture's data
+    std::string forged = whole;
+    forged.replace(16, 8, std::string("\0\1\0\0\0\1\0\1", 8));
+    f = fopen("forged.png", "wb");
+    fwrite(forged.data(), 1, forged.size(), f);
+    fclose(f);
+    for (const char *bad : {"damaged.png", "bitmap.png", "wide.png", "tall.png", "missing.png", "forged.png"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(load_poster_picture(bad), nullptr);
     }
