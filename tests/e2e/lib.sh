@@ -225,6 +225,22 @@ climb_then_fall() {
     return 1
 }
 
+# In a started game: jump held, running right and left in turn, on until the game ends
+# (the tower scrolls once he is high enough, and he falls sooner or later). The keys are
+# let go within a tenth of a second of the end: the results would take a held jump.
+# $1: the log file.
+climb_until_game_ends() {
+    local log=$1 ended k side
+    ended=$(( $(games_ended "$log") + 1 ))
+    xdotool keydown space
+    for k in $(seq 1 800); do
+        side=Right; [ $(( (k - 1) / 10 % 2 )) = 1 ] && side=Left
+        xdotool keydown $side; sleep 0.1; xdotool keyup $side
+        [ "$(games_ended "$log")" -ge "$ended" ] && break
+    done
+    xdotool keyup space
+}
+
 # In a started game: runs wall to wall with jump held, then stands until the tower takes the
 # player; again when it did not climb far enough for the tower to scroll. $1: the log file.
 # Answers 1 when the game did not end.

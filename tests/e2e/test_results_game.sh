@@ -36,16 +36,7 @@ start_and_climb() {
     start_classic_game
     for i in $(seq 1 100); do [ "$(grep -cxF " play started" log.txt)" -ge "$1" ] && break; sleep 0.1; done
     sleep 1
-    # on until the game ends (the tower scrolls once he is high enough, and he falls
-    # sooner or later); the keys are let go at once: the results' slide-in reads none
-    local ended=$(( $(grep -cxF " play ended" log.txt) + 1 )) k side
-    xdotool keydown space
-    for k in $(seq 1 800); do
-        side=Right; [ $(( (k - 1) / 10 % 2 )) = 1 ] && side=Left
-        xdotool keydown $side; sleep 0.1; xdotool keyup $side
-        [ "$(grep -cxF " play ended" log.txt)" -ge "$ended" ] && break
-    done
-    xdotool keyup space
+    climb_until_game_ends log.txt
 }
 
 rm -f log.txt

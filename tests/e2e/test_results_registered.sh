@@ -1,0 +1,74 @@
+#!/bin/bash
+# A registered profile's classic game, started as "vorlaken climber" on tables that start
+# empty: no initials prompt, Enter ends the results and the handle goes into the tables.
+# A second game closed by the window's button in its results ends with status 0 and
+# keeps its entry.
+. "$SOURCE_DIR/tests/e2e/lib.sh"
+
+hisc="$BUILD_DIR/tests/hisc_tool"
+[ -x "$hisc" ] || fail "missing hisc_tool"
+start_xvfb
+safe_path=$(no_xmessage_path)
+dir=$(make_run_copy)
+cd "$dir"
+"$hisc" zero || fail "could not write empty tables"
+results_ended() { grep -A1000 " player qualified" log.txt | grep -qF "  saving config and scores"; }
+
+# The first start makes the profile through the first-run dialog.
+PATH="$safe_path" ./vorlaken >first_start.txt 2>&1 &
+pid=$!
+_cleanup_pids+=("$pid")
+wait_for_line log.txt 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 log.txt)"
+wait_window >/dev/null || fail "no window"
+sleep 1
+xdotool type --delay 30 climber
+sleep 0.3; press_key Return 0.2; sleep 0.6; press_key Return 0.2; sleep 0.6
+exit_from_menu
+wait_exit "$pid" 15
+[ "$EXIT_RC" = 0 ] || fail "first start: exit status $EXIT_RC"
+[ -f profiles/climber/climber.vkp ] || fail "no profile climber: $(ls profiles)"
+
+# Starts "vorlaken climber", plays one game to its end and waits for its results.
+play_climber() {
+    rm -f log.txt
+    PATH="$safe_path" ./vorlaken climber >stdout.txt 2>&1 &
+    pid=$!
+    _cleanup_pids+=("$pid")
+    wait_for_line log.txt 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 log.txt)"
+    WIN=$(wait_window) || fail "no window"
+    xdotool windowfocus "$WIN" 2>/dev/null || true
+    sleep 1
+    start_classic_game
+    wait_for_line log.txt 10 " play started" || fail "no game"
+    sleep 1
+    climb_until_game_ends log.txt
+    wait_for_line log.txt 90 " player qualified for highscore" || fail "no qualified game: $(tail -5 log.txt)"
+    sleep 1.5
+}
+
+play_climber
+capture "$dir/results.png"
+sleep 1
+results_ended && fail "the results ended before a key"
+press_key Return 0.2
+for i in $(seq 1 50); do results_ended && break; sleep 0.1; done
+results_ended || fail "Enter did not end a registered profile's results"
+wait_for_line log.txt 5 " replay_menu launched" || fail "no post-game menu after the results"
+sleep 0.5
+press_key Escape 0.2; sleep 0.4; press_key Escape 0.2; sleep 1
+exit_from_menu
+wait_exit "$pid" 15
+[ "$EXIT_RC" = 0 ] || fail "exit status $EXIT_RC"
+"$hisc" print >tables.txt || fail "tower.cfg does not load"
+grep -qx "0 1 climber [1-9][0-9]*" tables.txt || fail "no climber first in the score table: $(grep '^0 ' tables.txt)"
+grep -q " XYZ \| AAA " tables.txt && fail "initials in the tables: $(cat tables.txt)"
+
+# The close button in the results: status 0, the second entry kept.
+play_climber
+"$TOOLS_DIR/wm_close" "$WIN" || fail "could not close the window"
+wait_exit "$pid" 15
+[ "$EXIT_RC" = 0 ] || fail "closed in the results: exit status $EXIT_RC"
+"$hisc" print >tables.txt || fail "tower.cfg does not load after the close"
+n=$(grep -c "^0 [0-9]* climber [1-9]" tables.txt || true)
+[ "$n" = 2 ] || fail "the score table holds $n entries of climber: $(grep '^0 ' tables.txt)"
+echo "registered profile's results ok"
