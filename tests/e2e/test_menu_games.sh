@@ -51,8 +51,12 @@ press_key x 0.2
 wait_for_line "$dir/log.txt" 15 " replay_menu launched" || fail "no post-game menu after the custom game"
 sleep 1
 press_key Escape 0.2; sleep 0.5; press_key Escape 0.2
-sleep 2
-capture "$s/after_fall.png"
+# the fades take their time on a busy machine: look again for a while
+for i in $(seq 1 16); do
+    sleep 0.5
+    capture "$s/after_fall.png"
+    [ "$(bullet_on "$s/after_fall.png" 0)" -gt 5 ] && break
+done
 [ "$(count " play started")" = 3 ] || fail "another game started after the custom one"
 [ "$(bullet_on "$s/after_fall.png" 0)" -gt 5 ] || fail "not back on Play Game after the custom game"
 last="$dir/profiles/guest/replays/last_game.vkr"

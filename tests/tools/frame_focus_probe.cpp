@@ -75,7 +75,9 @@ int main()
     for (int pass = 0; pass < 50 * 60 && !key[KEY_ESC] && !closeButtonClicked; pass++) {
         cycle_count = 0;
         checkMenuFocus();
-        if (key[KEY_F2] && !f2) {
+        // on F2's release: a key still held when the new window takes the focus would
+        // read as a second press
+        if (!key[KEY_F2] && f2) {
             options.full_screen = options.full_screen ? 0 : -1;
             testWindowResolution();
             printf("window=%d\n", window);
