@@ -15,10 +15,10 @@ if [ -n "$bad" ]; then
     status=1
 fi
 
-# what the compiler actually pulls in, header by header
+# what the compiler actually pulls in, header by header, system headers included
 if [ -n "$cxx" ]; then
     for f in "$src"/source/sim/*.cpp; do
-        deps=$("$cxx" -std=c++17 -MM -I"$src/source" ${gen:+-I"$gen"} "$f") || { echo "cannot read the includes of $f"; status=1; continue; }
+        deps=$("$cxx" -std=c++17 -M -I"$src/source" ${gen:+-I"$gen"} "$f") || { echo "cannot read the includes of $f"; status=1; continue; }
         hit=$(tr ' \\' '\n\n' <<<"$deps" | grep -E '/allegro|loadpng|/source/(draw|ui|platform)/' | sort -u)
         if [ -n "$hit" ]; then
             echo "$(basename "$f") reaches platform headers through its includes:"
