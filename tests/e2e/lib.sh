@@ -7,8 +7,14 @@ set -euo pipefail
 _cleanup_dirs=()
 _cleanup_pids=()
 _e2e_cleanup() {
-    local rc=$? p d
+    local rc=$? p d i
     for p in "${_cleanup_pids[@]:-}"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
+    # the library's own signal handler can hang once the X server is gone: KILL what is left
+    for p in "${_cleanup_pids[@]:-}"; do
+        [ -z "$p" ] && continue
+        for i in $(seq 1 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$p" 2>/dev/null || true
+    done
     [ -n "${VORLAKEN_KEEP:-}" ] || for d in "${_cleanup_dirs[@]:-}"; do [ -z "$d" ] || rm -rf "$d"; done
     exit "$rc"
 }

@@ -62,11 +62,11 @@ for i in $(seq 1 "$kills"); do
         wait "$killer" || { kill -9 "$pid"; fail "kill $i: no kill at the game end"; }
     else
         sleep 1.5
-        # the shutdown's saves pass too fast to follow in the log: a random moment in the
-        # second after the close button instead
+        # the close button ends the program; the kill falls in the shutdown's saves
+        kill_after_line "$pid" "UNINIT" 4 &
+        killer=$!
         "$TOOLS_DIR/wm_close" "$win"
-        sleep "0.$(printf '%03d' $((RANDOM % 1000)))"
-        kill -9 "$pid" 2>/dev/null || true
+        wait "$killer" || { kill -9 "$pid"; fail "kill $i: no kill at shutdown"; }
     fi
     set +e; wait "$pid" 2>/dev/null; set -e
     last=$(grep -v '^$' "$dir/log.txt" | tail -1)
