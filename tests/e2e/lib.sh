@@ -120,14 +120,43 @@ no_xmessage_path() {
     echo "$d"
 }
 
-# Captures the whole display into $1; copied into $VORLAKEN_SHOTS when set (for looking at).
+# The usual start of a window test: a display, $safe_path and a fresh run copy in $dir.
+start_window_test() {
+    start_xvfb
+    safe_path=$(no_xmessage_path)
+    dir=$(make_run_copy)
+}
+
+# Captures the display into $1 (a bare name: into $dir); copied into $VORLAKEN_SHOTS when set.
 capture() {
-    import -window root "$1"
-    if [ -n "${VORLAKEN_SHOTS:-}" ]; then cp "$1" "$VORLAKEN_SHOTS/"; fi
+    local f=$1
+    case $f in */*) ;; *) f="$dir/$f" ;; esac
+    import -window root "$f"
+    if [ -n "${VORLAKEN_SHOTS:-}" ]; then cp "$f" "$VORLAKEN_SHOTS/"; fi
+}
+
+# How many lines of the run copy's log are exactly $1.
+count() { grep -cxF -- "$1" "$dir/log.txt" || true; }
+
+# Whether the lines after $1 (a file) appear in it as whole lines, in this order.
+in_order() {
+    python3 - "$@" <<'PY'
+import sys
+lines = open(sys.argv[1]).read().split("\n")
+pos = 0
+for want in sys.argv[2:]:
+    while pos < len(lines) and lines[pos] != want:
+        pos += 1
+    if pos == len(lines):
+        sys.exit("missing or out of order: %r" % want)
+    pos += 1
+PY
 }
 
 # Pixel questions about captures (see pixels.py).
 pixels() { python3 "$SOURCE_DIR/tests/e2e/pixels.py" "$@"; }
+# Runs the Python check on standard input with pixels.py importable; the arguments go to it.
+pixel_check() { PYTHONPATH="$SOURCE_DIR/tests/e2e${PYTHONPATH:+:$PYTHONPATH}" python3 - "$@"; }
 
 # Starts the game in folder $1 once and leaves it from the menu, so that the next
 # start is not a first run (which would open the first-run profile dialog).
@@ -145,6 +174,14 @@ first_start_and_exit() {
     wait "$pid" || fail "first start ended with status $?"
 }
 
+# The start of a menu test: a display, a run copy $dir past its first start, $s for captures.
+start_menu_test() {
+    start_xvfb
+    dir=$(make_run_copy)
+    first_start_and_exit "$dir"
+    s="$dir/shots"; mkdir -p "$s"
+}
+
 # Starts the game in folder $1 (stdout in $1/stdout.txt) and waits for its menu;
 # sets GAME_PID and WIN.
 start_to_menu() {
@@ -157,6 +194,23 @@ start_to_menu() {
     WIN=$(wait_window) || fail "no window"
     xdotool windowfocus "$WIN" 2>/dev/null || true
     sleep 1
+}
+
+# Starts $dir's game with $safe_path (output in $dir/stdout.txt) to its menu; sets pid and win.
+start_game_safe() {
+    PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
+    pid=$!
+    wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
+    win=$(wait_window) || fail "no window"
+}
+
+# Fails unless the game $pid ends within 10 s with status 0 ($1 when it is still running).
+expect_game_ends() {
+    local i rc
+    for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$1"; }
+    set +e; wait "$pid"; rc=$?; set -e
+    [ "$rc" = 0 ] || fail "exit status $rc"
 }
 
 # Waits up to $2 seconds for process $1 to end; its exit status goes into EXIT_RC
@@ -303,9 +357,7 @@ quit_from_menu() {
 
 # Prints how many pixels of the box x0,y0-x1,y1 (inclusive) differ by more than $tol
 # between two screen captures. $1 $2 PNG files.
-count_changed_pixels() {
-    python3 "$SOURCE_DIR/tests/tools/pixels.py" diff "$@"
-}
+count_changed_pixels() { pixels changed "$@"; }
 
 # Stops a game started by start_at_menu without its shutdown. The library's own signal
 # handler shuts down from inside the signal and may never return: KILL after 5 s.

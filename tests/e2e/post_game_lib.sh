@@ -2,13 +2,8 @@
 # $safe_path set): starts the program, plays a guest's first game from the menu, climbed
 # with held keys until the scroll drops him, enters initials, and waits for the
 # post-game replay menu. Sets pid and win.
-count() { grep -cxF -- "$1" "$dir/log.txt" || true; }
-
 play_to_post_game_menu() {
-    PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
-    pid=$!
-    wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
-    win=$(wait_window) || fail "no window"
+    start_game_safe
     pass_first_run
     start_classic_game
     wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started"

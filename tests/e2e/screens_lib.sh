@@ -1,5 +1,7 @@
 # Helpers of the window tests that drive the profile screens and the high scores through
 # the real menus. Source after lib.sh, from inside the run folder copy.
+# config_line below reads the settings with it.
+[ -x "$TOOLS_DIR/config_tool" ] || fail "missing $TOOLS_DIR/config_tool"
 
 shots="${SHOTS_DIR:-$PWD}"
 mkdir -p "$shots"
@@ -58,6 +60,19 @@ row_of() { profile_rows | grep -nxF "$1" | cut -d: -f1; }
 open_profile_menu() { taps Down 2; tap Return; }
 # From a sub-menu: Escape puts the cursor on "Back", a second Escape chooses it.
 leave_sub_menu() { tap Escape; tap Escape 0.6; }
+# The chooser's list area at (200, 300): light while no box covers and dims it (capture $1).
+no_box() { capture "$1"; light "$1" 200 300; }
+# The list area in capture $1 dimmed under a box.
+dimmed() { [ "$(red "$1" 200 300)" -lt 130 ] || fail "$1: no box over the list: $(rgb "$1" 200 300)"; }
+open_chooser() { tap Return 0.8; }            # the sub-menu's cursor rests on "Change Profile"
+# Opens the chooser, picks a profile's row and closes the "Profile Changed!" box.
+switch_to() {
+    open_chooser
+    taps Down "$(row_of "$1")"
+    tap Return 0.6
+    tap Return 0.8
+    expect_last_profile "$1" "the switch to $1"
+}
 # Captures $1 again and again (up to $2 seconds) until the check "$3 $1 ARGS..." passes;
 # a loaded machine draws late. The checks that fail call fail(), so they run in a subshell.
 wait_shot() {

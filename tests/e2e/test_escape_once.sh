@@ -2,14 +2,9 @@
 # One press acts once: Escape held on the Escape pause screen quits the game, and the menu
 # behind it (where Escape leads to "Exit") does not read the same press.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
-safe_path=$(no_xmessage_path)
-dir=$(make_run_copy)
+start_window_test
 
-PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
-pid=$!
-wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
-win=$(wait_window) || fail "no window"
+start_game_safe
 pass_first_run
 sleep 1
 start_classic_game

@@ -4,7 +4,6 @@
 # the close button during entry ends the program with the guest and no new profile.
 . "$SOURCE_DIR/tests/e2e/lib.sh"
 start_xvfb
-[ -x "$TOOLS_DIR/config_tool" ] || fail "missing $TOOLS_DIR/config_tool"
 
 # The name field of the dialog: a white box in a grey frame.
 dialog_shown() { is_rgb "$1" 300 250 255,255,255 && is_rgb "$1" 129 249 80,80,80; }

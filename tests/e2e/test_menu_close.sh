@@ -4,12 +4,8 @@
 # "replays" is a plain file) still ends and comes back to the menu (the "Failed to save
 # replay." box itself is test_results_game's).
 . "$SOURCE_DIR/tests/e2e/lib.sh"
-start_xvfb
-dir=$(make_run_copy)
-first_start_and_exit "$dir"
+start_menu_test
 start_to_menu "$dir"
-s="$dir/shots"; mkdir -p "$s"
-count_started() { grep -c -x -- " play started" "$dir/log.txt" || true; }
 
 goto_row 5; press_changes Return          # Options
 press_changes Return                      # GFX Options
@@ -31,7 +27,7 @@ wait_for_line "$dir/log.txt" 10 " play started" || fail "no game"
 climb_then_fall "$dir/log.txt" 1 || fail "the game never ended"
 sleep 1.5
 capture "$s/save_failed.png"
-[ "$(count_started)" = 1 ] || fail "another game started after the first"
+[ "$(count " play started")" = 1 ] || fail "another game started after the first"
 [ -f "$dir/profiles/guest/replays" ] || fail "the plain file was replaced"
 echo "ok: close in a sub-menu, a game without its replay folder"
 kill "$GAME_PID" 2>/dev/null || true

@@ -3,15 +3,11 @@
 # the menu on "Play Game", where Enter, Enter starts the next; a custom game left to fall
 # writes "last_game.vkr" with the chosen settings, and the check mode answers match.
 . "$SOURCE_DIR/tests/e2e/lib.sh"
-start_xvfb
-dir=$(make_run_copy)
-first_start_and_exit "$dir"
+start_menu_test
 "$TOOLS_DIR/settings_dump" "$dir" >"$dir/before.txt" || fail "the first start stored no settings"
 val() { awk -v k="$1" '$1 == k { print $2 }' "$dir/before.txt"; }
 start_to_menu "$dir"
-s="$dir/shots"; mkdir -p "$s"
 bullet_on() { pixels find "$1" 330 $((285 + 24 * $2)) 352 $((308 + 24 * $2)) 255 220 80 30; }
-count() { grep -c -x -- "$1" "$dir/log.txt" || true; }
 
 quit_game() {
     sleep 1

@@ -3,16 +3,8 @@
 # shutdown: LEFT bound to A (its banner captured), ReJump, custom Speed/Floors/Gravity.
 # Read back with the game's own loaders (settings_dump).
 . "$SOURCE_DIR/tests/e2e/lib.sh"
-dump="$TOOLS_DIR/settings_dump"
-[ -x "$dump" ] || fail "no $dump"
-start_xvfb
-dir=$(make_run_copy)
-first_start_and_exit "$dir"
-"$dump" "$dir" guest >"$dir/before.txt" || fail "the first start stored nothing readable"
-val() { awk -v k="$2" '$1 == k { print $2 }' "$1"; }
-min() { [ "$1" -lt "$2" ] && echo "$1" || echo "$2"; }
-start_to_menu "$dir"
-s="$dir/shots"; mkdir -p "$s"
+. "$SOURCE_DIR/tests/e2e/settings_lib.sh"
+start_settings_tour
 
 goto_row 5; press_changes Return          # Options
 goto_row 2; press_changes Return          # Controls
@@ -33,14 +25,7 @@ capture "$s/custom_menu.png"
 goto_row 4; press_changes Return          # Back
 goto_row 2; press_changes Return          # Back to the main menu
 goto_row 6; press_changes Return 0.6      # Exit
-wait_for_line "$dir/log.txt" 3 "Showing credits" || fail "no credits"
-wait_exit "$GAME_PID" 10
-[ "$EXIT_RC" = 0 ] || fail "exit status $EXIT_RC"
-grep -q "selected" "$dir/log.txt" && fail "a menu code ran: $(grep selected "$dir/log.txt")"
-
-"$dump" "$dir" guest >"$dir/after.txt" || fail "the settings do not load: $(cat "$dir/after.txt")"
-b=$dir/before.txt a=$dir/after.txt
-expect() { [ "$(val "$a" "$1")" = "$2" ] || fail "$1 is $(val "$a" "$1"), not $2 (before: $(val "$b" "$1"))"; }
+exit_and_dump_after
 expect key_left 1                         # KEY_A
 for k in key_right key_fire key_pause key_up key_down key_enter use_joy flash snd_volume msc_volume; do
     expect $k "$(val "$b" $k)"

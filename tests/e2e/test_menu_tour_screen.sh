@@ -4,11 +4,8 @@
 # F1 saves the screen; Instructions wait for the choosing Enter's release and end on
 # Escape, Enter opens them again; Escape twice leaves through the credits with status 0.
 . "$SOURCE_DIR/tests/e2e/lib.sh"
-start_xvfb
-dir=$(make_run_copy)
-first_start_and_exit "$dir"
+start_menu_test
 start_to_menu "$dir"
-s="$dir/shots"; mkdir -p "$s"
 
 # a bullet row: its colour in the box left of item i
 bullet_on() { pixels find "$1" 330 $((285 + 24 * $2)) 352 $((308 + 24 * $2)) 255 220 80 30; }

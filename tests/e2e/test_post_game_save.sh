@@ -7,22 +7,16 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/post_game_lib.sh"
 skip_unless_post_game_wired
-start_xvfb
-safe_path=$(no_xmessage_path)
-shots=${VORLAKEN_SHOTS:-}
-
-dir=$(make_run_copy)
-capture() { import -window root "$dir/$1"; [ -n "$shots" ] && cp "$dir/$1" "$shots/" || true; }
+start_window_test
 reps="$dir/profiles/guest/replays"
 
 play_to_post_game_menu
 capture post_game.png
 
-python3 - "$SOURCE_DIR/tests/e2e" "$dir/post_game.png" <<'PY' || fail "the post-game menu's background is not the darkened pattern"
+pixel_check "$dir/post_game.png" <<'PY' || fail "the post-game menu's background is not the darkened pattern"
 import sys
-sys.path.insert(0, sys.argv[1])
-import capture_pixels as pixels
-img = pixels.load(sys.argv[2])
+import pixels
+img = pixels.load(sys.argv[1])
 def in_panel(x, y):   # the menu's panel at (120, 140), with its rim
     return 115 <= x <= 560 and 135 <= y <= 310
 lit_even = kept = 0
@@ -87,10 +81,7 @@ press_key Return 0.2
 for i in $(seq 1 50); do [ "$(count "MAIN MENU LOOP")" -ge 2 ] && break; sleep 0.1; done
 sleep 1
 "$TOOLS_DIR/wm_close" "$win"
-for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the close button did not end the game"; }
-set +e; wait "$pid"; rc=$?; set -e
-[ "$rc" = 0 ] || fail "exit status $rc"
+expect_game_ends "the close button did not end the game"
 # The checks run after the exit: a check run starts its log anew.
 # the file is named from the results and re-simulates to them
 report=$(cd "$dir" && ./vorlaken -check -all "$dir/saved_copy.vkr")

@@ -4,13 +4,7 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/post_game_lib.sh"
 skip_unless_post_game_wired
-start_xvfb
-safe_path=$(no_xmessage_path)
-shots=${VORLAKEN_SHOTS:-}
-
-dir=$(make_run_copy)
-capture() { import -window root "$dir/$1"; [ -n "$shots" ] && cp "$dir/$1" "$shots/" || true; }
-reps="$dir/profiles/guest/replays"
+start_window_test
 
 play_to_post_game_menu
 capture post_game.png
@@ -32,11 +26,10 @@ press_key x 0.2
 sleep 1.5
 capture back_in_menu.png
 [ "$(count " replay_menu launched")" = 1 ] || fail "the menu was launched anew"
-python3 - "$SOURCE_DIR/tests/e2e" "$dir/post_game.png" "$dir/back_in_menu.png" <<'PY' || fail "not back in the post-game menu"
+pixel_check "$dir/post_game.png" "$dir/back_in_menu.png" <<'PY' || fail "not back in the post-game menu"
 import sys
-sys.path.insert(0, sys.argv[1])
-import capture_pixels as pixels
-a, b = pixels.load(sys.argv[2]), pixels.load(sys.argv[3])
+import pixels
+a, b = pixels.load(sys.argv[1]), pixels.load(sys.argv[2])
 same = sum(1 for x in range(130, 540, 2) for y in range(150, 300, 2) if a.rgb(x, y) == b.rgb(x, y))
 if same < 0.9 * 205 * 75:
     sys.exit("panel pixels alike: %d" % same)
@@ -51,8 +44,5 @@ capture main_menu.png
 [ "$(count " play started")" = 2 ] || fail "Main Menu started a game"
 tail -1 "$dir/log.txt" | grep -qxF " freeing custom data" || fail "Main Menu did not end the game: $(tail -3 "$dir/log.txt")"
 "$TOOLS_DIR/wm_close" "$win"
-for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the close button did not end the game"; }
-set +e; wait "$pid"; rc=$?; set -e
-[ "$rc" = 0 ] || fail "exit status $rc"
+expect_game_ends "the close button did not end the game"
 echo "post-game watch ok"

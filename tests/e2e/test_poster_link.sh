@@ -16,7 +16,6 @@ chmod +x "$work/bin/xdg-open"
 /usr/bin/convert -size 200x200 'xc:rgb(0,0,255)' "PNG24:$work/poster.png"
 link='http://example.com/go?a=1&b=`id`;c|d>e'
 record=$work/opened.txt
-px() { python3 "$SOURCE_DIR/tests/tools/pixels.py" "$@"; }
 opened() { [ -f "$record" ] && wc -l <"$record" || echo 0; }
 calls() { grep -cxF " calling '$link'" "$dir/log.txt" || true; }
 
@@ -35,11 +34,11 @@ import -window root "$work/box.png"
 [ ! -e "$dir/e" ] || fail "the link went through a shell"
 [ "$(calls)" = 1 ] || fail "\" calling\" logged $(calls) times"
 # The box over the logo; nothing of it before.
-[ "$(px diff "$work/menu.png" "$work/box.png" 120 140 400 235 16)" -gt 20000 ] || fail "no \"Go online!\" box"
+[ "$(count_changed_pixels "$work/menu.png" "$work/box.png" 120 140 400 235 16)" -gt 20000 ] || fail "no \"Go online!\" box"
 press_key Return 0.2
 sleep 0.8
 import -window root "$work/closed.png"
-[ "$(px diff "$work/menu.png" "$work/closed.png" 120 140 400 235 16)" = 0 ] || fail "Enter did not close the box"
+[ "$(count_changed_pixels "$work/menu.png" "$work/closed.png" 120 140 400 235 16)" = 0 ] || fail "Enter did not close the box"
 [ "$(opened)" = 1 ] || fail "closing the box opened the link again"
 
 # A press that starts on the poster opens it; the box closes with Enter.
@@ -55,7 +54,7 @@ xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.8
 [ "$(opened)" = 2 ] || fail "a press dragged onto the poster or beside it opened the link"
 [ "$(calls)" = 2 ] || fail "\" calling\" logged $(calls) times for two starts"
 import -window root "$work/after.png"
-[ "$(px diff "$work/menu.png" "$work/after.png" 120 140 400 235 16)" = 0 ] || fail "a box after a press that opened nothing"
+[ "$(count_changed_pixels "$work/menu.png" "$work/after.png" 120 140 400 235 16)" = 0 ] || fail "a box after a press that opened nothing"
 stop_game
 
 # From full screen: back to a window first, then the link.

@@ -11,19 +11,6 @@ if getent ahostsv4 "$host" >/dev/null 2>&1; then
     echo "skipped: the listing host $host resolves here"; exit 0
 fi
 
-in_order() {   # $1 log file; then whole lines that must appear in this order
-    python3 - "$@" <<'PY'
-import sys
-lines = open(sys.argv[1]).read().split("\n")
-pos = 0
-for want in sys.argv[2:]:
-    while pos < len(lines) and lines[pos] != want:
-        pos += 1
-    if pos == len(lines):
-        sys.exit("missing or out of order: %r" % want)
-    pos += 1
-PY
-}
 failed_listing=("Downloading ad listing" ">>> HTTP:  Host lookup failed: $host"
     "Could not fetch ad listing from $url (0), skipping ad update")
 

@@ -51,16 +51,15 @@ capture "$dir" "$work/solid_shot.png"
 grep -qxF "Got ad: cache/solid.png" "$dir/log.txt" || fail "no RGB poster chosen"
 stop_game
 
-px() { python3 "$SOURCE_DIR/tests/tools/pixels.py" "$@"; }
 # The poster's box up to the ticker band (row 462 on is darkened over it).
-[ "$(px blend "$work/base.png" "$work/half_shot.png" 0 280 199 455 255 0 0 "$half_alpha" 2)" = 0 ] \
+[ "$(pixels blend "$work/base.png" "$work/half_shot.png" 0 280 199 455 255 0 0 "$half_alpha" 2)" = 0 ] \
     || fail "the half-transparent poster is not blended over the menu at (0, 280)"
-[ "$(px diff "$work/base.png" "$work/half_shot.png" 0 280 199 455 8)" -gt 30000 ] \
+[ "$(count_changed_pixels "$work/base.png" "$work/half_shot.png" 0 280 199 455 8)" -gt 30000 ] \
     || fail "the half-transparent poster does not show"
-[ "$(px blend "$work/base.png" "$work/solid_shot.png" 0 280 199 455 0 0 255 255 1)" = 0 ] \
+[ "$(pixels blend "$work/base.png" "$work/solid_shot.png" 0 280 199 455 0 0 255 255 1)" = 0 ] \
     || fail "the RGB poster is not drawn opaque at (0, 280)"
 for shot in half_shot solid_shot; do
-    [ "$(px diff "$work/base.png" "$work/$shot.png" 0 250 199 279 0)" = 0 ] || fail "$shot: drawn above row 280"
-    [ "$(px diff "$work/base.png" "$work/$shot.png" 200 280 320 455 0)" = 0 ] || fail "$shot: drawn right of x 199"
+    [ "$(count_changed_pixels "$work/base.png" "$work/$shot.png" 0 250 199 279 0)" = 0 ] || fail "$shot: drawn above row 280"
+    [ "$(count_changed_pixels "$work/base.png" "$work/$shot.png" 200 280 320 455 0)" = 0 ] || fail "$shot: drawn right of x 199"
 done
 echo "ok: posters blended and opaque at (0, 280), hand cursor over them"

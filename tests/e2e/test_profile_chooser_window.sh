@@ -4,22 +4,8 @@
 # guest. (test_profile_delete_window.sh deletes one.)
 . "$SOURCE_DIR/tests/e2e/lib.sh"
 start_xvfb
-[ -x "$TOOLS_DIR/config_tool" ] || fail "missing $TOOLS_DIR/config_tool"
 cd "$(make_run_copy)"
 . "$SOURCE_DIR/tests/e2e/screens_lib.sh"
-
-# The chooser's list area at (200, 300): light while no box covers and dims it.
-no_box() { capture "$1"; light "$1" 200 300; }
-dimmed() { [ "$(red "$1" 200 300)" -lt 130 ] || fail "$1: no box over the list: $(rgb "$1" 200 300)"; }
-open_chooser() { tap Return 0.8; }            # the sub-menu's cursor rests on "Change Profile"
-# Opens the chooser, picks a profile's row and closes the "Profile Changed!" box.
-switch_to() {
-    open_chooser
-    taps Down "$(row_of "$1")"
-    tap Return 0.6
-    tap Return 0.8
-    expect_last_profile "$1" "the switch to $1"
-}
 
 start_game
 pass_first_run

@@ -2,30 +2,17 @@
 # The replay browser moves the replay folder: Enter on a sub-folder, Escape, and the next
 # "Load Replay" opens that folder; the next game's "last_game.vkr" is saved there.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
-safe_path=$(no_xmessage_path)
-shots=${VORLAKEN_SHOTS:-}
-
-dir=$(make_run_copy)
-capture() { import -window root "$dir/$1"; [ -n "$shots" ] && cp "$dir/$1" "$shots/" || true; }
+start_window_test
+. "$(dirname "$0")/replay_browser_lib.sh"
 
 # The folder lists "..", "sub", then the file; "sub" holds a replay of its own.
-reps="$dir/profiles/guest/replays"
-mkdir -p "$reps/sub" "$dir/bot"
-(cd "$dir/bot" && "$TOOLS_DIR/bot" . 1 4 >games.txt) || fail "the bot failed"
+mkdir -p "$reps/sub"
+record_bot_games 4
 cp "$dir/bot/bot_1.vkr" "$reps/"
 cp "$dir/bot/bot_4.vkr" "$reps/sub/"
 sub=$(cd "$reps/sub" && pwd -P)/
 
-PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
-pid=$!
-wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
-win=$(wait_window) || fail "no window"
-pass_first_run
-for i in 1 2 3 4; do press_key Down 0.2; sleep 0.4; done
-press_key Return 0.2
-wait_for_line "$dir/log.txt" 5 "   opening profiles/guest/replays/" || fail "the browser did not open"
-sleep 1
+open_replay_browser
 press_key Down 0.2; sleep 0.4
 press_key Return 0.2; sleep 0.6
 capture in_sub.png
@@ -53,8 +40,5 @@ wait_for_line "$dir/log.txt" 5 "  saving replay: ${sub}last_game.vkr" || \
 [ ! -e "$reps/last_game.vkr" ] || fail "a last_game.vkr in the profile's folder"
 sleep 2
 "$TOOLS_DIR/wm_close" "$win"
-for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the close button did not end the game"; }
-set +e; wait "$pid"; rc=$?; set -e
-[ "$rc" = 0 ] || fail "exit status $rc"
+expect_game_ends "the close button did not end the game"
 echo "replay browser folder ok"

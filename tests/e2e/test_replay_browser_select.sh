@@ -3,42 +3,20 @@
 # becomes the replay folder; the close button inside the browser ends the program with
 # exit status 0.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
-safe_path=$(no_xmessage_path)
-shots=${VORLAKEN_SHOTS:-}
+start_window_test
+. "$(dirname "$0")/replay_browser_lib.sh"
 
-dir=$(make_run_copy)
-capture() { import -window root "$dir/$1"; [ -n "$shots" ] && cp "$dir/$1" "$shots/" || true; }
-count() { grep -cxF -- "$1" "$dir/log.txt" || true; }
-
-# The replay folder holds bot_1, bot_2 and bot_4; another folder holds bot_5.
-reps="$dir/profiles/guest/replays"
-other="$dir/elsewhere"
-mkdir -p "$reps" "$other" "$dir/bot"
-(cd "$dir/bot" && "$TOOLS_DIR/bot" . 1 5 >games.txt) || fail "the bot failed"
-for s in 1 2 4; do cp "$dir/bot/bot_$s.vkr" "$reps/"; done
-cp "$dir/bot/bot_5.vkr" "$other/"
-other=$(cd "$other" && pwd -P)
-
-PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
-pid=$!
-wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
-win=$(wait_window) || fail "no window"
-pass_first_run
-for i in 1 2 3 4; do press_key Down 0.2; sleep 0.4; done
-press_key Return 0.2
-wait_for_line "$dir/log.txt" 5 "   opening profiles/guest/replays/" || fail "the browser did not open"
-sleep 1
+fill_replays_and_other
+open_replay_browser
 
 # --- F1: the file selector; a typed folder becomes the replay folder --------------------
 press_key F1 0.2; sleep 1
 capture selector.png
 # the selector: 400 x 400 in the middle of the screen, black on white
-python3 - "$SOURCE_DIR/tests/e2e" "$dir/selector.png" <<'PY' || fail "no black-on-white file selector"
+pixel_check "$dir/selector.png" <<'PY' || fail "no black-on-white file selector"
 import sys
-sys.path.insert(0, sys.argv[1])
-import capture_pixels as pixels
-img = pixels.load(sys.argv[2])
+import pixels
+img = pixels.load(sys.argv[1])
 box = [img.rgb(x, y) for x in range(125, 515, 2) for y in range(45, 435, 2)]
 white = sum(1 for v in box if v == (255, 255, 255))
 black = sum(1 for v in box if v == (0, 0, 0))

@@ -2,27 +2,18 @@
 # The replay browser in the window: "Load Replay" slides the panel in over the menu,
 # darkened to about 38 %; S sorts by score, and the sort is in "tower.cfg" after the exit.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
-safe_path=$(no_xmessage_path)
-shots=${VORLAKEN_SHOTS:-}   # keep the captures here when set (for looking at them)
-
-dir=$(make_run_copy)
-capture() { import -window root "$dir/$1"; [ -n "$shots" ] && cp "$dir/$1" "$shots/" || true; }
+start_window_test
+. "$(dirname "$0")/replay_browser_lib.sh"
 
 # Replays to browse, recorded headless: scores 10, 20, 60 and 1220.
-reps="$dir/profiles/guest/replays"
-mkdir -p "$reps" "$dir/bot"
-(cd "$dir/bot" && "$TOOLS_DIR/bot" . 1 8 >games.txt) || fail "the bot failed"
+mkdir -p "$reps"
+record_bot_games 8
 for s in 1 2 4 8; do cp "$dir/bot/bot_$s.vkr" "$reps/"; done
 
-PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
-pid=$!
-wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
-win=$(wait_window) || fail "no window"
+start_game_safe
 pass_first_run
 capture menu.png
-for i in 1 2 3 4; do press_key Down 0.2; sleep 0.4; done
-press_key Return 0.2
+choose_load_replay
 wait_for_line "$dir/log.txt" 5 " load replay selected" || fail "Load Replay was not chosen"
 grep -qxF "   opening profiles/guest/replays/" "$dir/log.txt" || fail "the browser opened elsewhere: $(tail -3 "$dir/log.txt")"
 sleep 1.5   # the slide has come to rest
@@ -30,11 +21,10 @@ capture browser.png
 
 # Outside the panel (the strips left and right of it) the menu shows through at about
 # 38 % of its brightness: black drawn over it with alpha (500 - 29) / 3 = 157.
-python3 - "$SOURCE_DIR/tests/e2e" "$dir/menu.png" "$dir/browser.png" <<'PY' || fail "the menu is not darkened to 38 % behind the panel"
+pixel_check "$dir/menu.png" "$dir/browser.png" <<'PY' || fail "the menu is not darkened to 38 % behind the panel"
 import sys
-sys.path.insert(0, sys.argv[1])
-import capture_pixels as pixels
-menu, shot = pixels.load(sys.argv[2]), pixels.load(sys.argv[3])
+import pixels
+menu, shot = pixels.load(sys.argv[1]), pixels.load(sys.argv[2])
 ratios = []
 for x in list(range(0, 95, 3)) + list(range(545, 640, 3)):
     for y in range(40, 440, 3):
@@ -57,11 +47,10 @@ press_key s 0.2
 sleep 0.6
 capture by_score.png
 # the list's lines change places and the marker moves from NAME to SCORE
-python3 - "$SOURCE_DIR/tests/e2e" "$dir/browser.png" "$dir/by_score.png" <<'PY' || fail "S changed neither the list nor the marker"
+pixel_check "$dir/browser.png" "$dir/by_score.png" <<'PY' || fail "S changed neither the list nor the marker"
 import sys
-sys.path.insert(0, sys.argv[1])
-import capture_pixels as pixels
-a, b = pixels.load(sys.argv[2]), pixels.load(sys.argv[3])
+import pixels
+a, b = pixels.load(sys.argv[1]), pixels.load(sys.argv[2])
 def changed(x0, y0, x1, y1):
     return sum(1 for x in range(x0, x1) for y in range(y0, y1) if a.rgb(x, y) != b.rgb(x, y))
 rows, marker = changed(130, 75, 410, 125), changed(430, 290, 520, 330)
@@ -72,10 +61,7 @@ press_key Escape 0.2
 sleep 1
 capture after_escape.png
 exit_from_menu
-for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the game did not end"; }
-set +e; wait "$pid"; rc=$?; set -e
-[ "$rc" = 0 ] || fail "exit status $rc"
+expect_game_ends "the game did not end"
 cfg=$("$TOOLS_DIR/settings_dump" "$dir") || fail "tower.cfg did not load"
 grep -qx "sort_method 2" <<<"$cfg" || fail "tower.cfg does not hold sort 2: $(grep sort <<<"$cfg")"
 echo "replay browser sort ok"

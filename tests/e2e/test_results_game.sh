@@ -17,7 +17,6 @@ dir=$(make_run_copy)
 cd "$dir"
 keep_shots() { local rc=$?; [ -z "$shots" ] || cp "$dir"/*.png "$shots/" 2>/dev/null || true; return $rc; }
 trap 'keep_shots; _e2e_cleanup' EXIT
-capture() { import -window root "$dir/$1"; }
 at_least() {   # capture picture x y share
     local got
     got=$(python3 "$SOURCE_DIR/tests/e2e/match_picture.py" "$dir/$1" "$2" "$3" "$4")

@@ -12,7 +12,6 @@ shots=${VORLAKEN_SHOTS:-}
 start_xvfb
 dir=$(make_run_copy)
 cd "$dir"
-capture() { import -window root "$dir/$1"; [ -n "$shots" ] && cp "$dir/$1" "$shots/" || true; }
 keep_shots() { local rc=$?; [ -z "$shots" ] || cp "$dir"/*.png "$shots/" 2>/dev/null || true; return $rc; }
 trap 'keep_shots; _e2e_cleanup' EXIT
 

@@ -5,7 +5,6 @@
 # and Escape closes it.
 . "$SOURCE_DIR/tests/e2e/lib.sh"
 start_xvfb
-[ -x "$TOOLS_DIR/config_tool" ] || fail "missing $TOOLS_DIR/config_tool"
 cd "$(make_run_copy)"
 . "$SOURCE_DIR/tests/e2e/screens_lib.sh"
 

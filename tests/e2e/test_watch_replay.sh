@@ -5,12 +5,7 @@
 # banner) until a key, Escape leaves. Then the pause screens of a
 # played game show their darkened pattern.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
-safe_path=$(no_xmessage_path)
-shots=${VORLAKEN_SHOTS:-}   # keep the captures here when set (for looking at them)
-
-dir=$(make_run_copy)
-capture() { import -window root "$dir/$1"; [ -n "$shots" ] && cp "$dir/$1" "$shots/" || true; }
+start_window_test
 log_has() { grep -qxF -- "$1" "$dir/log.txt"; }
 stop_game() {
     local pid=$1 i
@@ -54,7 +49,7 @@ shot="$dir/screenshots/vorlaken_0000.png"
 for i in $(seq 1 50); do [ -f "$shot" ] && tail -c 8 "$shot" | grep -q IEND && break; sleep 0.1; done
 [ -f "$shot" ] || fail "F1 saved no screenshot"
 /usr/bin/convert "$shot" -format "%wx%h" info: | grep -qx 640x480 || fail "the screenshot is no 640x480 picture"
-[ -n "$shots" ] && cp "$dir/screenshots/vorlaken_0000.png" "$shots/" || true
+[ -n "${VORLAKEN_SHOTS:-}" ] && cp "$dir/screenshots/vorlaken_0000.png" "$VORLAKEN_SHOTS/" || true
 
 # The picture: the walls at both sides, the stripes and floors between them, the
 # replay panel in the bottom right corner; nothing is left black.
@@ -171,10 +166,7 @@ log_has "  replay unpaused" || fail "the pause did not end on the close button"
 
 # --- the pause screens of a played game ---------------------------------------
 rm -f "$dir/log.txt"
-PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
-pid=$!
-wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
-win=$(wait_window) || fail "no window"
+start_game_safe
 sleep 1
 start_classic_game
 wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started from the menu"

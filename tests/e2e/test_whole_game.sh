@@ -3,9 +3,7 @@
 # results and out through the close button; under the sanitizer build any undefined
 # behaviour on the way stops the game and fails the test.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
-safe_path=$(no_xmessage_path)
-dir=$(make_run_copy)
+start_window_test
 # past the first start: no first-run dialog over the menu
 (cd "$dir" && "$TOOLS_DIR/write_config" 0) || fail "write_config failed"
 (cd "$dir" && PATH="$safe_path" exec "$dir/vorlaken") >"$dir/stdout.txt" 2>&1 &

@@ -2,26 +2,7 @@
 # A first start under Xvfb: the start-up sequence in the log, then the window's
 # close button ends the program through the shutdown.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
-safe_path=$(no_xmessage_path)
-
-expect_in_order() {
-    # $1: log file; the remaining arguments must appear as whole lines in this order.
-    local file=$1; shift
-    python3 - "$file" "$@" <<'PY'
-import sys
-lines = open(sys.argv[1]).read().split("\n")
-pos = 0
-for want in sys.argv[2:]:
-    while pos < len(lines) and lines[pos] != want:
-        pos += 1
-    if pos == len(lines):
-        sys.exit("missing or out of order: %r" % want)
-    pos += 1
-PY
-}
-
-dir=$(make_run_copy)
+start_window_test
 PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
 pid=$!
 wait_for_line "$dir/log.txt" 30 "Welcome to Vorlaken" || fail "start-up did not finish: $(cat "$dir/log.txt")"
@@ -33,7 +14,7 @@ kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "close button did not end the 
 set +e; wait "$pid"; rc=$?; set -e
 [ "$rc" = 0 ] || fail "exit status $rc after the close button: $(tail -5 "$dir/log.txt")"
 
-expect_in_order "$dir/log.txt" \
+in_order "$dir/log.txt" \
     "Vorlaken v1.5.1 - log file" "----------------------------" \
     "Game started with the following commands:" "Working directory is:" "" "INIT GAME" \
     "Creating hiscore tables" "Initiating controls" "Loading config file" " *** failed" \

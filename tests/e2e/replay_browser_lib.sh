@@ -1,0 +1,36 @@
+# Shared by the replay browser's window tests: source after lib.sh, with $dir a run copy and
+# $safe_path set (start_window_test). $reps is the guest's replay folder.
+reps="$dir/profiles/guest/replays"
+
+# Records the bot's headless games of seeds 1 to $1 in $dir/bot: replays to browse.
+record_bot_games() {
+    mkdir -p "$dir/bot"
+    (cd "$dir/bot" && "$TOOLS_DIR/bot" . 1 "$1" >games.txt) || fail "the bot failed"
+}
+
+# Fills $reps with bot_1 (a game of 7 s), bot_2, bot_4, and $other (a real path) with bot_5.
+fill_replays_and_other() {
+    local s
+    other="$dir/elsewhere"
+    mkdir -p "$reps" "$other"
+    record_bot_games 5
+    for s in 1 2 4; do cp "$dir/bot/bot_$s.vkr" "$reps/"; done
+    cp "$dir/bot/bot_5.vkr" "$other/"
+    other=$(cd "$other" && pwd -P)
+}
+
+# From the main menu on "Play Game": four Downs to "Load Replay", then Enter.
+choose_load_replay() {
+    local i
+    for i in 1 2 3 4; do press_key Down 0.2; sleep 0.4; done
+    press_key Return 0.2
+}
+
+# Starts the game past the first-run dialog and opens the browser on $reps; sets pid and win.
+open_replay_browser() {
+    start_game_safe
+    pass_first_run
+    choose_load_replay
+    wait_for_line "$dir/log.txt" 5 "   opening profiles/guest/replays/" || fail "the browser did not open"
+    sleep 1
+}
