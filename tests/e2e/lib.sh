@@ -19,6 +19,10 @@ _e2e_cleanup() {
     exit "$rc"
 }
 trap _e2e_cleanup EXIT
+# Every temporary folder of a test lies in this one, made here: folders made inside a
+# $(...) subshell could not add themselves to the list above.
+_e2e_tmp=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-e2e.XXXXXX")
+_cleanup_dirs+=("$_e2e_tmp")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -26,8 +30,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # and prints its path: the game writes beside itself.
 make_run_copy() {
     local dir
-    dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-e2e.XXXXXX")
-    _cleanup_dirs+=("$dir")
+    dir=$(mktemp -d "$_e2e_tmp/run.XXXXXX")
     cp -a "$RUN_DIR"/. "$dir"/
     echo "$dir"
 }
@@ -113,8 +116,7 @@ wait_for_line() {
 # Keeps xmessage off PATH: message boxes then go to stdout instead of blocking.
 no_xmessage_path() {
     local d
-    d=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-path.XXXXXX")
-    _cleanup_dirs+=("$d")
+    d=$(mktemp -d "$_e2e_tmp/path.XXXXXX")
     local t
     for t in bash sh cat grep sleep; do ln -s "$(command -v $t)" "$d/$t"; done
     echo "$d"
