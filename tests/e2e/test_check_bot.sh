@@ -1,6 +1,7 @@
 #!/bin/bash
 # Games played by the headless player re-simulate in the real binary's check mode with
 # the results they claim; a report is the same every time; a claim not reached is refused.
+# headless: no display, run beside the unit tests
 . "$SOURCE_DIR/tests/e2e/lib.sh"
 
 BOT="$BUILD_DIR/tests/bot"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Start-up, command line and shutdown of the real binary.
+# headless: no display, run beside the unit tests
 . "$(dirname "$0")/lib.sh"
 
 notice="No exception handler present, RPTs will not be generated"
