@@ -202,6 +202,7 @@ start_to_menu() {
 start_game_safe() {
     PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
     pid=$!
+    _cleanup_pids+=("$pid")
     wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
     win=$(wait_window) || fail "no window"
 }
