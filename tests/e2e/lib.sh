@@ -15,6 +15,8 @@ _e2e_cleanup() {
         for i in $(seq 1 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
         kill -KILL "$p" 2>/dev/null || true
     done
+    # a test's own last steps (define after_stop), which never change its exit status
+    if declare -F after_stop >/dev/null; then after_stop || true; fi
     [ -n "${VORLAKEN_KEEP:-}" ] || for d in "${_cleanup_dirs[@]:-}"; do [ -z "$d" ] || rm -rf "$d"; done
     exit "$rc"
 }
@@ -291,13 +293,14 @@ climb_then_fall() {
 # In a started game: jump held, running right and left in turn, on until the game ends
 # (the tower scrolls once he is high enough, and he falls sooner or later). The keys are
 # let go within a tenth of a second of the end: the results would take a held jump.
-# $1: the log file.
+# Jump is pressed anew at each turn: a press the game's start swallowed would leave him
+# walking on the ground floor, where the tower never moves. $1: the log file.
 climb_until_game_ends() {
     local log=$1 ended k side
     ended=$(( $(games_ended "$log") + 1 ))
-    xdotool keydown space
     for k in $(seq 1 800); do
         side=Right; [ $(( (k - 1) / 10 % 2 )) = 1 ] && side=Left
+        if [ $(( (k - 1) % 10 )) = 0 ]; then xdotool keyup space; xdotool keydown space; fi
         xdotool keydown $side; sleep 0.1; xdotool keyup $side
         [ "$(games_ended "$log")" -ge "$ended" ] && break
     done

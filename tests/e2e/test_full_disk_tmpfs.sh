@@ -9,7 +9,7 @@ if [ "$(id -u)" != 0 ] || ! mount -t tmpfs -o size=${size_kb}k tmpfs "$mnt" 2>/d
     echo "skipped: no tmpfs can be mounted here"
     exit 0
 fi
-trap 'cd /; umount "$mnt" 2>/dev/null; rmdir "$mnt" 2>/dev/null; _e2e_cleanup' EXIT
+after_stop() { cd /; umount "$mnt" 2>/dev/null; rmdir "$mnt" 2>/dev/null; }
 start_xvfb
 safe_path=$(no_xmessage_path)
 dir="$mnt/run"

@@ -10,13 +10,10 @@
 probe="$BUILD_DIR/tests/results_probe"
 hisc="$BUILD_DIR/tests/hisc_tool"
 [ -x "$probe" ] && [ -x "$hisc" ] || fail "missing the probe or hisc_tool"
-shots=${VORLAKEN_SHOTS:-}
 start_xvfb
 safe_path=$(no_xmessage_path)
 dir=$(make_run_copy)
 cd "$dir"
-keep_shots() { local rc=$?; [ -z "$shots" ] || cp "$dir"/*.png "$shots/" 2>/dev/null || true; return $rc; }
-trap 'keep_shots; _e2e_cleanup' EXIT
 at_least() {   # capture picture x y share
     local got
     got=$(python3 "$SOURCE_DIR/tests/e2e/match_picture.py" "$dir/$1" "$2" "$3" "$4")

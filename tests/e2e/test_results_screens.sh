@@ -8,12 +8,10 @@
 
 probe="$BUILD_DIR/tests/results_probe"
 [ -x "$probe" ] || fail "missing $probe"
-shots=${VORLAKEN_SHOTS:-}
 start_xvfb
 dir=$(make_run_copy)
 cd "$dir"
-keep_shots() { local rc=$?; [ -z "$shots" ] || cp "$dir"/*.png "$shots/" 2>/dev/null || true; return $rc; }
-trap 'keep_shots; _e2e_cleanup' EXIT
+after_stop() { [ -z "${VORLAKEN_SHOTS:-}" ] || cp "$dir"/*.png "$VORLAKEN_SHOTS/"; }
 
 "$probe" >probe.txt 2>probe.err &
 pid=$!
