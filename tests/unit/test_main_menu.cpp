@@ -350,6 +350,7 @@ protected:
     std::vector<int> pos_at;    // menu_params.pos per tick
     std::vector<int> cursor_at; // the main menu's flagged item per tick
     std::vector<Press> presses;
+    std::vector<Press> buffered; // keys for screens that read the key buffer
 
     void run()
     {
@@ -375,6 +376,13 @@ protected:
             for (int i = 0; i < 7; i++)
                 if (main_menu[i].flags & MENU_CURSOR) cursor = i;
             cursor_at.push_back(cursor);
+            for (const Press &p : buffered)
+                if (t == p.at) st.keybuf.push_back(p.key << 8);
+        };
+        // a screen that waits for released keys rests instead of ticking: let them go
+        st.on_rest = [this](int) {
+            for (const Press &p : presses)
+                if (p.key >= 0 && st.ticks >= p.at) key[p.key] = 0;
         };
         run_main_menu();
     }
@@ -416,6 +424,38 @@ TEST_F(MainLoop, DispatchLogsSetsTheCursorAndFadesPerCode)
     // Exit: a fade out, then the credits
     EXPECT_NE(trace.substr(400).find('d'), std::string::npos) << trace;
     EXPECT_EQ(closeButtonClicked, 0);
+    EXPECT_TRUE(dialog_calls.empty());
+}
+
+// High Scores and Load Replay come back to the menu with no fade, the cursor on the item.
+TEST_F(MainLoop, ScoresAndReplaysComeBackWithoutAFade)
+{
+    presses = {
+        {60, KEY_DOWN},   {100, KEY_DOWN},  {140, KEY_DOWN}, {180, KEY_ENTER}, // High Scores
+        {400, KEY_ESC},                                                       // closes them
+        {700, KEY_DOWN},  {740, KEY_ENTER},                                   // Load Replay
+        {1300, KEY_ESC},  {1340, KEY_ESC},                                    // to "Exit", and out
+    };
+    buffered = {{1000, KEY_ESC}}; // closes the browser
+    run();
+    ASSERT_LT(st.ticks, MAX_TICKS) << trace;
+    ASSERT_GT(trace.size(), 1340u) << trace;
+    std::string log = read_log();
+    EXPECT_NE(log.find("\n high scores selected\n load replay selected\n   opening "), std::string::npos)
+        << log;
+    // each screen shows over the darkened menu, and the menu comes back without going
+    // through black, the cursor on its item
+    std::string scores = span(200, 400), browser = span(760, 1000);
+    EXPECT_GT(std::count(scores.begin(), scores.end(), 'd'), 150) << trace;
+    EXPECT_GT(std::count(browser.begin(), browser.end(), 'd'), 150) << trace;
+    EXPECT_EQ(span(180, 700).find('k'), std::string::npos) << trace;
+    EXPECT_EQ(span(740, 1300).find('k'), std::string::npos) << trace;
+    EXPECT_EQ(span(640, 700), std::string(60, 'M')) << trace;
+    EXPECT_EQ(span(1240, 1300), std::string(60, 'M')) << trace;
+    EXPECT_EQ(pos_at[690], 3);
+    EXPECT_EQ(cursor_at[690], 3);
+    EXPECT_EQ(pos_at[1290], 4);
+    EXPECT_EQ(cursor_at[1290], 4);
     EXPECT_TRUE(dialog_calls.empty());
 }
 
