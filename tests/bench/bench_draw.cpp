@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/calls.h"
+#include "bench_run_folder.h"
 #include "build_config.h"
 #include "characters/characters.h"
 #include "platform/control.h"
@@ -109,33 +110,8 @@ int main(int argc, char **argv)
         if (getcwd(cwd, sizeof cwd)) save_file = std::string(cwd) + "/" + save_file;
     }
 
-    set_uformat(U_ASCII);
-    install_allegro(SYSTEM_NONE, &errno, atexit);
-    register_png_file_type();
-    // The game writes its log beside itself: work in a folder of our own that only
-    // links to the run folder's data and characters.
-    if (run[0] != '/') {
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd)) run = std::string(cwd) + "/" + run;
-    }
-    char work[] = "/tmp/vorlaken-bench.XXXXXX";
-    if (!mkdtemp(work) || chdir(work) != 0 || symlink((run + "/data").c_str(), "data") != 0 ||
-        symlink((run + "/characters").c_str(), "characters") != 0) {
-        fprintf(stderr, "cannot set up a work folder for %s\n", run.c_str());
+    if (!bench_load_run_folder(run, "the player is not drawn"))
         return 1;
-    }
-    set_color_depth(32);
-    set_color_conversion(COLORCONV_TOTAL);
-    char pwd[] = VORLAKEN_DATA_KEY;
-    pwd_garble_string(pwd, DATA_PASSWORD_KEY);
-    packfile_password(pwd);
-    data = load_datafile("data/data.dat");
-    packfile_password(nullptr);
-    if (!data) {
-        fprintf(stderr, "data/data.dat did not load from %s\n", run.c_str());
-        return 1;
-    }
-    if (!check_characters()) fprintf(stderr, "no character: the player is not drawn\n");
 
     static Tplayer player;
     player_id = 0;
@@ -171,10 +147,7 @@ int main(int argc, char **argv)
     if (!run_game()) return 1;
     end_game();
 
-    unlink("data");
-    unlink("characters");
-    unlink("log.txt");
-    rmdir(work);
+    bench_leave_work_folder();
 
     if (draw_times.empty()) return 1;
     std::vector<double> t = draw_times;

@@ -26,6 +26,7 @@
 #include "app/globals.h"
 #include "app/main_loop.h"
 #include "app/main_menu.h"
+#include "bench_run_folder.h"
 #include "build_config.h"
 #include "characters/characters.h"
 #include "data/password.h"
@@ -64,32 +65,8 @@ int main(int argc, char **argv)
     }
     if (frames < 100) frames = 100;
 
-    set_uformat(U_ASCII);
-    install_allegro(SYSTEM_NONE, &errno, atexit);
-    register_png_file_type();
-    if (run[0] != '/') {
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd)) run = std::string(cwd) + "/" + run;
-    }
-    // the log lands in a folder of our own that only links to the run folder's data
-    char work[] = "/tmp/vorlaken-bench.XXXXXX";
-    if (!mkdtemp(work) || chdir(work) != 0 || symlink((run + "/data").c_str(), "data") != 0 ||
-        symlink((run + "/characters").c_str(), "characters") != 0) {
-        fprintf(stderr, "cannot set up a work folder for %s\n", run.c_str());
+    if (!bench_load_run_folder(run, "the character item has no picture"))
         return 1;
-    }
-    set_color_depth(32);
-    set_color_conversion(COLORCONV_TOTAL);
-    char pwd[] = VORLAKEN_DATA_KEY;
-    pwd_garble_string(pwd, DATA_PASSWORD_KEY);
-    packfile_password(pwd);
-    data = load_datafile("data/data.dat");
-    packfile_password(nullptr);
-    if (!data) {
-        fprintf(stderr, "data/data.dat did not load from %s\n", run.c_str());
-        return 1;
-    }
-    if (!check_characters()) fprintf(stderr, "no character: the character item has no picture\n");
 
     // a ranked player, so the welcome line is the long one
     static Tprofile player{};
@@ -117,10 +94,7 @@ int main(int argc, char **argv)
         t.push_back(now_us() - t0);
     }
 
-    unlink("data");
-    unlink("characters");
-    unlink("log.txt");
-    rmdir(work);
+    bench_leave_work_folder();
 
     std::sort(t.begin(), t.end());
     double sum = 0;
