@@ -293,14 +293,17 @@ climb_then_fall() {
 # In a started game: jump held, running right and left in turn, on until the game ends
 # (the tower scrolls once he is high enough, and he falls sooner or later). The keys are
 # let go within a tenth of a second of the end: the results would take a held jump.
-# Jump is pressed anew at each turn: a press the game's start swallowed would leave him
-# walking on the ground floor, where the tower never moves. $1: the log file.
+# Jump is pressed anew at the first three turns: a press the game's start swallowed would
+# leave him walking on the ground floor, where the tower never moves. Never later: a fresh
+# press as the game ends would answer the box or the screen that follows. $1: the log file.
 climb_until_game_ends() {
     local log=$1 ended k side
     ended=$(( $(games_ended "$log") + 1 ))
     for k in $(seq 1 800); do
         side=Right; [ $(( (k - 1) / 10 % 2 )) = 1 ] && side=Left
-        if [ $(( (k - 1) % 10 )) = 0 ]; then xdotool keyup space; xdotool keydown space; fi
+        if [ "$k" -le 30 ] && [ $(( (k - 1) % 10 )) = 0 ]; then
+            xdotool keyup space; xdotool keydown space
+        fi
         xdotool keydown $side; sleep 0.1; xdotool keyup $side
         [ "$(games_ended "$log")" -ge "$ended" ] && break
     done
