@@ -34,24 +34,6 @@
 #include "sim/player.h"
 #include "replay/replay.h"
 
-static double now_us()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
-static std::string default_run_folder()
-{
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "run";
-    exe[n] = 0;
-    std::string dir(exe);
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../run";
-}
-
 // Steers toward the floor about one storey up and jumps when below it; bounces off
 // the walls at speed now and then for the big jumps.
 static void steer(Tcontrol *c)

@@ -36,24 +36,6 @@
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
 
-static double now_us()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
-static std::string default_run_folder()
-{
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "run";
-    exe[n] = 0;
-    std::string dir(exe);
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../run";
-}
-
 int main(int argc, char **argv)
 {
     std::string run = default_run_folder();

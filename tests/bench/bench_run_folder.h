@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "app/globals.h"
@@ -18,6 +19,26 @@
 // Loads run's "data/data.dat" into `data` at 32 bits a pixel. The game writes its log
 // beside itself, so the benchmark works in a folder of its own that only links to the run
 // folder's data and characters. False (said on stderr) when that fails.
+// A monotonic clock in microseconds.
+inline double now_us()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+// The run folder beside the benchmark's own folder in the build tree.
+inline std::string default_run_folder()
+{
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "run";
+    exe[n] = 0;
+    std::string dir(exe);
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../run";
+}
+
 inline char bench_work_folder[] = "/tmp/vorlaken-bench.XXXXXX";
 
 inline bool bench_load_run_folder(std::string run, const char *without_characters)
