@@ -5,7 +5,7 @@
 #include "ads/csv.h"
 #include "ads/httpget.h"
 #include "platform/directories.h"
-#include "sim/game.h"
+#include "sim/rand.h"
 #include "build_config.h"
 
 #include <cmath>

@@ -13,23 +13,6 @@ struct MIDI;
 
 struct Tplayer;
 struct Tcontrol;
-struct Tplay_state;
-
-// What the results screen shows of a finished game, and the initials it gives back.
-struct Tresults_view {
-    int logo;              // object number of the panel's picture in the main data file
-    int qualify[15];       // place in each high-score table, 1 to 5, or 0
-    int qualify_value[15]; // the game's value in each category
-    int got_high;          // sum of qualify (0 after a playback)
-    int show_q;            // the badges: a recorded classic game
-    int initials_mode;     // a guest types three initials
-    int recorded;          // the game was played, not played back
-    int custom;            // a custom game
-    int is_guest;
-    int current_rank_id;   // the rank before the game
-    int new_rank_id;       // and after its bookkeeping
-    char initials[3];      // out: A to Z, blank or "."
-};
 
 // Every entry may be null; null is the neutral answer named beside it.
 struct Tplatform_calls {
@@ -41,38 +24,19 @@ struct Tplatform_calls {
     int (*play_midi)(MIDI *m, int loop);
     void (*stop_midi)();
     void (*set_midi_volume)(int vol);     // digital volume unchanged
-    // sound: the game's effects and music
-    void (*play_sound)(SAMPLE *s, int pitch, int please_pan);
-    void (*play_jump_sound)(Tplayer *p);
-    void (*start_game_music)();
-    void (*stop_game_music)();
-    int (*start_timing_voice)();          // the silent beat loop: its voice, or -1
     // a playing sample's volume, pan, frequency and looping changed
     void (*adjust_sample)(const SAMPLE *s, int vol, int pan, int freq, int loop);
 
-    // screen (null: nothing drawn)
-    void (*draw_frame)(BITMAP *bmp);
+    // screen (null: nothing shown)
     // Presents the drawn back buffer, shifted up by shake_offset rows while it shakes.
     void (*present_frame)(BITMAP *bmp, int shake_offset);
-    void (*fade_in)(BITMAP *bmp, int speed);
     void (*clear_screen)();
     // F1 held: saves a screenshot of bmp and waits for F1's release; answers 1 when taken.
     int (*screenshot)(BITMAP *bmp);
-    // The results screen of a game that reached it: fills v->initials when it ends;
-    // 1 when it ended, 0 on the close button. Null: nothing shown, as if it ended at once.
-    int (*results_screen)(Tresults_view *v);
-    // The new start floor announced, after a recorded classic game. Null: none shown.
-    void (*unlock_screen)();
-    // The post-game replay menu; 1 "Play Again". Null: 0.
-    int (*replay_menu)();
 
     // keys
     // Fills c->flags for this step. Null: no key pressed.
     void (*poll_controls)(Tcontrol *c);
-    // The pause screens while recording, the playback keys during playback (never in
-    // check mode). Null playback keys: a replay ends when the player dies.
-    void (*recording_keys)(Tplay_state *s);
-    void (*playback_keys)(Tplay_state *s);
     // the library's key buffer (null: empty)
     int (*keypressed)();
     int (*readkey)();                    // scancode << 8 | ASCII
@@ -101,16 +65,6 @@ struct Tplatform_calls {
     int (*take_focus_change)();
     int (*close_requested)();            // the close button was pressed; null: 0
 
-    // files
-    // Loads the chosen character's frames and sounds for one game: 0 when it cannot be
-    // played. Null: no character, 1.
-    int (*load_character)();
-    int (*release_character)();          // answers the release's result; null: 0
-    void (*log_line)(const char *line);  // null: no log
-
-    // alerts (null: none shown)
-    void (*alert)(const char *title, const char *text);        // a failed save
-    void (*character_alert)(const char *txt1, const char *txt2); // a bad character file
 };
 
 extern Tplatform_calls platform_calls;

@@ -4,6 +4,7 @@
 
 #include "platform/directories.h"
 #include "replay/game_data.h"
+#include "replay/recorder.h"
 #include "app/globals.h"
 #include "records/profile.h"
 #include "replay/replay.h"

@@ -20,18 +20,6 @@
 #include "ui/pause.h"
 #include "ui/results.h"
 
-static int load_chosen_character()
-{
-    // tools that run without characters (the headless player) play without one
-    if (!characters || num_chars <= 0 || curr_char < 0 || curr_char >= num_chars) return 1;
-    log2file(" loading custom character: %s", characters[curr_char].name);
-    init_custom(&custom, characters[curr_char].name, characters[curr_char].uses_datafile);
-    if (!load_frames(&custom)) return 0;
-    load_sounds(&custom);
-    log2file(" cc done");
-    return 1;
-}
-
 static int take_focus_change()
 {
     const int focus = hasFocus.load();
@@ -57,22 +45,12 @@ void install_platform_calls()
     c.adjust_sample = [](const SAMPLE *s, int vol, int pan, int freq, int loop) {
         adjust_sample(s, vol, pan, freq, loop);
     };
-    c.play_sound = play_sound;
-    c.play_jump_sound = play_jump_sound;
-    c.start_game_music = startGameMusic;
-    c.stop_game_music = stopGameMusic;
-    // The silent beat loop the game measures its own pace against.
-    c.start_timing_voice = [] { return bg_beat ? play_sample(bg_beat, 0, 128, 1000, 1) : -1; };
     // screen
-    c.draw_frame = draw_frame;
     c.present_frame = present_frame;
-    c.fade_in = fadeIn;
     c.clear_screen = [] { clear_bitmap(screen); };
     c.screenshot = screenshot_on_f1;
     // keys
     c.poll_controls = [](Tcontrol *k) { poll_control(k, 0); };
-    c.recording_keys = recording_keys;
-    c.playback_keys = playback_keys;
     c.keypressed = [] { return keypressed(); };
     c.readkey = [] { return readkey(); };
     c.clear_keybuf = [] { clear_keybuf(); };
@@ -88,14 +66,5 @@ void install_platform_calls()
     // window
     c.take_focus_change = take_focus_change;
     c.close_requested = [] { return closeButtonClicked.load(); };
-    // files
-    c.load_character = load_chosen_character;
-    c.release_character = [] { return destroy_custom_data(&custom); };
-    c.log_line = [](const char *line) { log2file("%s", line); };
-    c.results_screen = results_screen;
-    c.unlock_screen = unlock_screen;
-    c.replay_menu = do_replay_menu;
-    // alerts
-    c.alert = [](const char *title, const char *text) { my_alert(title, text, 0, 1); };
-    c.character_alert = custom_alert_box;
+    character_alert = custom_alert_box;
 }

@@ -4,7 +4,6 @@
 char working_directory[1024];
 int vkrcheck = 0;
 int dropped_file_is_not_a_replay = 0;
-int is_playing_custom_game = 0;
 int init_ok = 0;
 int got_joystick = 0;
 
@@ -20,10 +19,5 @@ SAMPLE *sounds[9];
 SAMPLE *menu_sounds[2];
 SAMPLE *jump_sound[3];
 
-int player_id = 0;
-Tplayer *ply[1000];
-
-Treplay *demo = nullptr;
 char replay_directory[1024];
 
-Treplay *get_demo() { return demo; }

@@ -7,13 +7,9 @@ struct SAMPLE;
 
 #define VORLAKEN_VERSION "1.5.1"
 
-struct Tplayer;
-struct Treplay;
-
 extern char working_directory[1024];
 extern int vkrcheck;                     // check mode: no graphics, no sound, no log
 extern int dropped_file_is_not_a_replay; // the command line already told the user
-extern int is_playing_custom_game;
 extern int init_ok;
 extern int got_joystick;
 
@@ -30,12 +26,7 @@ extern SAMPLE *sounds[9];
 extern SAMPLE *menu_sounds[2];
 extern SAMPLE *jump_sound[3];
 
-extern int player_id;
-extern Tplayer *ply[1000];
-
-extern Treplay *demo;  // the replay being recorded or played
 extern char replay_directory[1024];  // current profile's replay folder, ends with a separator
 
-// Modules that do not see the main module's globals reach these two through accessors.
-Treplay *get_demo();
+// Modules that do not see the main module's globals reach this through an accessor.
 struct Tcontrol *get_controls();

@@ -21,7 +21,8 @@
 #include "records/profile.h"
 #include "records/profile_list.h"
 #include "replay/replay.h"
-#include "sim/game.h"
+#include "app/game.h"
+#include "replay/recorder.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
 #include "ui/hisc_view.h"
@@ -69,8 +70,13 @@ static void game_loop(int custom)
             fadeOut(16);
             break;
         }
-        play_again = play();
+        Tgame_end end = play();
         end_game();
+        while (end == GAME_WATCH_REPLAY) {
+            run_demo(last_game_path().c_str());
+            end = post_game_menu();
+        }
+        play_again = end == GAME_PLAY_AGAIN;
         fadeOut(16);
     }
     startMenuMusic();   // restarted even at volume 0, so raising it is heard at once

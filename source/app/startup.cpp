@@ -26,7 +26,8 @@
 #include "records/profile.h"
 #include "records/profile_list.h"
 #include "replay/replay.h"
-#include "sim/game.h"
+#include "app/game.h"
+#include "replay/recorder.h"
 #include "sim/player.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
@@ -318,10 +319,6 @@ int init_game(int argc, char **argv)
 
     log2file("Initiating player");
     draw_progress_bar();
-    player_id = game_rand() % 1000;
-    ply[player_id] = (Tplayer *)calloc(1, sizeof(Tplayer));
-    if (!ply[player_id])
-        return fail_startup(" *** failed", "Failed to allocate memory for player.");
     if (vkrcheck) {
         init_ok = 1;
         return -1;
@@ -409,8 +406,6 @@ void uninit_game()
     log2file("Free highscore tables");
     destroy_hisc_tables();
     log2file("Free player");
-    free(ply[player_id]);
-    ply[player_id] = nullptr;
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     log2file("Exiting Allegro");
     allegro_exit();

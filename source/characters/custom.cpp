@@ -181,10 +181,12 @@ void custom_alert_box(const char *txt1, const char *txt2)
     alert("CUSTOM CHARACTER", txt1, txt2, "OK", NULL, 0, 0);
 }
 
+void (*character_alert)(const char *txt1, const char *txt2) = nullptr;
+
 void custom_alert(const char *txt1, const char *txt2)
 {
-    if (platform_calls.character_alert)
-        platform_calls.character_alert(txt1, txt2);
+    if (character_alert)
+        character_alert(txt1, txt2);
 }
 
 // First line "<format with the path>", second line as given.

@@ -40,6 +40,9 @@ int destroy_custom_data(Tcustom *c);
 // Alerts go through the platform calls so tests and headless runs never block; the real
 // driver's box shows the library's alert when there is a screen and does nothing otherwise.
 void custom_alert_box(const char *txt1, const char *txt2);
+// Where a bad character file is told: none in check mode and the tests, start-up sets
+// custom_alert_box.
+extern void (*character_alert)(const char *txt1, const char *txt2);
 
 // The text-file reader, shared by the frame and sound loaders.
 // Reads one whole line (without its line end) into line; a line longer than 1023

@@ -8,13 +8,15 @@
 #include "platform/control.h"
 #include "characters/custom.h"
 #include "data/datafile_ids.h"
-#include "sim/game.h"
 #include "app/globals.h"
+#include "draw/particle.h"
 #include "sim/map.h"
 #include "ui/menu.h"
 #include "records/options.h"
-#include "sim/particle.h"
+#include "replay/recorder.h"
 #include "sim/player.h"
+#include "sim/state.h"
+#include "sim/step.h"
 #include "records/profile.h"
 #include "replay/replay.h"
 #include "draw/screen.h"
@@ -22,6 +24,21 @@
 #include "platform/timer.h"
 
 typedef long double ext;
+
+// The picture's own state across a game's frames: the backdrop's stripes and the replay
+// caption's scroll.
+static int bg_stripe_ids[5] = {0, 0, 0, 0, 0};
+static int last_stripe_y = 0;
+static int scroll_count = 0;
+static int scroll_delay = 100;
+
+void reset_frame_backdrop()
+{
+    for (int i = 0; i < 5; i++) bg_stripe_ids[i] = 0;
+    last_stripe_y = 0;
+    scroll_count = 0;
+    scroll_delay = 100;
+}
 
 static BITMAP *obj(int n) { return (BITMAP *)data[n].dat; }
 static FONT *font_obj(int n) { return (FONT *)data[n].dat; }
@@ -77,9 +94,9 @@ static void draw_stripes(BITMAP *bmp, int offset)
 
 static void draw_hurry_sign(BITMAP *bmp)
 {
-    if (hurry_y < -99 || hurry_y > 479 || options.flash == 2) return;
+    if (game.hurry_y < -99 || game.hurry_y > 479 || options.flash == 2) return;
     BITMAP *h = obj(DATA_HURRY_UP);
-    draw_sprite(bmp, h, 320 - h->w / 2, hurry_y);
+    draw_sprite(bmp, h, 320 - h->w / 2, game.hurry_y);
 }
 
 static void draw_floors(BITMAP *bmp, const Tmap *m)
@@ -237,7 +254,7 @@ static void draw_combo_meter(BITMAP *bmp, const Tplayer *p)
         blit(obj(DATA_COMBO_METER), bmp, 0, 100 - p->in_combo, 33, 219 - p->in_combo, 16, p->in_combo);
         draw_sprite(bmp, obj(DATA_COMBO_BADGE), -8, 210);
         textprintf_centre_ex(bmp, big, 42, 210, -1, -1, "%d", p->acc_level);
-    } else if (reward_time != 0) {
+    } else if (game.reward_time != 0) {
         draw_sprite(bmp, obj(DATA_COMBO_BADGE), -8, 210);
         textprintf_centre_ex(bmp, big, 42, 210, -1, -1, "%d", p->latest_combo);
     }
@@ -247,14 +264,14 @@ static void draw_clock(BITMAP *bmp)
 {
     const int lc = logic_count.load();
     BITMAP *face = obj(DATA_CLOCK_FACE);
-    if (hurry_y >= 251 && hurry_y <= 479) draw_sprite(bmp, face, 5 + lc % 3, 9 + (lc + 1) % 3);
+    if (game.hurry_y >= 251 && game.hurry_y <= 479) draw_sprite(bmp, face, 5 + lc % 3, 9 + (lc + 1) % 3);
     else draw_sprite(bmp, face, 6, 10);
     int dx = 0, dy = 0;
-    if (hurry_y >= 201 && hurry_y <= 479) {
+    if (game.hurry_y >= 201 && game.hurry_y <= 479) {
         dx = (lc + 2) % 3 - 1;
         dy = (lc + 3) % 3 - 1;
     }
-    rotate_sprite_at(bmp, obj(DATA_CLOCK_HAND), 34 + dx, 28 + dy, clock_hand_angle(clock_angle));
+    rotate_sprite_at(bmp, obj(DATA_CLOCK_HAND), 34 + dx, 28 + dy, clock_hand_angle(game.clock_angle));
 }
 
 // Right-aligned so that it ends at x 630, with a black shadow one pixel right and down.
@@ -319,7 +336,7 @@ static void draw_replay_panel(BITMAP *bmp, Tplayer *p)
         }
     }
 
-    const int n = replay_progress_length(rec_pos, demo->size);
+    const int n = replay_progress_length(recorder.rec_pos, demo->size);
     rect(bmp, px + 10, py + 29, px + 10 + n, py + 30, makecol(50, 200, 50));
 }
 
@@ -329,6 +346,7 @@ void draw_frame(BITMAP *bmp)
     Tplayer *p = get_player();
     if (!bmp || !data || !p) return;
 
+    const Tmap &map = game.map;
     advance_stripes(map.offset, p->level);
     draw_stripes(bmp, map.offset);
     draw_hurry_sign(bmp);
@@ -338,9 +356,9 @@ void draw_frame(BITMAP *bmp)
     draw_walls(bmp, map.offset);
     draw_combo_meter(bmp, p);
     draw_clock(bmp);
-    if (reward_time != 0) draw_reward(bmp);
-    textprintf_ex(bmp, font_obj(DATA_FONT_TEXT), 8, 440, -1, -1, "score: %d", 10 * p->level + p->score);
-    if (recording == 0) draw_replay_panel(bmp, p);
+    if (game.reward_time != 0) draw_reward(bmp);
+    textprintf_ex(bmp, font_obj(DATA_FONT_TEXT), 8, 440, -1, -1, "score: %d", game_score(*p));
+    if (recorder.recording == 0) draw_replay_panel(bmp, p);
 }
 
 void present_frame(BITMAP *bmp, int shake_offset)

@@ -4,6 +4,8 @@
 
 struct Tplayer;
 
+// A new game's backdrop and replay caption start over.
+void reset_frame_backdrop();
 // Paints the whole picture of the current pass into bmp (the back buffer).
 void draw_frame(BITMAP *bmp);
 // The reward picture of the last finished combo, while it shows.

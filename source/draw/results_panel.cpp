@@ -8,7 +8,8 @@
 #include "data/datafile_ids.h"
 #include "records/hisc.h"
 #include "records/profile.h"
-#include "sim/game.h"
+#include "records/game_end.h"
+#include "sim/state.h"
 
 void draw_results(BITMAP *bmp, BITMAP *logo, int y, const int qualified[15], const int q_values[15],
                   int show_q)

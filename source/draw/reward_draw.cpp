@@ -5,7 +5,8 @@
 #include "data/datafile_ids.h"
 #include "draw/frame.h"
 #include "records/options.h"
-#include "sim/particle.h"
+#include "draw/particle.h"
+#include "sim/state.h"
 
 static int round_half_up(long double v)
 {
@@ -14,10 +15,10 @@ static int round_half_up(long double v)
 
 void draw_reward(BITMAP *bmp)
 {
-    if (!data || reward_shown < 0 || reward_shown > 9 || !bmp) return;
-    BITMAP *reward_bmp = (BITMAP *)data[DATA_REWARD_FIRST + reward_shown].dat;
+    if (!data || game.reward_shown < 0 || game.reward_shown > 9 || !bmp) return;
+    BITMAP *reward_bmp = (BITMAP *)data[DATA_REWARD_FIRST + game.reward_shown].dat;
     if (!reward_bmp) return;
-    const int s = reward_scale;
+    const int s = game.reward_scale;
     const int hs = s / 2;
     const int w = reward_bmp->w, h = reward_bmp->h;
     if (options.flash == 0) {

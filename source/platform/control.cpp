@@ -66,7 +66,7 @@ void poll_control(Tcontrol *c, int joystick_only)
         if (key_held(c->key_down)) c->flags |= CTRL_DOWN;
         if (key_held(c->key_left)) c->flags |= CTRL_LEFT;
         if (key_held(c->key_right)) c->flags |= CTRL_RIGHT;
-        if (key_held(c->key_fire)) c->flags |= CTRL_FIRE;
+        if (key_held(c->key_fire)) c->flags |= CTRL_JUMP;
         if (key_held(c->key_enter)) c->flags |= CTRL_ENTER;
         if (key_held(c->key_pause)) c->flags |= CTRL_PAUSE;
     }
@@ -78,7 +78,7 @@ int is_left(Tcontrol *c) { return flag_test(c, CTRL_LEFT); }
 int is_right(Tcontrol *c) { return flag_test(c, CTRL_RIGHT); }
 int is_up(Tcontrol *c) { return flag_test(c, CTRL_UP); }
 int is_down(Tcontrol *c) { return flag_test(c, CTRL_DOWN); }
-int is_fire(Tcontrol *c) { return flag_test(c, CTRL_FIRE); }
+int is_fire(Tcontrol *c) { return flag_test(c, CTRL_JUMP); }
 int is_enter(Tcontrol *c) { return flag_test(c, CTRL_ENTER); }
 int is_pause(Tcontrol *c) { return flag_test(c, CTRL_PAUSE); }
 int is_any(Tcontrol *c) { return (c->flags & 0xBF) ? -1 : 0; }
@@ -139,7 +139,7 @@ int get_gamepad_value(const char *dir)
         const char *word;
         int bits;
     } words[] = {
-        {"up", CTRL_UP}, {"down", CTRL_DOWN}, {"left", CTRL_LEFT}, {"right", CTRL_RIGHT}, {"jump", CTRL_FIRE},
+        {"up", CTRL_UP}, {"down", CTRL_DOWN}, {"left", CTRL_LEFT}, {"right", CTRL_RIGHT}, {"jump", CTRL_JUMP},
     };
     const char *value = get_config_string(nullptr, dir, "nothing");
     if (!value)
@@ -175,6 +175,6 @@ void read_gamepad_mapping()
         g->right = CTRL_RIGHT;
         g->down = CTRL_DOWN;
         for (int i = 0; i < 32; i++)
-            g->b[i] = CTRL_FIRE;
+            g->b[i] = CTRL_JUMP;
     }
 }

@@ -13,7 +13,7 @@
 #include "app/calls.h"
 #include "app/globals.h"
 #include "records/options.h"
-#include "sim/game.h"
+#include "sim/state.h"
 #include "sim/player.h"
 #include "platform/timer.h"
 
@@ -62,14 +62,16 @@ int sound_pan_for_x(double x)
     return pan;
 }
 
-static double player_x()
+static int sound_fast_forward = 0;
+static int sound_fast_fast_forward = 0;
+
+void set_sound_playback_speed(int ff, int fff)
 {
-    if (player_id < 0 || player_id >= 1000 || !ply[player_id])
-        return 320;
-    return ply[player_id]->x;
+    sound_fast_forward = ff;
+    sound_fast_fast_forward = fff;
 }
 
-void play_sound(SAMPLE *s, int pitch, int please_pan)
+static void play_sound_panned(SAMPLE *s, int pitch, int please_pan, double x)
 {
     if (vkrcheck)
         return;
@@ -80,22 +82,27 @@ void play_sound(SAMPLE *s, int pitch, int please_pan)
     }
     if (!s || options.snd_volume == 0)
         return;
-    int pan = please_pan ? sound_pan_for_x(player_x()) : 128;
-    if (fast_forward)
+    int pan = please_pan ? sound_pan_for_x(x) : 128;
+    if (sound_fast_forward)
         freq *= 2;
-    if (fast_fast_forward)
+    if (sound_fast_fast_forward)
         freq *= 2;
     out_play_sample(s, options.snd_volume, pan, freq, 0);
+}
+
+void play_sound(SAMPLE *s, int pitch, int please_pan)
+{
+    play_sound_panned(s, pitch, please_pan, get_player()->x);
+}
+
+void play_sound_at(SAMPLE *s, int pitch, double x)
+{
+    play_sound_panned(s, pitch, 1, x);
 }
 
 void play_menu_select() { play_sound(menu_sounds[0], 0, 0); }
 void play_menu_move() { play_sound(menu_sounds[1], 0, 0); }
 
-void play_jump_sound(Tplayer *p)
-{
-    int which = p->sy < -22 ? 2 : (p->sy < -15 ? 1 : 0);
-    play_sound(custom.jump_sound[which], 1, 1);
-}
 
 // ---- music ------------------------------------------------------------------
 

@@ -13,10 +13,14 @@ struct OggVorbis_File;
 extern int gameMusicVoiceID;     // voice of the game music, or -1
 extern int in_replay_menu;       // the post-game replay menu runs
 
+// please_pan: panned to the player's place, else centred.
 void play_sound(SAMPLE *s, int pitch, int please_pan);
+// Panned to a player at x.
+void play_sound_at(SAMPLE *s, int pitch, double x);
+// Playback at 4 or 32 steps a frame plays its sounds higher.
+void set_sound_playback_speed(int ff, int fff);
 void play_menu_select();
 void play_menu_move();
-void play_jump_sound(Tplayer *p);
 
 void startMenuMusic();
 void stopMenuMusic();

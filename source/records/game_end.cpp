@@ -13,22 +13,24 @@
 #include <string>
 #include <vector>
 
-#include "app/calls.h"
 #include "app/globals.h"
-#include "data/datafile_ids.h"
 #include "platform/directories.h"
-#include "platform/sound.h"
-#include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
-#include "records/stats.h"
+#include "replay/recorder.h"
 #include "replay/replay.h"
-#include "sim/game.h"
-#include "sim/play_steps.h"
 #include "sim/player.h"
+#include "sim/state.h"
+#include "sim/step.h"
 
-static int close_requested() { return platform_calls.close_requested ? platform_calls.close_requested() : 0; }
+int new_personal_best[15];
+int uberChecksum = 0;
+
+void clear_personal_bests()
+{
+    for (int i = 0; i < 15; i++) new_personal_best[i] = 0;
+}
 
 // Creates every missing folder of path (which ends with a separator).
 static void make_folders(const char *path)
@@ -67,7 +69,7 @@ static std::vector<std::string> replaced_best_replays;
 static void keep_best_replay(int slot, const std::string &name)
 {
     new_personal_best[slot] = 1;
-    if (save_replay(replay_directory, name.c_str(), demo, rec_pos + 2, 1) < 0)
+    if (save_replay(replay_directory, name.c_str(), demo, recorder.rec_pos + 2, 1) < 0)
         return;
     char old_name[32];
     memcpy(old_name, profile->best_replay_names[slot], sizeof old_name);
@@ -112,7 +114,7 @@ static void count_personal_bests(const Tplayer *p)
     for (int k = 0; k < 5; k++) best(&profile->jc[k], p->jcTop[k], 10 + k, "_best_jj%d_%d.vkr", k + 1);
 }
 
-static void count_game_in_profile(const Tplayer *p)
+static void count_game_in_profile(const Tplayer *p, const Tplay_state &ps)
 {
     if (!profile) return;
     if (is_playing_custom_game) {
@@ -121,7 +123,7 @@ static void count_game_in_profile(const Tplayer *p)
     }
     profile->games_played++;
     profile->total_floors += p->level;
-    profile->total_score += 10 * p->level + p->score;
+    profile->total_score += game_score(*p);
     profile->total_combos += ps.numComboJumps;
     profile->total_combo_floors += ps.totComboFloors;
     for (int k = 0; k < 5; k++) {
@@ -132,19 +134,21 @@ static void count_game_in_profile(const Tplayer *p)
     }
 }
 
-static int save_current_profile()
+int save_current_profile()
 {
     if (!profile) return -1;
     syncProfileFromOptions();
     return save_profile(profile);
 }
 
-static void save_last_game()
+std::string last_game_path() { return std::string(replay_directory) + "last_game.vkr"; }
+
+// 0 when saved, -1 when it could not be written.
+static int save_last_game()
 {
-    if (save_replay(replay_directory, "last_game.vkr", demo, rec_pos + 2, 1) < 0) {
-        if (platform_calls.alert) platform_calls.alert("Failed to save replay.", "(last_game.vkr)");
+    if (save_replay(replay_directory, "last_game.vkr", demo, recorder.rec_pos + 2, 1) < 0) {
         uberChecksum = 0;
-        return;
+        return -1;
     }
     std::string path = std::string(replay_directory) + "last_game.vkr";
     Treplay *copy = load_replay(path.c_str());
@@ -152,18 +156,20 @@ static void save_last_game()
         uberChecksum = calc_replay_checksum(demo);
         destroy_replay(copy);
     }
+    return 0;
 }
 
-// The common exit of every path that showed or played something.
-static int leave_play_as(int recorded, int result)
+void keep_finished_game(const Tplayer *p, const Tplay_state &ps, void (*last_game_failed)())
 {
-    if (recorded) game_sound(speaker[2], 0, 0);
-    stop_game_sounds();
-    if (platform_calls.clear_screen) platform_calls.clear_screen();
-    return result;
+    count_game_in_profile(p, ps);
+    make_folders(replay_directory);
+    // the new files first, then the profile naming them, then what it no longer names
+    replaced_best_replays.clear();
+    if (!is_playing_custom_game && profile && demo) count_personal_bests(p);
+    if (demo && save_last_game() != 0 && last_game_failed) last_game_failed();
+    if (save_current_profile() == 0) delete_replaced_best_replays();
+    replaced_best_replays.clear();
 }
-
-static int leave_play(int result) { return leave_play_as(recording, result); }
 
 int start_floor_unlocked(int floor, int old_unlocked)
 {
@@ -173,7 +179,7 @@ int start_floor_unlocked(int floor, int old_unlocked)
 
 void game_category_values(const Tplayer *p, int values[15])
 {
-    values[0] = 10 * p->level + p->score;
+    values[0] = game_score(*p);
     values[1] = p->best_combo;
     values[2] = p->level;
     values[3] = p->biggest_lost_combo;
@@ -182,137 +188,4 @@ void game_category_values(const Tplayer *p, int values[15])
         values[5 + k] = p->ccc[k];
         values[10 + k] = p->jcTop[k];
     }
-}
-
-static void enter_high_scores(const Tresults_view *v, const char *name)
-{
-    for (int i = 0; i < NUM_HISC_TABLES; i++) {
-        if (v->qualify[i] <= 0 || !hisc_tables[i]) continue;
-        enter_hisc_table(hisc_tables[i], (unsigned)v->qualify_value[i], name);
-        sort_hisc_table(hisc_tables[i]);
-    }
-}
-
-// Qualification, the results screens, the high scores, the settings file and the post-game
-// menu. The kind of game is taken first: "Watch Replay" runs a nested game that resets
-// recording, ps and gameData before this game's exit.
-static int show_results(const Tplayer *p)
-{
-    const int recorded = recording;
-    const int custom = is_playing_custom_game;
-    const int classic_recorded = recorded && !custom;
-    const int floor = p->level;
-    const int old_unlocked = ps.oldUnlockedFloors;
-    const int guest = !profile || strcasecmp(profile->handle, "guest") == 0;
-
-    Tresults_view v = Tresults_view();
-    game_category_values(p, v.qualify_value);
-    for (int i = 0; i < NUM_HISC_TABLES; i++) {
-        v.qualify[i] = hisc_tables[i] ? qualify_hisc_table(hisc_tables[i], (unsigned)v.qualify_value[i]) : 0;
-        v.got_high += v.qualify[i];
-    }
-    if (!recorded) v.got_high = 0;
-    v.logo = classic_recorded && v.got_high > 0 ? DATA_RESULTS_LOGO_HIGH : DATA_RESULTS_LOGO;
-
-    if (v.got_high && !custom) {
-        log2file(" player qualified for highscore");
-        game_sound(sounds[7], 0, 0);
-    } else {
-        log2file(" player did not qualify for highscore");
-        game_sound(speaker[1], 0, 0);
-    }
-
-    v.show_q = classic_recorded;
-    v.initials_mode = guest && v.got_high && !custom && recorded;
-    v.recorded = recorded;
-    v.custom = custom;
-    v.is_guest = guest;
-    v.current_rank_id = ps.current_rank_id;
-    v.new_rank_id = profile ? get_rank_id(profile) : 0;
-    memset(v.initials, '.', sizeof v.initials);
-
-    const int ended = platform_calls.results_screen ? platform_calls.results_screen(&v) : 1;
-    if (!ended) {
-        // a registered profile's results need no input, so they still count; shutdown
-        // saves the tables. A guest's unfinished initials enter nothing.
-        if (classic_recorded && !guest) enter_high_scores(&v, profile->handle);
-        stop_game_sounds();
-        return 0;
-    }
-
-    if (classic_recorded) {
-        char initials[4] = {v.initials[0], v.initials[1], v.initials[2], 0};
-        enter_high_scores(&v, guest ? initials : profile->handle);
-        if (start_floor_unlocked(floor, old_unlocked) && platform_calls.unlock_screen)
-            platform_calls.unlock_screen();
-    }
-
-    save_config();
-    stop_game_sounds();
-    int result = 0;
-    if (recorded) {
-        in_replay_menu = 1;
-        result = platform_calls.replay_menu ? platform_calls.replay_menu() : 0;
-        in_replay_menu = 0;
-    }
-    return leave_play_as(recorded, result);
-}
-
-int play_finish()
-{
-    Tplayer *p = get_player();
-
-    if (recording && profile) {
-        long spent = (long)(ps.endTime - ps.startTime);
-        if (spent > 0) profile->seconds_spent_playing += (int)spent;
-    }
-
-    if (!recording && gameData) {
-        fill_game_data(gameData, p, demo);
-        if (vkrcheck) {
-            print_check_report();
-            stop_game_sounds();
-            return 0;
-        }
-    }
-
-    log2file(" play ended");
-    fast_forward = 0;
-    fast_fast_forward = 0;
-
-    if (!recording) {
-        save_current_profile();
-        if (ps.quit || close_requested()) return leave_play(0);
-    } else if (ps.quit) {
-        save_current_profile();
-        return leave_play(0);
-    } else {
-        if (demo) write_results_into_replay(demo, p);
-        count_game_in_profile(p);
-        make_folders(replay_directory);
-        // the new files first, then the profile naming them, then what it no longer names
-        replaced_best_replays.clear();
-        if (!is_playing_custom_game && profile && demo) count_personal_bests(p);
-        if (demo) save_last_game();
-        if (save_current_profile() == 0) delete_replaced_best_replays();
-        replaced_best_replays.clear();
-        if (close_requested()) return leave_play(0);
-    }
-
-    return show_results(p);
-}
-
-int play()
-{
-    play_begin();
-    if (close_requested()) {
-        stop_game_sounds();
-        return 0;
-    }
-    while (play_pass()) {
-    }
-    if (!ps.playing) return play_finish();
-    // the close button after the last step of a pass: straight back
-    stop_game_sounds();
-    return 0;
 }

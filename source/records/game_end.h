@@ -1,18 +1,27 @@
-// The whole game and its end: the passes of play, then what a finished game leaves behind
-// (the profile's totals, personal bests with their replays, "last_game.vkr", the profile
-// saved) and the results screens.
+// What a finished game leaves behind: the profile's totals, personal bests with their
+// replays, "last_game.vkr", the profile saved.
 #pragma once
 #include <string>
 
-// Runs the prepared game to its end; 1 when "Play Again" was chosen.
-int play();
-// The game end after the loop of passes; play's result.
-int play_finish();
+struct Tplayer;
+struct Tplay_state;
+
+extern int new_personal_best[15]; // the categories the last game bettered
+extern int uberChecksum;          // checksum of the last saved "last_game.vkr"
+
+void clear_personal_bests();
+// The bookkeeping of a recorded game played to its end; last_game_failed is called when
+// "last_game.vkr" could not be written.
+void keep_finished_game(const Tplayer *p, const Tplay_state &ps, void (*last_game_failed)());
+// Saves the current profile (its options synchronised first); 0 when saved.
+int save_current_profile();
+
+// The folder's copy of the last game: "last_game.vkr" in the replay folder.
+std::string last_game_path();
 
 // "<handle><suffix>" cut to the 31 characters of a replay name, the suffix kept whole.
 std::string best_replay_name(const char *handle, const char *suffix);
 
-struct Tplayer;
 // The game's value in each of the fifteen high-score categories.
 void game_category_values(const Tplayer *p, int values[15]);
 // A game that reached floor, from a best whose hundreds were old_unlocked, unlocks a new

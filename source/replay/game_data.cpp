@@ -1,6 +1,9 @@
 // The game record of a re-simulated replay and the XML check report built from it.
 #include "replay/game_data.h"
 #include "replay/replay.h"
+#include "sim/controls.h"
+#include "sim/player.h"
+#include "sim/step.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -35,6 +38,53 @@ void add_jump_sequence(Tgame_data *gd, const Tgd_jump_sequence *js)
     if (!gd || !js || js->num == 0 || gd->jumpPosts < 0 || gd->jumpPosts >= GD_MAX_JUMPS)
         return;
     gd->jumps[gd->jumpPosts++] = *js;
+}
+
+void record_game_events(Tgame_data *gd, unsigned events, const Tgame_state &g)
+{
+    if (!gd) return;
+    if (events & EV_COMBO) add_combo(gd, &g.combo);
+    if (events & EV_JUMP_SEQUENCE)
+        for (int i = 0; i < g.sequence_count; i++) add_jump_sequence(gd, &g.sequences[i]);
+}
+
+void fill_game_data(Tgame_data *gd, const Tplayer *p, const Treplay *r)
+{
+    gd->score = game_score(*p);
+    gd->floor = p->level;
+    gd->combo = p->best_combo;
+    gd->no_combo_top_floor = p->no_combo_top_floor;
+    gd->biggest_lost_combo = p->biggest_lost_combo;
+    for (int i = 0; i < 5; i++) {
+        gd->ccc[i] = p->ccc[i];
+        gd->jc[i] = p->jcTop[i];
+    }
+    // presses are rising edges: a record that keeps a bit of the one before adds nothing
+    static const int masks[7] = {CTRL_JUMP, CTRL_LEFT, CTRL_RIGHT, CTRL_UP, CTRL_DOWN, CTRL_ENTER,
+                                 CTRL_END_OF_RECORDING};
+    int presses[7] = {0, 0, 0, 0, 0, 0, 0};
+    if (r && r->data) {
+        int prev = 0;
+        for (int k = 0; k < r->size; k++) {
+            int f = r->data[k].key_flags;
+            for (int m = 0; m < 7; m++)
+                if ((f & masks[m]) && !(prev & masks[m])) presses[m]++;
+            prev = f;
+        }
+    }
+    gd->jump = presses[0];
+    gd->left = presses[1];
+    gd->right = presses[2];
+}
+
+void print_check_report(Tgame_data *gd)
+{
+    if (!gd) return;
+    char *text = getGameDataXML(gd);
+    if (!text) return;
+    fputs(text, stdout);
+    fflush(stdout);
+    free(text);
 }
 
 namespace {

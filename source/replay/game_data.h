@@ -4,22 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/state.h"
+
 struct Treplay;
 
 #define GD_MAX_COMBOS 5000
 #define GD_MAX_JUMPS 5000
-
-struct Tgd_combo {
-    int32_t start;    // floor where the combo began
-    int32_t end;      // start plus the floors covered
-    int32_t length;   // floors covered
-};
-
-struct Tgd_jump_sequence {
-    int32_t start;    // floor where the run began
-    int32_t dist;     // floor difference of each jump
-    int32_t num;      // number of jumps
-};
 
 struct Tgame_data {
     Treplay *replay;  // not owned; the claimed results
@@ -58,6 +48,12 @@ void destroy_game_data(Tgame_data *gd);
 void add_combo(Tgame_data *gd, const Tgd_combo *c);
 // Appends a copy of *js unless its num is 0 or 5000 are stored.
 void add_jump_sequence(Tgame_data *gd, const Tgd_jump_sequence *js);
+// The combos and runs of equal jumps a step closed (its events) into gd.
+void record_game_events(Tgame_data *gd, unsigned events, const Tgame_state &g);
+// Copies the results reached and the key presses of r into gd.
+void fill_game_data(Tgame_data *gd, const Tplayer *p, const Treplay *r);
+// Prints the check report of gd on standard output.
+void print_check_report(Tgame_data *gd);
 // The whole report as a new text (free() it), following the switches of cmdline;
 // none when memory runs out or gd has no replay.
 char *getGameDataXML(Tgame_data *gd);

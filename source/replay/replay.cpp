@@ -6,6 +6,8 @@
 #include "platform/atomic_file.h"
 #include "platform/directories.h"
 #include "platform/regular_file.h"
+#include "sim/player.h"
+#include "sim/step.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -389,4 +391,18 @@ int get_replay_property(const char *filename, int property)
 std::string replay_field_text(const char *field, size_t width)
 {
     return std::string(field, strnlen(field, width));
+}
+
+void write_results_into_replay(Treplay *r, const Tplayer *p, int rejump)
+{
+    r->score = game_score(*p);
+    r->floor = p->level;
+    r->combo = p->best_combo;
+    r->rejump = rejump;
+    r->no_combo_top_floor = p->no_combo_top_floor;
+    r->biggest_lost_combo = p->biggest_lost_combo;
+    for (int i = 0; i < 5; i++) {
+        r->ccc[i] = p->ccc[i];
+        r->jc[i] = p->jcTop[i];
+    }
 }

@@ -6,16 +6,12 @@
 #include <ctime>
 #include <string>
 
+#include "sim/controls.h"   // the bits of a record
+
 #define REPLAY_MAGIC "VKR140"
 #define REPLAY_HEADER_BYTES 2212   // file offset of the first record
 #define REPLAY_RECORD_BYTES 5      // cycle_count (4) then key_flags (1)
 #define REPLAY_TC_SLOTS 100        // timing-sample slots per series
-
-// Control flags of a record.
-#define RF_LEFT  1
-#define RF_RIGHT 2
-#define RF_JUMP  16
-#define RF_END   128   // end of the recording
 
 // One run of unchanged controls.
 struct Trecord {
@@ -80,3 +76,7 @@ void stamp_replay_date(Treplay *r, const struct tm *tm);
 std::string replay_field_text(const char *field, size_t width);
 // The game settings lie within the ranges the game indexes with them.
 int replay_settings_valid(const Treplay *r);
+
+struct Tplayer;
+// Puts the results reached into the replay (the claims of a recorded game).
+void write_results_into_replay(Treplay *r, const Tplayer *p, int rejump);

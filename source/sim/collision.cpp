@@ -2,11 +2,9 @@
 // path crosses a platform line while the player falls.
 #include "sim/collision.h"
 
-#include "app/calls.h"
-#include "sim/game.h"
-#include "app/globals.h"
 #include "sim/map.h"
 #include "sim/player.h"
+#include "sim/state.h"
 
 typedef long double ext;
 
@@ -37,14 +35,10 @@ int line_intersect(int ax, int ay, int bx, int by, int cx, int cy, int dx, int d
     return 1;
 }
 
-static void play_landing_sound()
+void handle_player_collision_vector(Tgame_state &g, int lastX, int lastY, unsigned *events)
 {
-    if (platform_calls.play_sound) platform_calls.play_sound(sounds[8], 1, 1);
-}
-
-void handle_player_collision_vector(int lastX, int lastY)
-{
-    Tplayer *p = get_player();
+    Tplayer *p = &g.player;
+    Tmap &map = g.map;
     int xi = (int)p->x;
     int yi = (int)p->y;
 
@@ -68,7 +62,8 @@ void handle_player_collision_vector(int lastX, int lastY)
         p->edge = left ? 1 : 2;
 
     if ((left || right) && (p->status == 2 || p->status == 3)) {
-        play_landing_sound();
+        *events |= EV_LAND;
+        g.land_x = p->x;
         p->status = 0;
         p->sy = 0.0;
         p->y = fy - 1;

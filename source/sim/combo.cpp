@@ -1,24 +1,21 @@
 // Floors reached, combos with their points and rewards, runs of equal jumps, death, the
 // fall that follows and the celebration every 50 floors.
-#include "app/calls.h"
-#include "characters/character_sounds.h"
-#include "sim/game.h"
-#include "replay/game_data.h"
-#include "app/globals.h"
 #include "sim/map.h"
-#include "records/options.h"
-#include "sim/particle.h"
-#include "sim/play_steps.h"
 #include "sim/player.h"
-#include "records/profile.h"
+#include "sim/state.h"
+#include "sim/step.h"
 
-int gdComboStart = 0;
-Tgd_jump_sequence jumpSequence = {0, 0, 0};
-int gdLastJumpDiff = 0;
-
-void game_sound(SAMPLE *s, int pitch, int please_pan)
+int game_score(const Tplayer &p)
 {
-    if (platform_calls.play_sound) platform_calls.play_sound(s, pitch, please_pan);
+    return 10 * p.level + p.score;
+}
+
+int reward_tier(int lev)
+{
+    static const int upper[9] = {6, 14, 24, 34, 49, 69, 99, 139, 199};
+    for (int t = 0; t < 9; t++)
+        if (lev <= upper[t]) return t;
+    return 9;
 }
 
 void break_jump_runs(Tplayer *p)
@@ -29,46 +26,61 @@ void break_jump_runs(Tplayer *p)
     }
 }
 
-static void close_jump_sequence()
+static void close_jump_sequence(Tgame_state &g, unsigned *events)
 {
-    jumpSequence.dist = gdLastJumpDiff;
-    if (gameData) add_jump_sequence(gameData, &jumpSequence);
+    g.jumpSequence.dist = g.gdLastJumpDiff;
+    // the check report keeps only runs that hold a jump
+    if (g.jumpSequence.num == 0 || g.sequence_count >= 2) return;
+    g.sequences[g.sequence_count++] = g.jumpSequence;
+    *events |= EV_JUMP_SEQUENCE;
 }
 
-void combo_timer_step(Tplay_state *s, Tplayer *p)
+// The reward picture starts; its sparks and sound are the layers' above.
+static void start_reward(Tgame_state &g, int lev)
 {
+    g.reward_time = 80;
+    g.reward_scale = 0;
+    g.combo_tier = reward_tier(lev);
+    g.reward_shown = g.combo_tier;
+}
+
+void combo_timer_step(Tgame_state &g, unsigned *events)
+{
+    Tplayer *p = &g.player;
+    Tplay_state *s = &g.ps;
     if (p->in_combo == 0) return;
     p->in_combo--;
     if (p->in_combo != 0 || p->acc_jumps <= 1) return;
 
     p->score += p->acc_level * p->acc_level;
-    int tier = start_reward(p->acc_level);
-    if (recording && !is_playing_custom_game && profile) profile->rewards[tier]++;
+    start_reward(g, p->acc_level);
     s->totComboFloors += p->acc_level;
     s->numComboJumps++;
-    Tgd_combo c = {gdComboStart, gdComboStart + p->acc_level, p->acc_level};
-    if (gameData) add_combo(gameData, &c);
+    g.combo = {g.gdComboStart, g.gdComboStart + p->acc_level, p->acc_level};
+    *events |= EV_COMBO;
     p->latest_combo = p->acc_level;
     if (p->acc_level > p->best_combo) p->best_combo = p->acc_level;
 }
 
-void floor_reached_step(Tplay_state *s, Tplayer *p)
+void floor_reached_step(Tgame_state &g, unsigned *events)
 {
-    const int lvl = (get_level(&map, (int)p->y) - 1) / 5;
+    Tplayer *p = &g.player;
+    Tplay_state *s = &g.ps;
+    const int lvl = (get_level(&g.map, (int)p->y) - 1) / 5;
     const int diff = lvl - p->level;
     if (diff != 0) {
-        if (diff != gdLastJumpDiff) {
-            close_jump_sequence();
-            jumpSequence.num = 1;
-            jumpSequence.start = lvl - diff;
-            gdLastJumpDiff = diff;
+        if (diff != g.gdLastJumpDiff) {
+            close_jump_sequence(g, events);
+            g.jumpSequence.num = 1;
+            g.jumpSequence.start = lvl - diff;
+            g.gdLastJumpDiff = diff;
         } else {
-            jumpSequence.num++;
+            g.jumpSequence.num++;
         }
     }
 
     if (lvl < p->level) {
-        if (p->in_combo) p->in_combo = 1;   // the combo ends (and scores) next pass
+        if (p->in_combo) p->in_combo = 1;   // the combo ends (and scores) next step
         break_jump_runs(p);
         s->lastJumpLength = 0;
     } else {
@@ -93,23 +105,24 @@ void floor_reached_step(Tplay_state *s, Tplayer *p)
             }
         }
         if (d == 1 && p->in_combo) p->in_combo = 1;   // a single floor cuts the combo
-        if (!p->in_combo) gdComboStart = lvl;
+        if (!p->in_combo) g.gdComboStart = lvl;
     }
     p->level = lvl;
     if (s->numComboJumps == 0 && p->no_combo_top_floor < p->level)
-        p->no_combo_top_floor = gdComboStart;
+        p->no_combo_top_floor = g.gdComboStart;
 }
 
-int death_step(Tplay_state *s, Tplayer *p)
+int death_step(Tgame_state &g, unsigned *events)
 {
+    Tplayer *p = &g.player;
+    Tplay_state *s = &g.ps;
     if (!(p->y > 540.0 && p->dead == 0)) return 0;
     if (p->in_combo && p->acc_jumps > 1) p->biggest_lost_combo = p->acc_level;
     p->in_combo = 0;
     p->dead = 1;
-    game_sound(character_sound(CHARACTER_FALLING), 0, 1);
-    s->endTime = sim_time();
+    *events |= EV_FALLING;
     break_jump_runs(p);
-    close_jump_sequence();
+    close_jump_sequence(g, events);
     if (s->numComboJumps == 0 && p->no_combo_top_floor < p->level)
         p->no_combo_top_floor = p->level;
     s->lastJumpLength = 0;
@@ -117,38 +130,31 @@ int death_step(Tplay_state *s, Tplayer *p)
     return 1;
 }
 
-void fall_step(Tplay_state *s, Tplayer *p)
+void fall_step(Tgame_state &g, unsigned *events)
 {
-    if (p->y > 900.0 && s->game_over == 0) {
-        game_sound(speaker[1], 0, 0);
-        s->game_over = 2;
+    if (g.player.y > 900.0 && g.ps.game_over == 0) {
+        *events |= EV_GAME_OVER;
+        g.ps.game_over = 2;
     }
-    fall_thud_step(s, p);
+    fall_thud_step(g, events);
 }
 
-void fall_thud_step(Tplay_state *s, Tplayer *p)
+void fall_thud_step(Tgame_state &g, unsigned *events)
 {
+    Tplay_state *s = &g.ps;
     if (s->falling) s->falling++;
-    if (s->falling > 5 * p->level || s->falling > 250) {
-        game_sound(sounds[6], 0, 1);
-        SAMPLE *falling = character_sound(CHARACTER_FALLING);
-        if (falling && platform_calls.stop_sample) platform_calls.stop_sample(falling);
-        p->shake = 24;
+    if (s->falling > 5 * g.player.level || s->falling > 250) {
+        *events |= EV_THUD;
+        g.player.shake = 24;
         s->falling = 0;
     }
 }
 
-void celebration_step(Tplay_state *s, Tplayer *p)
+void celebration_step(Tgame_state &g, unsigned *events)
 {
-    if (p->level < s->next_aight) return;
-    game_sound(sounds[2], 0, 0);
-    if (options.flash == 0 && !vkrcheck) {
-        for (int i = 0; i < s->next_aight / 2; i++) {
-            int x = new_rand() % 600 + 20;
-            int n = create_particle(stars, x, 480);
-            if (n < 0) continue;
-            stars[n].sy = -((new_rand() % 200) * 65536 / 10);
-        }
-    }
+    Tplay_state *s = &g.ps;
+    if (g.player.level < s->next_aight) return;
+    *events |= EV_CELEBRATION;
+    g.celebrated_floor = s->next_aight;
     s->next_aight += s->next_aight > 999 ? 500 : 50;
 }

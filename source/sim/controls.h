@@ -1,5 +1,5 @@
-// The controls of one step: the action flags the simulation reads, and the key
-// bindings they are polled from (a stored record of the profile).
+// The controls of one step: the action flags the simulation reads (a replay's records
+// hold the same bits), and the key bindings they are polled from (a stored record of the profile).
 #pragma once
 
 enum {
@@ -7,11 +7,13 @@ enum {
     CTRL_RIGHT = 2,
     CTRL_UP = 4,
     CTRL_DOWN = 8,
-    CTRL_FIRE = 16,
+    CTRL_JUMP = 16,
     CTRL_ENTER = 32,
     CTRL_PAUSE = 64,
     CTRL_END_OF_RECORDING = 128, // never set by polling
 };
+// The flags a replay records: the ones that steer the player, and its end mark.
+#define CTRL_RECORDED (CTRL_LEFT | CTRL_RIGHT | CTRL_JUMP | CTRL_END_OF_RECORDING)
 
 struct Tcontrol {
     int use_joy;

@@ -1,12 +1,10 @@
-// The tower map and its row generator. Every platform is drawn from game_rand so that a
+// The tower map and its row generator. Every platform is drawn from the tower's generator so that a
 // replay rebuilds the same tower from its seed.
 #include "sim/map.h"
 
-#include "sim/game.h"
-#include "app/globals.h"
-#include "replay/replay.h"
+#include "sim/rand.h"
+#include "sim/state.h"
 
-Tmap map;
 const int floor_size_modifiers[5] = {2, 0, -2, -4, -6};
 
 void reset_map(Tmap *m)
@@ -20,15 +18,15 @@ void reset_map(Tmap *m)
 }
 
 // Width of an ordinary platform before the floor-size modifier.
-static int platform_width(int L, int shrink)
+static int platform_width(uint32_t &rnd, int L, int shrink)
 {
     if (!shrink)
-        return 6 + (game_rand() % 10);
+        return 6 + (rand_next(rnd) % 10);
     int f = L / 5;
     int N = L + 1;
     if (N <= 2999) {
         // the width number is drawn even when it goes unused: later platforms rely on it
-        int r1 = game_rand();
+        int r1 = rand_next(rnd);
         int k = (300 - f) / 30;
         return k < 1 ? 6 : 6 + (r1 % k);
     }
@@ -39,8 +37,9 @@ static int platform_width(int L, int shrink)
     return 2;
 }
 
-void add_floor(Tmap *m)
+void add_floor(Tmap *m, uint32_t *rand_state, const Tgame_settings &s)
 {
+    uint32_t &rnd = *rand_state;
     for (int k = 0; k < MAP_ROWS - 1; k++)
         m->room[k] = m->room[k + 1];
 
@@ -56,14 +55,12 @@ void add_floor(Tmap *m)
     } else if (L % 5 != 0) {
         row.empty = -1;
     } else {
-        const Treplay *r = get_demo();
-        int shrink = r ? r->floor_shrink : 1;
-        int size = r ? r->floor_size : 1;
+        int size = s.floor_size;
         if (size < 0 || size > 4) size = 1;  // loaded replays are checked; this guards the table
         row.empty = 0;
-        int w = platform_width(L, shrink) + floor_size_modifiers[size];
+        int w = platform_width(rnd, L, s.floor_shrink) + floor_size_modifiers[size];
         if (w < 1) w = 1;
-        int r2 = game_rand();
+        int r2 = rand_next(rnd);
         row.start_tile = 5 + (r2 % (30 - w));
         row.end_tile = row.start_tile + w;
     }

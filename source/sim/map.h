@@ -19,12 +19,13 @@ struct Tmap {
     int32_t offset;         // pixels scrolled since the start of the game
 };
 
-extern Tmap map;
+struct Tgame_settings;
+
 extern const int floor_size_modifiers[5];
 
 void reset_map(Tmap *m);
-// Drops the lowest row and generates room[31]; draws from game_rand only.
-void add_floor(Tmap *m);
+// Drops the lowest row and generates room[31]; draws from the tower's generator only.
+void add_floor(Tmap *m, uint32_t *rand_state, const Tgame_settings &s);
 // Row counter of the row at screen height cy; 0 outside the map.
 int get_level(Tmap *m, int cy);
 // Platform line and ends of the row at cy; writes nothing when it is empty or outside.

@@ -1,8 +1,6 @@
-// The player record, the controls of a step and the physics that move him.
+// The player record.
 #pragma once
 #include <cstdint>
-
-struct Tcontrol;
 
 struct Tplayer {
     double x;        // centre; feet at x - 11 and x + 11
@@ -37,26 +35,7 @@ enum { PLAYER_STANDING = 0, PLAYER_RISING = 1, PLAYER_FALLING = 2, PLAYER_FALLIN
 extern const double max_speed;
 extern const double gravity_modifier[3];
 
-// The recorder's state (set by new_game).
-extern int recording;     // 1 while a played game is recorded into demo
-extern int rec_pos;       // index of the current key record
-extern int rejump;        // holding jump re-jumps on every landing
-// The recording was closed before death (the record array is full): from then on the
-// controls are not applied, exactly as a playback past the last record.
-extern int rec_closed;
-// Playback: passes whose controls came from no record (the end mark or past the last one).
-extern int rec_passes_without_keys;
-
-Tplayer *get_player();   // ply[player_id]
+// The player the screens draw: the game state's.
+Tplayer *get_player();
 
 void reset_player(Tplayer *p);
-void handle_player_input(Tcontrol *ctrl);
-int jump_player(Tplayer *p);
-void update_player(Tplayer *p);
-
-// Writes the end mark and the empty record behind the last record in use and closes the
-// recording; later steps apply no controls. Used at the record limit.
-void close_recording();
-// Records a recording may use: every record it writes, the end mark and the empty record
-// behind it included, stays below this count.
-int recording_capacity();

@@ -7,10 +7,15 @@ typedef long double ext;
 uint32_t game_rand_state = 1;
 double seed = 0;
 
+int rand_next(uint32_t &state)
+{
+    state = state * 1103515245u + 12345u;
+    return (int)((state / 65536u) % 32768u);
+}
+
 int game_rand()
 {
-    game_rand_state = game_rand_state * 1103515245u + 12345u;
-    return (int)((game_rand_state / 65536u) % 32768u);
+    return rand_next(game_rand_state);
 }
 
 void game_srand(unsigned int s)

@@ -7,6 +7,8 @@
 int game_rand();
 void game_srand(unsigned int s);
 extern uint32_t game_rand_state;
+// The same arithmetic on a generator state of its own (the tower's, in the game state).
+int rand_next(uint32_t &state);
 
 // Cosmetic generator: 0 to 65534. new_srand sets its state.
 int new_rand();

@@ -1,17 +1,12 @@
 // The view pushed up by a climbing player, and the tower scrolling on its own once the
 // player has climbed, faster every 30 seconds.
-#include "sim/game.h"
-#include "app/globals.h"
 #include "sim/map.h"
-#include "sim/play_steps.h"
 #include "sim/player.h"
-#include "replay/replay.h"
+#include "sim/state.h"
+#include "sim/step.h"
 
 const int start_speeds[6] = {5, 4, 3, 2, 1, 0};
 const int hurry_thresholds[9] = {1500, 3000, 4500, 6000, 7500, 9000, 10500, 1800000, 9000000};
-int fall_count = 0;
-int clock_angle = 0;
-int hurry_y = 480;
 
 // Pixels the view moves up for a player at height y (y below 160).
 static int push_up_pixels(double y)
@@ -27,9 +22,14 @@ static int push_up_pixels(double y)
     return 13;
 }
 
-void scroll_step(Tplay_state *s, Tplayer *p)
+void scroll_step(Tgame_state &g, const Tgame_settings &settings, unsigned *events)
 {
-    const Treplay *r = get_demo();
+    Tplay_state *s = &g.ps;
+    Tplayer *p = &g.player;
+    Tmap &map = g.map;
+    int &clock_angle = g.clock_angle;
+    int &fall_count = g.fall_count;
+    int &hurry_y = g.hurry_y;
     const int old_offset = map.offset;
     int moved = 0;
     const bool alive = p->dead == 0;
@@ -46,7 +46,7 @@ void scroll_step(Tplay_state *s, Tplayer *p)
 
     if (map.offset > 100 && alive) {
         if (s->scroll == -1) {
-            int sp = r ? r->start_speed : 5;
+            int sp = settings.start_speed;
             if (sp < 0 || sp > 5) sp = 5;
             s->scroll = start_speeds[sp];
         }
@@ -70,14 +70,13 @@ void scroll_step(Tplay_state *s, Tplayer *p)
 
     if (hurry_y >= -99 && hurry_y <= 479) hurry_y -= 2;
 
-    if (r && r->speed_increase && alive && s->next_speed < 9 &&
+    if (settings.speed_increase && alive && s->next_speed < 9 &&
         fall_count > s->speeds[s->next_speed] && s->scroll <= 4) {
         if (s->next_speed < 5) p->ccc[s->next_speed] = p->level;
         s->next_speed++;
         s->scroll++;
         hurry_y = 479;
-        game_sound(speaker[0], 0, 0);
-        game_sound(sounds[4], 0, 0);
+        *events |= EV_HURRY | EV_SPEED_UP;
     }
 
     if (s->scroll == 5) {
@@ -86,5 +85,5 @@ void scroll_step(Tplay_state *s, Tplayer *p)
     }
 
     // one row at most, even when two row boundaries were crossed: replays rely on it
-    if (old_offset % 16 > map.offset % 16 || moved > 15) add_floor(&map);
+    if (old_offset % 16 > map.offset % 16 || moved > 15) add_floor(&map, &g.rand_state, settings);
 }

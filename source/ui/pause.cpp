@@ -9,7 +9,9 @@
 #include "characters/custom.h"
 #include "data/datafile_ids.h"
 #include "platform/directories.h"
-#include "sim/game.h"
+#include "replay/game_run.h"
+#include "sim/state.h"
+#include "replay/recorder.h"
 #include "app/globals.h"
 #include "sim/player.h"
 #include "records/profile.h"
@@ -53,8 +55,8 @@ static Tpause begin_pause(const char *log_line)
 {
     Tpause p;
     p.pauseTime = time(nullptr);
-    p.fall_count = fall_count;
-    p.clock_angle = clock_angle;
+    p.fall_count = game.fall_count;
+    p.clock_angle = game.clock_angle;
     log2file("%s", log_line);
     return p;
 }
@@ -73,15 +75,15 @@ static void show_pause_screen(const char *title, const char *second_line)
     play_sound(custom.wazup, 0, 1);
 }
 
-static void end_pause(Tplay_state *s, const Tpause &p)
+static void end_pause(Tgame_run *s, const Tpause &p)
 {
     clear_keybuf();
-    fall_count = p.fall_count;
-    clock_angle = p.clock_angle;
+    game.fall_count = p.fall_count;
+    game.clock_angle = p.clock_angle;
     log2file("  game unpaused");
     const time_t paused = time(nullptr) - p.pauseTime;
     if (paused > 0) s->startTime += paused;
-    restart_timing_count();
+    restart_timing_count(s->timing);
 }
 
 static int action_held() { return is_any(&ctrl) || is_pause(&ctrl); }
@@ -94,7 +96,7 @@ static void wait_for_escape_release()
     clear_keybuf();
 }
 
-void escape_pause_screen(Tplay_state *s)
+void escape_pause_screen(Tgame_run *s)
 {
     const Tpause p = begin_pause("  game paused with esc");
     show_pause_screen("DO YOU REALLY WANT TO EXIT?", "Press ESC to exit");
@@ -119,7 +121,7 @@ void escape_pause_screen(Tplay_state *s)
     end_pause(s, p);
 }
 
-void pause_key_screen(Tplay_state *s)
+void pause_key_screen(Tgame_run *s)
 {
     const Tpause p = begin_pause("  game paused with pause key");
     show_pause_screen("Game Paused", nullptr);
@@ -139,7 +141,7 @@ void pause_key_screen(Tplay_state *s)
     end_pause(s, p);
 }
 
-void recording_keys(Tplay_state *s)
+void recording_keys(Tgame_run *s)
 {
     Tplayer *pl = get_player();
     poll_keys();
@@ -163,7 +165,7 @@ int fast_fast_forward_target(int level, int final_floor)
     return target;
 }
 
-static void pause_replay()
+static void pause_replay(Tgame_run *s)
 {
     log2file("  replay paused");
     while (!closed() && key[KEY_SPACE]) wait_step();
@@ -172,12 +174,12 @@ static void pause_replay()
         wait_step();
     }
     while (!closed() && key[KEY_SPACE]) wait_step();
-    fast_forward = 0;
-    fast_fast_forward = 0;
+    s->fast_forward = 0;
+    s->fast_fast_forward = 0;
     log2file("  replay unpaused");
 }
 
-void playback_keys(Tplay_state *s)
+void playback_keys(Tgame_run *s)
 {
     Tplayer *pl = get_player();
     poll_keys();
@@ -191,27 +193,28 @@ void playback_keys(Tplay_state *s)
         s->playing = 0;
         wait_for_escape_release();
     }
-    if (key[KEY_SPACE] && pl->dead == 0) pause_replay();
+    if (key[KEY_SPACE] && pl->dead == 0) pause_replay(s);
 
     if (key[KEY_RIGHT]) {
-        fast_forward++;
-        fast_fast_forward = 0;
+        s->fast_forward++;
+        s->fast_fast_forward = 0;
     } else {
-        fast_forward = 0;
+        s->fast_forward = 0;
     }
 
     if (key[KEY_UP]) {
         const int target = pl->dead == 0 && demo ? fast_fast_forward_target(pl->level, demo->floor) : -1;
         if (target >= 0) {
-            fast_fast_forward++;
-            fast_forward = 0;
+            s->fast_fast_forward++;
+            s->fast_forward = 0;
             s->next_floor = target;
         } else {
-            fast_fast_forward = 0;
+            s->fast_fast_forward = 0;
             s->next_floor = -1;
         }
     } else if (!(pl->dead == 0 && pl->level < s->next_floor)) {
-        fast_fast_forward = 0;
+        s->fast_fast_forward = 0;
         s->next_floor = -1;
     }
+    set_sound_playback_speed(s->fast_forward, s->fast_fast_forward);
 }

@@ -3,18 +3,18 @@
 #pragma once
 #include <allegro.h>
 
-struct Tplay_state;
+struct Tgame_run;
 
 // Escape and the pause action of a recorded game.
-void recording_keys(Tplay_state *s);
+void recording_keys(Tgame_run *s);
 // End at death, Escape, Space, Right and Up of a playback.
-void playback_keys(Tplay_state *s);
+void playback_keys(Tgame_run *s);
 
 // The screen opened by Escape: Escape there quits the game, and the press is spent: the
 // screen returns once Escape is released, so the screen after it never reads it again.
-void escape_pause_screen(Tplay_state *s);
+void escape_pause_screen(Tgame_run *s);
 // The screen opened by the pause action: every way out resumes.
-void pause_key_screen(Tplay_state *s);
+void pause_key_screen(Tgame_run *s);
 
 // Blackens every even column and every even row of bmp.
 void darken_pause_pattern(BITMAP *bmp);

@@ -14,7 +14,8 @@
 #include "platform/timer.h"
 #include "records/profile.h"
 #include "replay/replay.h"
-#include "sim/game.h"
+#include "records/game_end.h"
+#include "replay/recorder.h"
 #include "ui/dialogs.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
@@ -33,7 +34,6 @@ enum Tform_status { FORM_NAME, FORM_FILE, FORM_COMMENT, FORM_SAVE, FORM_LEAVE };
 FONT *small_font() { return (FONT *)data[DATA_FONT_SMALL].dat; }
 bool closed() { return closeButtonClicked.load() != 0; }
 
-std::string last_game_path() { return std::string(replay_directory) + "last_game.vkr"; }
 
 bool file_exists(const std::string &p)
 {
@@ -166,30 +166,27 @@ int do_replay_menu()
 {
     const int isGuest = !profile || strcasecmp(profile->handle, "guest") == 0;
     log2file(" replay_menu launched");
-    int play_again = 0;
     while (!closed()) {
         const int code = replay_menu_runner();
         if (closed()) break;
         switch (code) {
         case 101:
             log2file("  play again selected");
-            play_again = 1;
-            return play_again;
+            return REPLAY_MENU_PLAY_AGAIN;
         case 124:
             log2file("  view replay selected");
             fadeOut(16);
-            run_demo(last_game_path().c_str());
-            break;
+            return REPLAY_MENU_WATCH;
         case 123:
             replay_save_form(isGuest);
             break;
         case 108:
-            return play_again;
+            return REPLAY_MENU_LEAVE;
         default:
             break;
         }
     }
-    return play_again;
+    return REPLAY_MENU_LEAVE;
 }
 
 void replay_menu_callback()

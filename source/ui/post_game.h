@@ -5,7 +5,10 @@
 
 #include "ui/scroller.h"   // summary_scroller_message, filled by the results screen
 
-// 1 when "Play Again" was chosen, else 0 ("Main Menu" or the close button).
+// The post-game menu's answer.
+enum { REPLAY_MENU_LEAVE = 0, REPLAY_MENU_PLAY_AGAIN = 1, REPLAY_MENU_WATCH = 2 };
+// "Play Again", "Watch Replay" (the game loop plays last_game.vkr and asks again), else
+// leave ("Main Menu" or the close button).
 int do_replay_menu();
 // Runs the post-game menu on the engine and answers its code; tests put a script here.
 extern int (*replay_menu_runner)();

@@ -15,7 +15,7 @@
 #include "platform/sound.h"
 #include "platform/timer.h"
 #include "replay/replay.h"
-#include "sim/game.h"
+#include "replay/recorder.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -199,14 +199,14 @@ void replay_browser_pass(Treplay_browser *b, int joy_flags)
             b->rep = load_replay(p.full_path.c_str());
     }
 
-    const int actions = joy_flags & (CTRL_DOWN | CTRL_UP | CTRL_FIRE);
+    const int actions = joy_flags & (CTRL_DOWN | CTRL_UP | CTRL_JUMP);
     if (!actions) {
         b->ctrl_wait = 0;
     } else {
         if (b->ctrl_wait == 0) {
             if (actions & CTRL_DOWN) platform_simulate_keypress(KEY_DOWN << 8);
             if (actions & CTRL_UP) platform_simulate_keypress(KEY_UP << 8);
-            if (actions & CTRL_FIRE) platform_simulate_keypress((KEY_ENTER << 8) | '\r');
+            if (actions & CTRL_JUMP) platform_simulate_keypress((KEY_ENTER << 8) | '\r');
             b->ctrl_wait = JOY_REPEAT;
         }
         if (b->ctrl_wait > 0) b->ctrl_wait--;

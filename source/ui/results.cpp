@@ -9,14 +9,17 @@
 #include "app/calls.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
+#include "draw/frame.h"
 #include "draw/results_panel.h"
+#include "characters/character_sounds.h"
 #include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
-#include "sim/game.h"
-#include "sim/particle.h"
-#include "sim/play_steps.h"
+#include "draw/particle.h"
+#include "replay/game_run.h"
+#include "sim/state.h"
+#include "sim/step.h"
 #include "sim/player.h"
 #include "sim/rand.h"
 #include "ui/scroller.h"
@@ -182,13 +185,19 @@ static void screenshot_on_f1()
 
 static void hurry_sign_rises()
 {
-    if (hurry_y >= -99 && hurry_y <= 479) hurry_y -= 2;
+    if (game.hurry_y >= -99 && game.hurry_y <= 479) game.hurry_y -= 2;
 }
 
 // The fall's thud and the shake go on behind the results.
 static void fall_and_present(Tplayer *p)
 {
-    fall_thud_step(&ps, p);
+    unsigned events = 0;
+    fall_thud_step(game, &events);
+    if (events & EV_THUD) {
+        play_sound(sounds[6], 0, 1);
+        SAMPLE *falling = character_sound(CHARACTER_FALLING);
+        if (falling && platform_calls.stop_sample) platform_calls.stop_sample(falling);
+    }
     int offset = 0;
     if (p->shake) {
         offset = new_rand() % 8;
@@ -205,7 +214,7 @@ static void restart_tick()
 
 static void draw_panel(const Tresults_view *v, float hy)
 {
-    if (platform_calls.draw_frame) platform_calls.draw_frame(swap_screen);
+    draw_frame(swap_screen);
     draw_results(swap_screen, (BITMAP *)data[v->logo].dat, (int)hy, v->qualify, v->qualify_value, v->show_q);
     if (v->initials_mode)
         textout_centre_ex(swap_screen, text_font(), "Enter your initials", 320, (int)((ext)2 * hy + 80), -1, -1);
@@ -249,9 +258,9 @@ int results_screen(Tresults_view *v)
         restart_tick();
         p->dead -= 16;
         hy = results_slide_step(hy);
-        update_frame();
-        for (int i = 0; i < MAX_PARTICLES; i++)
-            if (stars[i].intensity != 0) update_particle(&stars[i]);
+        sim_update_frame(game);
+        animate_walk(game.player, platform_calls.logic_steps ? platform_calls.logic_steps() : 0);
+        update_particles(stars);
         hurry_sign_rises();
         draw_panel(v, hy);
         fall_and_present(p);
@@ -276,12 +285,13 @@ int results_screen(Tresults_view *v)
     do {
         if (closed()) return 0;
         restart_tick();
-        ps.step_count++;
-        update_frame();
+        game.ps.step_count++;
+        sim_update_frame(game);
+        animate_walk(game.player, platform_calls.logic_steps ? platform_calls.logic_steps() : 0);
         screenshot_on_f1();
         hurry_sign_rises();
         draw_panel(v, hy);
-        if (v->initials_mode) draw_initials(&in, hy, ps.step_count);
+        if (v->initials_mode) draw_initials(&in, hy, game.ps.step_count);
         if (rank_up) {
             draw_sprite(swap_screen, (BITMAP *)data[DATA_RANK_FIRST + v->new_rank_id].dat, 20, rank_y);
             textout_ex(swap_screen, text_font(), "rank up!", 20, rank_y + 70, -1, -1);

@@ -50,9 +50,9 @@ static void steer(Tcontrol *c)
         const int centre = (fx1 + fx2) / 2;
         if (p->x < centre - 10) c->flags |= CTRL_RIGHT;
         else if (p->x > centre + 10) c->flags |= CTRL_LEFT;
-        if (p->status == 0 && p->x > fx1 + 8 && p->x < fx2 - 8 && !jumped) c->flags |= CTRL_FIRE;
+        if (p->status == 0 && p->x > fx1 + 8 && p->x < fx2 - 8 && !jumped) c->flags |= CTRL_JUMP;
     }
-    jumped = (c->flags & CTRL_FIRE) != 0;
+    jumped = (c->flags & CTRL_JUMP) != 0;
 }
 
 static void timed_draw(BITMAP *bmp);

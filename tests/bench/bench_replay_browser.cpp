@@ -33,10 +33,10 @@ static int save_sample(const std::string &dir, const std::string &file, int reco
     if (!r) return -1;
     r->score = score;
     for (int l = 0; l < records; l++) {
-        r->data[l].key_flags = (uint8_t)(l % 3 ? RF_LEFT : RF_JUMP);
+        r->data[l].key_flags = (uint8_t)(l % 3 ? CTRL_LEFT : CTRL_JUMP);
         r->data[l].cycle_count = l % 17;
     }
-    r->data[records - 1].key_flags = RF_END;
+    r->data[records - 1].key_flags = CTRL_END_OF_RECORDING;
     int rc = save_replay(dir.c_str(), file.c_str(), r, records, 1);
     destroy_replay(r);
     return rc;

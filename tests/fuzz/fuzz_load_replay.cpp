@@ -157,7 +157,7 @@ const std::vector<uint8_t> &base_file(const std::string &scratch)
         for (int k = 0; k < REPLAY_TC_SLOTS; k++)
             r->tc_c_data[k] = r->tc_f_data[k] = 0.5f * k;
         for (int l = 0; l < 12; l++)
-            r->data[l] = Trecord{(uint8_t)(l % 2 ? RF_JUMP : RF_LEFT), l};
+            r->data[l] = Trecord{(uint8_t)(l % 2 ? CTRL_JUMP : CTRL_LEFT), l};
         std::string dir = scratch.substr(0, scratch.rfind('/') + 1);
         if (save_replay(dir.c_str(), "base.vkr", r, 12, 1) != 0)
             abort();

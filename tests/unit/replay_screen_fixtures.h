@@ -36,10 +36,10 @@ inline Treplay *make_replay(int score, int floor, int combo, int records = 12)
     r->gravity = 1;
     r->random_seed = 4242;
     for (int l = 0; l < records; l++) {
-        r->data[l].key_flags = (uint8_t)(l % 2 ? RF_LEFT : RF_JUMP);
+        r->data[l].key_flags = (uint8_t)(l % 2 ? CTRL_LEFT : CTRL_JUMP);
         r->data[l].cycle_count = l * 3;
     }
-    r->data[records - 1].key_flags = RF_END;
+    r->data[records - 1].key_flags = CTRL_END_OF_RECORDING;
     return r;
 }
 

@@ -110,7 +110,7 @@ TEST_F(ControlTest, JoystickUsesTheMappingAndAtMost32Buttons)
     gamepad.down = CTRL_DOWN;
     gamepad.left = 0;
     gamepad.right = CTRL_RIGHT;
-    gamepad.b[0] = CTRL_FIRE;
+    gamepad.b[0] = CTRL_JUMP;
     gamepad.b[31] = 0x100 | CTRL_ENTER; // only the low eight bits count
 
     fake_joystick(40);
@@ -121,7 +121,7 @@ TEST_F(ControlTest, JoystickUsesTheMappingAndAtMost32Buttons)
 
     c_.use_joy = 1;
     poll_control(&c_, 1);
-    EXPECT_EQ(c_.flags, CTRL_LEFT | CTRL_FIRE | CTRL_ENTER);
+    EXPECT_EQ(c_.flags, CTRL_LEFT | CTRL_JUMP | CTRL_ENTER);
 
     c_.use_joy = 0;
     poll_control(&c_, 1);

@@ -84,11 +84,11 @@ Treplay *sample_replay(int records)
         r->tc_f_data[k] = 12.9f + k;
     }
     for (int l = 0; l < records; l++) {
-        r->data[l].key_flags = (uint8_t)((l % 3 == 0 ? RF_JUMP : 0) | (l % 2 ? RF_LEFT : RF_RIGHT));
+        r->data[l].key_flags = (uint8_t)((l % 3 == 0 ? CTRL_JUMP : 0) | (l % 2 ? CTRL_LEFT : CTRL_RIGHT));
         r->data[l].cycle_count = (l * 37) % 101;
     }
     if (records > 0)
-        r->data[records - 1].key_flags = RF_END;
+        r->data[records - 1].key_flags = CTRL_END_OF_RECORDING;
     return r;
 }
 
@@ -170,8 +170,8 @@ TEST_F(ReplayTest, FileLayoutAtDocumentedOffsets)
     EXPECT_EQ(lef(b, 212 + 20 * 99 + 16), 12.9f + 99);
     // records: count then flags
     EXPECT_EQ(le32(b, 2212 + 5), 37u);
-    EXPECT_EQ(b[2212 + 5 + 4], RF_LEFT);
-    EXPECT_EQ(b[2212 + 10 + 4], RF_END);
+    EXPECT_EQ(b[2212 + 5 + 4], CTRL_LEFT);
+    EXPECT_EQ(b[2212 + 10 + 4], CTRL_END_OF_RECORDING);
 }
 
 TEST_F(ReplayTest, RoundTripIsByteExact)

@@ -331,7 +331,7 @@ TEST_F(BrowserPassTest, JoystickHeldAtEntryWaitsThenRepeatsEvery20Passes)
     }
     EXPECT_EQ(moves, (std::vector<int>{0, 20, 40}));
     pass(0, 0);
-    pass(0, CTRL_FIRE);   // on d.vkr now
+    pass(0, CTRL_JUMP);   // on d.vkr now
     EXPECT_EQ(b.done, 1);
 }
 

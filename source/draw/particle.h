@@ -1,4 +1,5 @@
-// Sparks in 16.16 fixed point, the reward picture and the per-step animation counters.
+// Sparks in 16.16 fixed point. All of it is cosmetic: it draws from new_rand only and
+// never feeds back into what a replay reproduces.
 #pragma once
 #include <cstdint>
 
@@ -13,17 +14,17 @@ struct Tparticle {
     int32_t color;      // 0..7
 };
 
+struct Tgame_state;
+
 extern Tparticle stars[MAX_PARTICLES];
-extern int reward_time;    // steps left of the reward picture
-extern int32_t reward_scale; // 16.16 fixed point: 65536 = natural size
-extern int reward_shown;     // tier of the last reward (its picture), or -1
 
 void reset_particles(Tparticle *p);
 // Index of the new particle, or -1 when the pool is full.
 int create_particle(Tparticle *p, int x, int y);
 void update_particle(Tparticle *part);
+// Moves every live spark one step.
+void update_particles(Tparticle *p);
 
-// Tier 0..9 of a finished combo of lev floors.
-int reward_tier(int lev);
-int start_reward(int lev);
-void update_frame();
+// The sparks of one step's events (the combo trail, the reward, the celebration), unless
+// the flashes are turned off in the options.
+void spark_events(Tparticle *p, unsigned events, const Tgame_state &g);
