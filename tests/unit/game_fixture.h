@@ -1,21 +1,29 @@
-// A fresh headless game for the tests: player slot, a replay with the classic settings,
-// no hooks, no profile.
+// A fresh headless game for the tests: one game state, a replay with the classic settings,
+// the null platform, no profile.
 #pragma once
 #include <gtest/gtest.h>
 
 #include "app/calls.h"
-#include "sim/game.h"
+#include "app/game.h"
 #include "app/globals.h"
-#include "sim/map.h"
+#include "draw/particle.h"
 #include "records/options.h"
-#include "sim/particle.h"
-#include "sim/player.h"
 #include "records/profile.h"
+#include "replay/game_run.h"
+#include "replay/recorder.h"
 #include "replay/replay.h"
+#include "sim/map.h"
+#include "sim/player.h"
+#include "sim/state.h"
+#include "sim/step.h"
 
 class GameFixture : public ::testing::Test {
 protected:
-    Tplayer player{};
+    // The game the loop and the screens use; the pure steps are given it explicitly.
+    Tgame_state &g = game;
+    Tplayer &player = game.player;
+    Tgame_settings settings = classic_settings();
+    unsigned events = 0;
     Tprofile *saved_profile = nullptr;
     Treplay *saved_demo = nullptr;
 
@@ -24,19 +32,18 @@ protected:
         saved_profile = profile;
         saved_demo = demo;
         profile = nullptr;
-        player_id = 7;
-        ply[player_id] = &player;
         use_null_platform();
         vkrcheck = 0;
         options.flash = 0;
         options.jump_hold = 0;
         demo = create_replay(1000);
+        game = Tgame_state();
+        game.hurry_y = 480;
+        game.reward_shown = -1;
+        game.collision_type = 2;
+        game_run = Tgame_run();
+        recorder = Trecorder();
         set_settings(1, 1, 5, 1, 1);
-        recording = 0;
-        rec_pos = 0;
-        rejump = 0;
-        rec_closed = 0;
-        rec_passes_without_keys = 0;
         reset_player(&player);
     }
     void TearDown() override
@@ -44,10 +51,9 @@ protected:
         destroy_replay(demo);
         demo = saved_demo;
         profile = saved_profile;
-        ply[player_id] = nullptr;
         use_null_platform();
         vkrcheck = 0;
-        recording = 0;
+        recorder = Trecorder();
     }
     void set_settings(int shrink, int size, int speed, int increase, int gravity)
     {
@@ -56,6 +62,15 @@ protected:
         demo->start_speed = speed;
         demo->speed_increase = increase;
         demo->gravity = gravity;
+        const int rejump = settings.rejump;
+        settings = replay_settings(demo);
+        settings.rejump = rejump;
+        game_run.settings = settings;
+    }
+    void set_rejump(int on)
+    {
+        settings.rejump = on;
+        game_run.settings = settings;
     }
 };
 
