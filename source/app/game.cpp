@@ -362,10 +362,10 @@ static Tgame_end leave_play_as(int recorded, Tgame_end result)
 static Tgame_end leave_play(Tgame_end result) { return leave_play_as(recorder.recording, result); }
 
 // The post-game menu; "Watch Replay" returns to the game loop, which plays it and comes back.
-static Tgame_end ask_post_game()
+static Tgame_end ask_post_game(int resumed)
 {
     in_replay_menu = 1;
-    const int code = do_replay_menu();
+    const int code = do_replay_menu(resumed);
     in_replay_menu = 0;
     if (code == REPLAY_MENU_WATCH) return GAME_WATCH_REPLAY;
     return leave_play_as(1, code == REPLAY_MENU_PLAY_AGAIN ? GAME_PLAY_AGAIN : GAME_LEAVE);
@@ -373,7 +373,7 @@ static Tgame_end ask_post_game()
 
 Tgame_end post_game_menu()
 {
-    return ask_post_game();
+    return ask_post_game(1);
 }
 
 static void enter_high_scores(const Tresults_view *v, const char *name)
@@ -439,7 +439,7 @@ static Tgame_end show_results(const Tplayer *p)
 
     save_config();
     stop_game_sounds();
-    if (recorded && game_windowed) return ask_post_game();
+    if (recorded && game_windowed) return ask_post_game(0);
     return leave_play_as(recorded, GAME_LEAVE);
 }
 

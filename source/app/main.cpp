@@ -79,8 +79,10 @@ int main(int argc, char **argv)
     write_log_header();
     vkrcheck = has_check_switch(argc, argv);
     // check mode keeps the null driver: silent, nothing drawn, no alert
-    if (!vkrcheck)
+    if (!vkrcheck) {
         install_platform_calls();
+        game_windowed = 1;
+    }
     log2file("Game started with the following commands:");
     for (int i = 0; i < argc; i++)
         log2file("   %s", argv[i]);

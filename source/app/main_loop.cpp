@@ -71,11 +71,13 @@ static void game_loop(int custom)
             break;
         }
         Tgame_end end = play();
-        end_game();
+        // "Watch Replay": the finished game's character goes before the playback loads its own
         while (end == GAME_WATCH_REPLAY) {
+            end_game();
             run_demo(last_game_path().c_str());
             end = post_game_menu();
         }
+        end_game();
         play_again = end == GAME_PLAY_AGAIN;
         fadeOut(16);
     }

@@ -162,10 +162,10 @@ void replay_save_form(int isGuest)
     }
 }
 
-int do_replay_menu()
+int do_replay_menu(int resumed)
 {
     const int isGuest = !profile || strcasecmp(profile->handle, "guest") == 0;
-    log2file(" replay_menu launched");
+    if (!resumed) log2file(" replay_menu launched");
     while (!closed()) {
         const int code = replay_menu_runner();
         if (closed()) break;
