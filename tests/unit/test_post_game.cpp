@@ -293,6 +293,41 @@ TEST_F(PostGameTest, EscapeAndTheCloseButtonInEachFieldWriteNothing)
         }
 }
 
+// Tab in the comment goes back to the form's first field (the name for a guest, the file
+// name for a profile) with the texts kept, and saves nothing.
+TEST_F(PostGameTest, TabInTheCommentGoesBackToTheFirstFieldAndWritesNothing)
+{
+    struct Case {
+        const char *what;
+        int guest;
+        const char *handle;
+        std::vector<Entry> script;
+        std::vector<int> fields;
+        const char *back_text;   // the first field's text when Tab brought the form back
+    } cases[] = {
+        {"guest", 1, "guest",
+         {{210, "Climber", 0}, {250, nullptr, 0}, {290, "note", -2}, {210, nullptr, -1}},
+         {210, 250, 290, 210}, "Climber"},
+        {"profile Ann", 0, "Ann",
+         {{250, "mine", 0}, {290, "note", -2}, {250, nullptr, -1}},
+         {250, 290, 250}, "mine"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        snprintf(prof.handle, sizeof prof.handle, "%s", c.handle);
+        entries.assign(c.script.begin(), c.script.end());
+        seen.clear();
+        s.alerts.clear();
+        replay_save_form(c.guest);
+        EXPECT_TRUE(entries.empty());
+        EXPECT_EQ(fields(), c.fields);
+        ASSERT_EQ(seen.size(), c.fields.size());
+        EXPECT_EQ(seen.back().second, c.back_text);
+        EXPECT_TRUE(s.alerts.empty());
+        EXPECT_EQ(saved_files(), 0);
+    }
+}
+
 TEST_F(PostGameTest, MenuCodes)
 {
     menu_codes = {131, 101};

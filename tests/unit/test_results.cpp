@@ -133,6 +133,38 @@ TEST(Initials, HeldKeysRepeat)
     EXPECT_EQ(s.alpha_pos, 0);
 }
 
+// Right steps the selector one letter up, through the blank and the full stop to the rub-out
+// mark, then back to A; the initial being typed shows the selector's letter.
+TEST(Initials, RightStepsOneLetterAndWrapsAfterTheRubOutMark)
+{
+    struct Case {
+        int from, to;
+        unsigned char shown;
+    } cases[] = {{0, 1, 'B'},   {12, 13, 'N'},  {24, 25, 'Z'}, {25, 26, ' '},
+                 {26, 27, '.'}, {27, 28, 0xA4}, {28, 0, 'A'}};
+    Tinitials_keys right = held(1, 0, 0, 0), off = none();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from);
+        Tinitials s;
+        init_initials(&s);
+        s.alpha_pos = c.from;
+        initials_pass(&s, &off);
+        initials_pass(&s, &right);
+        EXPECT_EQ(s.alpha_pos, c.to);
+        EXPECT_EQ((unsigned char)s.initial[0], c.shown);
+        EXPECT_EQ(s.pos, 0);
+    }
+    // a whole round from A, one press at a time, comes back to A after 29 presses
+    Tinitials s;
+    init_initials(&s);
+    for (int i = 1; i <= RESULTS_LETTERS; i++) {
+        initials_pass(&s, &off);
+        initials_pass(&s, &right);
+        ASSERT_EQ(s.alpha_pos, i % RESULTS_LETTERS) << i;
+        EXPECT_EQ(s.initial[0], results_letters[i % RESULTS_LETTERS]) << i;
+    }
+}
+
 TEST(Initials, JumpOnTheRubOutMark)
 {
     Tinitials s;
