@@ -1,12 +1,6 @@
 // Landing, walking off and the segment test of the two feet.
-#include "app/calls.h"
 #include "sim/collision.h"
 #include "game_fixture.h"
-
-namespace {
-int g_landings = 0;
-void count_sound(SAMPLE *, int, int) { g_landings++; }
-}  // namespace
 
 class CollisionTest : public GameFixture {
 protected:
@@ -14,17 +8,20 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
-        reset_map(&map);
-        platform_calls.play_sound = count_sound;
-        g_landings = 0;
+        reset_map(&g.map);
     }
     void platform(int start_tile, int end_tile)
     {
-        map.room[kRow].empty = 0;
-        map.room[kRow].start_tile = start_tile;
-        map.room[kRow].end_tile = end_tile;
+        g.map.room[kRow].empty = 0;
+        g.map.room[kRow].start_tile = start_tile;
+        g.map.room[kRow].end_tile = end_tile;
     }
     void place(double x, double y, int status) { player.x = x; player.y = y; player.status = status; }
+    void collide(int lastX, int lastY)
+    {
+        events = 0;
+        handle_player_collision_vector(g, lastX, lastY, &events);
+    }
 };
 
 TEST_F(CollisionTest, StandingStillChangesNothing)
@@ -32,12 +29,12 @@ TEST_F(CollisionTest, StandingStillChangesNothing)
     platform(10, 25);
     place(250.0, 303.0, 0);
     player.sx = 0.3;
-    handle_player_collision_vector(250, 303);
+    collide(250, 303);
     EXPECT_EQ(player.status, 0);
     EXPECT_EQ(player.edge, 0);
     EXPECT_EQ(player.x, 250.0);
     EXPECT_EQ(player.y, 303.0);
-    EXPECT_EQ(g_landings, 0);
+    EXPECT_EQ(events, 0u);
 }
 
 TEST_F(CollisionTest, WalkingOffTheRightEnd)
@@ -48,13 +45,14 @@ TEST_F(CollisionTest, WalkingOffTheRightEnd)
     for (const Case &c : cases) {
         place(c.x, 303.0, 0);
         player.edge = 0;
-        handle_player_collision_vector(c.x, 303);
+        collide(c.x, 303);
         EXPECT_EQ(player.edge, c.edge) << c.x;
         EXPECT_EQ(player.status, c.status) << c.x;
+        EXPECT_EQ(events, 0u) << c.x;   // walking off is no landing
     }
     // overhanging the left end
     place(160.0, 303.0, 0);
-    handle_player_collision_vector(160, 303);
+    collide(160, 303);
     EXPECT_EQ(player.edge, 2);
 }
 
@@ -67,19 +65,20 @@ TEST_F(CollisionTest, LandingPlacesTheFeet)
         {5, 30, 250.7, 298, 306.0, 2, 250.0},    // straight down, both feet
     };
     for (const Case &c : cases) {
-        reset_map(&map);
+        reset_map(&g.map);
         platform(c.st, c.et);
         place(c.x, c.y, c.status);
         player.sy = 4.0;
         player.rotate = 1;
-        g_landings = 0;
-        handle_player_collision_vector((int)c.x, c.lastY);
+        g.land_x = -1;
+        collide((int)c.x, c.lastY);
         EXPECT_EQ(player.status, 0);
         EXPECT_EQ(player.y, 303.0);
         EXPECT_EQ(player.sy, 0.0);
         EXPECT_EQ(player.rotate, 0);
         EXPECT_EQ(player.x, c.want_x) << c.x;
-        EXPECT_EQ(g_landings, 1);
+        EXPECT_EQ(events, (unsigned)EV_LAND) << c.x;
+        EXPECT_EQ(g.land_x, c.x) << c.x;   // the landing sound pans to where he came down
     }
 }
 
@@ -88,22 +87,23 @@ TEST_F(CollisionTest, RisingPassesThrough)
     platform(5, 30);
     place(250.0, 300.0, 1);
     player.sy = -8.0;
-    handle_player_collision_vector(250, 308);
+    collide(250, 308);
     EXPECT_EQ(player.status, 1);
     EXPECT_EQ(player.y, 300.0);
-    EXPECT_EQ(g_landings, 0);
+    EXPECT_EQ(events, 0u);
 }
 
 TEST_F(CollisionTest, NoPlatformNearby)
 {
     place(250.0, 250.0, 2);
     player.edge = 2;
-    handle_player_collision_vector(250, 245);
+    collide(250, 245);
     EXPECT_EQ(player.status, 3);
     EXPECT_EQ(player.edge, 2);
     place(250.0, 250.0, 1);
-    handle_player_collision_vector(250, 245);
+    collide(250, 245);
     EXPECT_EQ(player.status, 1);
+    EXPECT_EQ(events, 0u);
 }
 
 TEST(LineIntersect, CasesOfTheSegmentTest)

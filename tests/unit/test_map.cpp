@@ -1,15 +1,17 @@
-// The tower rows: kinds, widths, signs, tile sets and the draws from the game's generator.
+// The tower rows: kinds, widths, signs, tile sets and the draws from the tower's generator.
 #include "game_fixture.h"
+#include "sim/rand.h"
 
 class MapTest : public GameFixture {
 protected:
     Tmap m{};
+    uint32_t rs = 0;   // the tower's generator
     // Generates the row that follows counter L-1, i.e. the row of counter L + 1... as the
     // game does: room[31] holds the previous newest row.
     const Tfloor &row_after(int L)
     {
         m.room[31].level = L;
-        add_floor(&m);
+        add_floor(&m, &rs, settings);
         return m.room[31];
     }
 };
@@ -26,11 +28,25 @@ TEST(GameRand, ClassicSequenceAndRange)
     }
 }
 
+// The tower's generator is the same arithmetic on a state of its own.
+TEST(GameRand, TowerGeneratorKeepsItsOwnState)
+{
+    game_srand(99);
+    uint32_t state = 1;
+    for (int v : kRandFromSeed1) EXPECT_EQ(rand_next(state), v);
+    EXPECT_EQ(game_rand_state, 99u);
+    uint32_t a = 0xFFFFFFFFu;
+    game_srand(0xFFFFFFFFu);
+    for (int i = 0; i < 100; i++) EXPECT_EQ(rand_next(a), game_rand());
+}
+
 TEST_F(MapTest, ThirtyRowsAfterReset)
 {
-    game_srand(1);
+    rs = 1;
+    game_srand(4242);
     reset_map(&m);
-    for (int i = 0; i < 30; i++) add_floor(&m);
+    for (int i = 0; i < 30; i++) add_floor(&m, &rs, settings);
+    EXPECT_EQ(game_rand_state, 4242u);   // the tower draws from its own generator only
     EXPECT_EQ(m.offset, 0);
     // room[0] and room[1] stay cleared
     for (int k = 0; k < 2; k++) {
@@ -65,10 +81,10 @@ TEST_F(MapTest, ThirtyRowsAfterReset)
 
 TEST_F(MapTest, FirstRowDrawsNoNumber)
 {
-    game_srand(1);
+    rs = 1;
     reset_map(&m);
-    add_floor(&m);
-    EXPECT_EQ(game_rand(), kRandFromSeed1[0]);
+    add_floor(&m, &rs, settings);
+    EXPECT_EQ(rand_next(rs), kRandFromSeed1[0]);
 }
 
 TEST_F(MapTest, RowKindsByCounter)
@@ -88,7 +104,7 @@ TEST_F(MapTest, RowKindsByCounter)
         {4999, 0, 1, 0, 9},
     };
     for (const Case &c : cases) {
-        game_srand(5);
+        rs = 5;
         const Tfloor &r = row_after(c.L);
         EXPECT_EQ(r.level, c.L + 1) << c.L;
         EXPECT_EQ(r.empty != 0, c.empty != 0) << c.L;
@@ -123,8 +139,8 @@ TEST_F(MapTest, ShrinkWidthsAndDraws)
         {10001, 4, 1, 1},
     };
     for (const Case &c : cases) {
-        demo->floor_size = c.size;
-        game_srand(1);
+        set_settings(1, c.size, 5, 1, 1);
+        rs = 1;
         const Tfloor &r = row_after(5 * c.floor);
         ASSERT_EQ(r.empty, 0) << c.floor;
         int w = c.width;
@@ -135,31 +151,31 @@ TEST_F(MapTest, ShrinkWidthsAndDraws)
         }
         EXPECT_EQ(r.end_tile - r.start_tile, w) << c.floor;
         EXPECT_EQ(r.start_tile, 5 + pos % (30 - w)) << c.floor;
-        EXPECT_EQ(game_rand(), kRandFromSeed1[c.draws]) << "draws of floor " << c.floor;
+        EXPECT_EQ(rand_next(rs), kRandFromSeed1[c.draws]) << "draws of floor " << c.floor;
     }
 }
 
 TEST_F(MapTest, NoShrinkDrawsTwo)
 {
-    demo->floor_shrink = 0;
+    set_settings(0, 1, 5, 1, 1);
     for (int floor : {1, 701, 3001}) {
-        game_srand(1);
+        rs = 1;
         const Tfloor &r = row_after(5 * floor);
         int w = 6 + kRandFromSeed1[0] % 10;
         EXPECT_EQ(r.end_tile - r.start_tile, w);
         EXPECT_EQ(r.start_tile, 5 + kRandFromSeed1[1] % (30 - w));
-        EXPECT_EQ(game_rand(), kRandFromSeed1[2]);
+        EXPECT_EQ(rand_next(rs), kRandFromSeed1[2]);
     }
 }
 
 TEST_F(MapTest, PlatformsStayBetweenColumns5And34)
 {
     for (int size = 0; size < 5; size++) {
-        demo->floor_size = size;
-        game_srand(77);
+        set_settings(1, size, 5, 1, 1);
+        rs = 77;
         reset_map(&m);
         for (int i = 0; i < 6000; i++) {
-            add_floor(&m);
+            add_floor(&m, &rs, settings);
             const Tfloor &r = m.room[31];
             if (r.empty || (r.start_tile == 0 && r.end_tile == 40)) continue;
             EXPECT_GE(r.start_tile, 5);

@@ -1,4 +1,7 @@
 // Reward tiers, the reward's zoom, the spark pool and the per-step counters.
+#include <cstring>
+#include <vector>
+
 #include "game_fixture.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
@@ -9,14 +12,34 @@ protected:
     {
         GameFixture::SetUp();
         reset_particles(stars);
-        reward_time = 0;
+        g.reward_time = 0;
         new_srand(1000.0);
+    }
+    void TearDown() override
+    {
+        vkrcheck = 0;
+        GameFixture::TearDown();
     }
     int live() const
     {
         int n = 0;
         for (const Tparticle &p : stars) n += p.intensity != 0;
         return n;
+    }
+    // A combo of this many floors that ends on the next step.
+    void combo_ends_next(int floors)
+    {
+        player.in_combo = 1;
+        player.acc_jumps = 2;
+        player.acc_level = floors;
+    }
+    // The reward of a combo of this many floors, as the step starts it.
+    unsigned finish_combo(int floors)
+    {
+        combo_ends_next(floors);
+        events = 0;
+        combo_timer_step(g, &events);
+        return events;
     }
 };
 
@@ -29,19 +52,34 @@ TEST_F(ParticleTest, TiersByFloors)
     for (const Case &c : cases) EXPECT_EQ(reward_tier(c.floors), c.tier) << c.floors;
 }
 
+TEST_F(ParticleTest, RewardStartsWithTheCombo)
+{
+    for (int floors : {3, 25, 200}) {
+        g.reward_scale = 1234;
+        EXPECT_EQ(finish_combo(floors), (unsigned)EV_COMBO);
+        EXPECT_EQ(g.combo_tier, reward_tier(floors));
+        EXPECT_EQ(g.reward_shown, reward_tier(floors));
+        EXPECT_EQ(g.reward_time, 80);
+        EXPECT_EQ(g.reward_scale, 0);
+    }
+}
+
+// Sparks of a reward, through the loop: by tier, none without eye candy or in check mode.
 TEST_F(ParticleTest, SparksByTierAndEyeCandy)
 {
     struct Case { int floors; int flash; int check; int sparks; };
     const Case cases[] = {{24, 0, 0, 0}, {25, 0, 0, 16}, {200, 0, 0, 112}, {200, 1, 0, 0},
                           {200, 2, 0, 0}, {200, 0, 1, 0}};
     for (const Case &c : cases) {
+        vkrcheck = c.check;
+        ASSERT_EQ(new_game(), 1);   // plays back the fixture's replay
+        play_begin();
         reset_particles(stars);
         options.flash = c.flash;
-        vkrcheck = c.check;
-        EXPECT_EQ(start_reward(c.floors), reward_tier(c.floors));
-        EXPECT_EQ(live(), c.sparks) << c.floors << " " << c.flash;
-        EXPECT_EQ(reward_time, 80);
-        EXPECT_EQ(reward_scale, 0);
+        combo_ends_next(c.floors);
+        play_pass();
+        EXPECT_EQ(g.combo_tier, reward_tier(c.floors));
+        EXPECT_EQ(live(), c.sparks) << c.floors << " " << c.flash << " " << c.check;
     }
     vkrcheck = 0;
 }
@@ -49,11 +87,16 @@ TEST_F(ParticleTest, SparksByTierAndEyeCandy)
 TEST_F(ParticleTest, FullPoolChangesNoLiveSpark)
 {
     for (int i = 0; i < 500; i++) ASSERT_EQ(create_particle(stars, 10, 10), i);
-    Tparticle before[MAX_PARTICLES];
-    memcpy(before, stars, sizeof before);
-    start_reward(250);
+    // what the step's own movement makes of the 500, from the same cosmetic draws
+    const double seed_before = seed;
+    Tparticle moved[MAX_PARTICLES];
+    memcpy(moved, stars, sizeof moved);
+    update_particles(moved);
+    seed = seed_before;
+    finish_combo(250);
+    spark_events(stars, events, g);
     EXPECT_EQ(live(), 512);
-    EXPECT_EQ(memcmp(before, stars, 500 * sizeof(Tparticle)), 0);
+    EXPECT_EQ(memcmp(moved, stars, 500 * sizeof(Tparticle)), 0);
     EXPECT_EQ(create_particle(stars, 1, 1), -1);
 }
 
@@ -81,23 +124,23 @@ TEST_F(ParticleTest, SparkMotionAndLife)
 
 TEST_F(ParticleTest, RewardZoomAndCounters)
 {
-    start_reward(3);
+    finish_combo(3);
     int steps = 0;
     int after20 = 0;
-    while (reward_time) {
-        update_frame();
-        if (++steps == 20) after20 = reward_scale;
-        if (reward_time == 0) break;
+    while (g.reward_time) {
+        sim_update_frame(g);
+        if (++steps == 20) after20 = g.reward_scale;
+        if (g.reward_time == 0) break;
     }
     EXPECT_EQ(steps, 80);
     EXPECT_EQ(after20, 65540);
-    EXPECT_EQ(reward_scale, 6554);
+    EXPECT_EQ(g.reward_scale, 6554);
 
     player.dead = 1;
     std::vector<int> dead;
     for (int i = 0; i < 40; i++) {
         dead.push_back(player.dead);
-        update_frame();
+        sim_update_frame(g);
     }
     EXPECT_EQ(dead[1], 9);
     EXPECT_EQ(dead[2], 17);
@@ -107,7 +150,7 @@ TEST_F(ParticleTest, RewardZoomAndCounters)
 
     player.edge = 1;
     player.edge_drawn = 0;
-    update_frame();
-    update_frame();
+    sim_update_frame(g);
+    sim_update_frame(g);
     EXPECT_EQ(player.edge_drawn, 2);
 }
