@@ -16,16 +16,12 @@
 #include "../tools/bot_game.h"
 #include "replay/game_data.h"
 
-static Tplayer the_player;
-
 int main(int argc, char **argv)
 {
     int iterations = argc > 1 ? atoi(argv[1]) : 20;
     const char *out = argc > 2 ? argv[2] : nullptr;
     set_uformat(U_ASCII);
     install_allegro(SYSTEM_NONE, &errno, atexit);
-    player_id = 0;
-    ply[0] = &the_player;
 
     // a climbing game on a tower that scrolls slowly and never speeds up
     BotBrain brain;
@@ -39,7 +35,7 @@ int main(int argc, char **argv)
     BotResult r = bot_play_game(brain, s, 2026, 30000);
     Treplay *game = demo;
     demo = nullptr;
-    game->size = rec_pos + 2;
+    game->size = recorder.rec_pos + 2;
     std::vector<Trecord> records(game->data, game->data + game->size);
     printf("game: %d passes recorded, %d records, floor %d\n", r.passes, game->size, game->floor);
     if (out) {
@@ -63,7 +59,7 @@ int main(int argc, char **argv)
         play_begin();
         while (play_pass()) {
         }
-        passes += ps.step_count;
+        passes += ::game.ps.step_count;   // the game state, not the replay
         fill_game_data(gameData, get_player(), game);
         matches += gameData->score == game->score && gameData->floor == game->floor;
     }

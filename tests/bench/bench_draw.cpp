@@ -27,11 +27,14 @@
 #include "platform/control.h"
 #include "characters/custom.h"
 #include "draw/frame.h"
-#include "sim/game.h"
+#include "app/game.h"
 #include "app/globals.h"
+#include "records/options.h"
+#include "replay/recorder.h"
 #include "sim/map.h"
 #include "data/password.h"
 #include "sim/player.h"
+#include "sim/state.h"
 #include "replay/replay.h"
 
 // Steers toward the floor about one storey up and jumps when below it; bounces off
@@ -43,7 +46,7 @@ static void steer(Tcontrol *c)
     c->flags = 0;
     int fy = NO_FLOOR_MARKER, fx1 = 0, fx2 = 0;
     for (int dy = 72; dy <= 96 && fy == NO_FLOOR_MARKER; dy += 4)
-        getFloorData(&map, (int)p->y - dy, &fy, &fx1, &fx2);
+        getFloorData(&game.map, (int)p->y - dy, &fy, &fx1, &fx2);
     if (fy == NO_FLOOR_MARKER) {
         c->flags = p->sx >= 0 ? CTRL_RIGHT : CTRL_LEFT;
     } else {
@@ -55,7 +58,6 @@ static void steer(Tcontrol *c)
     jumped = (c->flags & CTRL_JUMP) != 0;
 }
 
-static void timed_draw(BITMAP *bmp);
 static std::vector<double> draw_times;
 static void timed_draw(BITMAP *bmp)
 {
@@ -64,12 +66,17 @@ static void timed_draw(BITMAP *bmp)
     draw_times.push_back(now_us() - t0);
 }
 
-static int run_game()
+// timed: the opening frame and every pass's frame are drawn, as a window shows the game.
+static int run_game(bool timed)
 {
     if (new_game() != 1) return 0;
     play_begin();
+    if (timed) timed_draw(swap_screen);
     // a steerer that never falls would run for ever: an hour of game time at most
-    for (int pass = 0; pass < 50 * 3600 && play_pass(); pass++) {
+    for (int pass = 0; pass < 50 * 3600; pass++) {
+        const int more = play_pass();
+        if (timed) timed_draw(swap_screen);
+        if (!more) break;
     }
     return 1;
 }
@@ -95,18 +102,16 @@ int main(int argc, char **argv)
     if (!bench_load_run_folder(run, "the player is not drawn"))
         return 1;
 
-    static Tplayer player;
-    player_id = 0;
-    ply[0] = &player;
+    const Tplayer &player = game.player;
     swap_screen = create_bitmap_ex(32, 640, 480);
     use_null_platform();
 
     if (replay_file.empty()) {
         demo = nullptr;
         platform_calls.poll_controls = steer;
-        if (!run_game()) return 1;
-        write_results_into_replay(demo, &player);
-        const int size = rec_pos + 2;
+        if (!run_game(false)) return 1;
+        write_results_into_replay(demo, &player, options.jump_hold);
+        const int size = recorder.rec_pos + 2;
         end_game();
         printf("recorded a game: floor %d, score %d, %d records\n", demo->floor, demo->score, size);
         const std::string path = save_file.empty() ? std::string("/tmp/") : save_file.substr(0, save_file.rfind('/') + 1);
@@ -125,8 +130,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s did not load\n", replay_file.c_str());
         return 1;
     }
-    platform_calls.draw_frame = timed_draw;
-    if (!run_game()) return 1;
+    if (!run_game(true)) return 1;
     end_game();
 
     bench_leave_work_folder();

@@ -11,10 +11,8 @@
 #include <string>
 
 #include "bot_game.h"
-#include "sim/particle.h"
+#include "replay/game_data.h"
 #include "sim/player.h"
-
-static Tplayer the_player;
 
 static BotSettings settings_for(unsigned seed, BotBrain &b)
 {
@@ -45,7 +43,7 @@ static BotSettings settings_for(unsigned seed, BotBrain &b)
 
 static int save_game(const char *dir, const std::string &name)
 {
-    return save_replay(dir, name.c_str(), demo, rec_pos + 2, 1);
+    return save_replay(dir, name.c_str(), demo, recorder.rec_pos + 2, 1);
 }
 
 static void report(const std::string &name, const BotBrain &b, const BotResult &r)
@@ -83,9 +81,8 @@ int main(int argc, char **argv)
     set_uformat(U_ASCII);
     install_allegro(SYSTEM_NONE, &errno, atexit);
     vkrcheck = 0;
+    game_windowed = 0;
     options.flash = 0;
-    player_id = 0;
-    ply[player_id] = &the_player;
 
     int failures = 0;
     for (int i = 0; i < count; i++) {

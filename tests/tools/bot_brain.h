@@ -6,6 +6,7 @@
 
 #include "sim/map.h"
 #include "sim/player.h"
+#include "replay/game_run.h"
 
 enum BotStyle {
     BOT_CLIMBER = 0,   // one floor at a time, aiming at the middle of the platform above
@@ -41,7 +42,7 @@ struct BotBrain {
         return -1;
     }
 
-    int rejump_on() const { return ::rejump; }
+    int rejump_on() const { return game_run.settings.rejump; }
     unsigned char climb(const Tplayer *p, const Tmap *m)
     {
         int target = platform_middle(m, p->level + 1);

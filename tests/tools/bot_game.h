@@ -5,10 +5,14 @@
 #include "app/calls.h"
 #include "bot_brain.h"
 #include "platform/control.h"
-#include "sim/game.h"
+#include "app/game.h"
 #include "app/globals.h"
 #include "records/options.h"
+#include "replay/game_run.h"
+#include "replay/recorder.h"
 #include "replay/replay.h"
+#include "sim/state.h"
+#include "sim/step.h"
 
 struct BotSettings {
     int custom = 0;   // 0: classic settings
@@ -26,7 +30,7 @@ struct BotResult {
 namespace bot_detail {
 inline BotBrain *g_brain = nullptr;
 inline unsigned g_seed = 0;
-inline void poll(Tcontrol *c) { c->flags = g_brain->decide(get_player(), &map); }
+inline void poll(Tcontrol *c) { c->flags = g_brain->decide(&game.player, &game.map); }
 inline unsigned seed_source() { return g_seed; }
 }  // namespace bot_detail
 
@@ -57,13 +61,13 @@ inline BotResult bot_play_game(BotBrain &brain, const BotSettings &s, unsigned s
         int goes_on = play_pass();
         res.passes++;
         if (!goes_on) break;
-        if (p->dead == 0 && rec_passes_without_keys >= CHECK_PASSES_AFTER_KEYS) break;
-        if (!rec_closed && p->dead == 0 && res.passes >= max_passes) close_recording();
+        if (p->dead == 0 && recorder.rec_passes_without_keys >= CHECK_PASSES_AFTER_KEYS) break;
+        if (!recorder.rec_closed && p->dead == 0 && res.passes >= max_passes) close_recording(recorder, demo);
     }
     res.died = p->dead != 0;
-    res.closed = rec_closed;
-    write_results_into_replay(demo, p);
-    res.records = rec_pos + 2;
+    res.closed = recorder.rec_closed;
+    write_results_into_replay(demo, p, options.jump_hold);
+    res.records = recorder.rec_pos + 2;
     platform_calls.poll_controls = nullptr;
     platform_calls.seed_source = nullptr;
     return res;

@@ -9,16 +9,22 @@
 #include <string>
 
 #include "app/calls.h"
+#include "characters/custom.h"
 #include "records/game_end.h"
 #include "../tools/bot_game.h"
 #include "replay/game_data.h"
 #include "game_fixture.h"
+#include "sim/rand.h"
 #include "ui/menu.h"
 #include "platform/timer.h"
 
 namespace {
 int g_music_stops = 0;
-void count_music_stop() { g_music_stops++; }
+const SAMPLE *g_music = nullptr;
+void count_music_stop(const SAMPLE *s)
+{
+    if (s == g_music) g_music_stops++;
+}
 unsigned fixed_seed() { return 1234; }
 
 std::string temp_folder()
@@ -37,6 +43,28 @@ void touch(const std::string &path)
     FILE *f = fopen(path.c_str(), "wb");
     if (f) fclose(f);
 }
+// The rows of two towers, an empty row's ends aside (left-overs).
+void expect_same_tower(const Tmap &a, const Tmap &b)
+{
+    for (int k = 0; k < MAP_ROWS; k++) {
+        const Tfloor &x = a.room[k], &y = b.room[k];
+        EXPECT_EQ(x.empty, y.empty) << k;
+        EXPECT_EQ(x.level, y.level) << k;
+        EXPECT_EQ(x.sign, y.sign) << k;
+        EXPECT_EQ(x.tiles, y.tiles) << k;
+        if (x.empty == 0) {
+            EXPECT_EQ(x.start_tile, y.start_tile) << k;
+            EXPECT_EQ(x.end_tile, y.end_tile) << k;
+        }
+    }
+}
+// The tower of a new game from seed, played with s.
+Tgame_state tower_from(uint32_t seed, const Tgame_settings &s)
+{
+    Tgame_state ref;
+    sim_new_game(ref, seed, s);
+    return ref;
+}
 }  // namespace
 
 class GameTest : public GameFixture {
@@ -52,6 +80,7 @@ protected:
     {
         vkrcheck = 0;
         closeButtonClicked = 0;
+        game_windowed = 0;
         GameFixture::TearDown();
     }
     // Re-simulates r in check mode as the binary does; the report goes to gameData.
@@ -78,7 +107,7 @@ protected:
     // The bot's game saved and loaded back, as a stored replay is checked.
     Treplay *stored_copy(const std::string &dir)
     {
-        EXPECT_EQ(save_replay(dir.c_str(), "game.vkr", demo, rec_pos + 2, 1), 0);
+        EXPECT_EQ(save_replay(dir.c_str(), "game.vkr", demo, recorder.rec_pos + 2, 1), 0);
         return load_replay((dir + "game.vkr").c_str());
     }
 };
@@ -109,9 +138,13 @@ TEST_F(GameTest, CheckModeSetUpStopsAfterPlacingThePlayer)
     prof.start_floor = 5;
     profile = &prof;
     ASSERT_EQ(new_game(), 1);
-    EXPECT_EQ(recording, 0);
-    EXPECT_EQ(rejump, 1);
-    EXPECT_EQ(rec_seed, 777);
+    EXPECT_EQ(recorder.recording, 0);
+    EXPECT_EQ(game_run.settings.rejump, 1);
+    EXPECT_EQ(game_run.settings.gravity, 2);
+    // the tower grows from the replay's seed
+    const Tgame_state ref = tower_from(777, replay_settings(demo));
+    expect_same_tower(g.map, ref.map);
+    EXPECT_EQ(g.rand_state, ref.rand_state);
     EXPECT_EQ(is_playing_custom_game, 1);
     EXPECT_EQ(stars[3].intensity, 9);   // particles untouched
     EXPECT_EQ(floors.value, 4);         // start floor untouched
@@ -121,9 +154,9 @@ TEST_F(GameTest, CheckModeSetUpStopsAfterPlacingThePlayer)
     EXPECT_EQ(player.sx, 0.001);
     EXPECT_EQ(player.status, 0);
     EXPECT_EQ(player.jump_key, 1);
-    EXPECT_EQ(hurry_y, 480);
-    EXPECT_EQ(map.room[2].level, 1);
-    EXPECT_EQ(map.room[31].level, 30);
+    EXPECT_EQ(g.hurry_y, 480);
+    EXPECT_EQ(g.map.room[2].level, 1);
+    EXPECT_EQ(g.map.room[31].level, 30);
     ASSERT_NE(gameData, nullptr);
     EXPECT_EQ(gameData->replay, demo);
     EXPECT_EQ(end_game(), 0);
@@ -144,13 +177,15 @@ TEST_F(GameTest, RecordingTakesTheSettingsAndASeed)
         is_playing_custom_game = custom;
         ASSERT_EQ(new_game(), 1);
         ASSERT_NE(demo, nullptr);
-        EXPECT_EQ(recording, 1);
+        EXPECT_EQ(recorder.recording, 1);
         EXPECT_EQ(demo->size, 64000);
         EXPECT_STREQ(demo->name, "Skimbo");
         game_srand(1234);
         EXPECT_EQ(demo->random_seed, game_rand());
-        EXPECT_EQ(rec_seed, demo->random_seed);
-        EXPECT_EQ(rejump, 1);
+        const Tgame_state ref = tower_from((uint32_t)demo->random_seed, replay_settings(demo));
+        expect_same_tower(g.map, ref.map);
+        EXPECT_EQ(g.rand_state, ref.rand_state);
+        EXPECT_EQ(game_run.settings.rejump, 1);
         if (custom) {
             EXPECT_EQ(demo->floor_shrink, 0);
             EXPECT_EQ(demo->floor_size, 4);
@@ -185,20 +220,10 @@ TEST_F(GameTest, PlaybacksBuildTheSameTower)
     vkrcheck = 1;
     demo->random_seed = 4321;
     ASSERT_EQ(new_game(), 1);
-    Tmap first = map;
+    Tmap first = g.map;
     for (int i = 0; i < 17; i++) game_rand();   // whatever ran in between
     ASSERT_EQ(new_game(), 1);
-    for (int k = 0; k < MAP_ROWS; k++) {
-        const Tfloor &a = first.room[k], &b = map.room[k];
-        EXPECT_EQ(a.empty, b.empty);
-        EXPECT_EQ(a.level, b.level);
-        EXPECT_EQ(a.sign, b.sign);
-        EXPECT_EQ(a.tiles, b.tiles);
-        if (a.empty == 0) {   // an empty row's ends are left-overs
-            EXPECT_EQ(a.start_tile, b.start_tile) << k;
-            EXPECT_EQ(a.end_tile, b.end_tile) << k;
-        }
-    }
+    expect_same_tower(first, g.map);
 }
 
 TEST_F(GameTest, RecordedGameRunsThirteenPassesAfterDeath)
@@ -214,18 +239,40 @@ TEST_F(GameTest, RecordedGameRunsThirteenPassesAfterDeath)
     int more = 0;
     while (play_pass()) more++;
     EXPECT_EQ(more + 1, 13);
-    EXPECT_EQ(demo->data[rec_pos + 1].key_flags, 128);
+    EXPECT_EQ(demo->data[recorder.rec_pos + 1].key_flags, CTRL_END_OF_RECORDING);
 }
 
 TEST_F(GameTest, CloseButtonBeforeTheFirstPass)
 {
     destroy_replay(demo);
     demo = nullptr;
-    platform_calls.stop_game_music = count_music_stop;
     ASSERT_EQ(new_game(), 1);
+    // the music stops only where a window shows the game: a memory screen stands in
+    BITMAP *old_screen = screen, *old_swap = swap_screen;
+    const int old_depth = get_color_depth();
+    set_color_depth(32);   // the fade's blender works on true colour
+    screen = create_bitmap(640, 480);
+    swap_screen = create_bitmap(640, 480);
+    SAMPLE *music = create_sample(16, 0, 22050, 16);
+    SAMPLE *old_music = custom.bg_music;
+    custom.bg_music = music;
+    g_music = music;
+    platform_calls.wait_for_tick = [] {};
+    platform_calls.stop_sample = count_music_stop;
     platform_calls.close_requested = [] { return 1; };
-    EXPECT_EQ(play(), 0);
+    game_windowed = 1;
+    EXPECT_EQ(play(), GAME_LEAVE);
+    game_windowed = 0;
     EXPECT_EQ(g_music_stops, 1);
+    EXPECT_EQ(g.ps.step_count, 0);   // not one pass
+    custom.bg_music = old_music;
+    g_music = nullptr;
+    destroy_sample(music);
+    destroy_bitmap(screen);
+    destroy_bitmap(swap_screen);
+    screen = old_screen;
+    swap_screen = old_swap;
+    set_color_depth(old_depth);
 }
 
 TEST_F(GameTest, KeyPressesAreRisingEdges)
@@ -276,7 +323,7 @@ TEST_F(GameTest, BotGamesReSimulateToTheirClaims)
         free(second);
         if (c.style == BOT_IDLE) {
             // no death: the run stops 3000 passes after the records are used up
-            EXPECT_EQ(ps.step_count, c.cap + CHECK_PASSES_AFTER_KEYS);
+            EXPECT_EQ(g.ps.step_count, c.cap + CHECK_PASSES_AFTER_KEYS);
             EXPECT_EQ(player.dead, 0);
         }
     }
@@ -327,7 +374,7 @@ TEST_F(GameTest, PersonalBestReplaysReplaceTheOldOnes)
     BotSettings classic;
     bot_play_game(b, classic, 21, 40000);
     ASSERT_GT(player.level, 0);
-    ps.playing = 0;
+    game_run.playing = 0;
     play_finish();
 
     std::string floor_name = "Tester_best_floor_" + std::to_string(player.level) + ".vkr";
@@ -384,7 +431,7 @@ TEST_F(GameTest, CheckModePrintsTheReportOfTheLoadedReplay)
     b.rng = 3;
     BotSettings classic;
     bot_play_game(b, classic, 33, 40000);
-    ASSERT_EQ(save_replay(dir.c_str(), "c.vkr", demo, rec_pos + 2, 1), 0);
+    ASSERT_EQ(save_replay(dir.c_str(), "c.vkr", demo, recorder.rec_pos + 2, 1), 0);
     destroy_replay(demo);
     demo = nullptr;
     Tcommandline saved = cmdline;
@@ -418,7 +465,7 @@ TEST_F(GameTest, CheckRunEndsAtItsPassBound)
     r->data[0].key_flags = 0;
     r->data[0].cycle_count = INT32_MAX;
     check(r);
-    EXPECT_EQ(check_passes, CHECK_PASS_LIMIT);
+    EXPECT_EQ(game_run.check_passes, CHECK_PASS_LIMIT);
     EXPECT_EQ(get_player()->dead, 0);
     EXPECT_EQ(gameData->floor, 0);
     std::string rm = "rm -rf '" + dir + "'";

@@ -41,11 +41,11 @@ protected:
         strcpy(prof.header, "VKP140");
         strcpy(prof.handle, "Tester");
         profile = &prof;
-        recording = 1;
+        recorder.recording = 1;
         is_playing_custom_game = 0;
         uberChecksum = 0;
         for (int &b : new_personal_best) b = 0;
-        ps = Tplay_state();
+        fresh_play();
     }
     void TearDown() override
     {
@@ -54,6 +54,13 @@ protected:
         std::string rm = "rm -rf '" + root_ + "'";
         ASSERT_EQ(system(rm.c_str()), 0);
         GameFixture::TearDown();
+    }
+    // A game's state of play and its run around the step, as play_begin leaves them.
+    void fresh_play()
+    {
+        g.ps = Tplay_state();
+        game_run = Tgame_run();
+        game_run.settings = settings;
     }
     void finish(const Results &r, int seconds)
     {
@@ -66,12 +73,12 @@ protected:
             player.ccc[k] = r.ccc[k];
             player.jcTop[k] = r.jc[k];
         }
-        ps.numComboJumps = r.combo_jumps;
-        ps.totComboFloors = r.combo_floors;
-        ps.startTime = 1000;
-        ps.endTime = 1000 + seconds;
-        ps.playing = 0;
-        EXPECT_EQ(play_finish(), 0);
+        g.ps.numComboJumps = r.combo_jumps;
+        g.ps.totComboFloors = r.combo_floors;
+        game_run.startTime = 1000;
+        game_run.endTime = 1000 + seconds;
+        game_run.playing = 0;
+        EXPECT_EQ(play_finish(), GAME_LEAVE);
     }
     bool replay_exists(const char *name) { return records_test::is_file(std::string(replay_directory) + name); }
 };
@@ -113,8 +120,8 @@ TEST_F(GameEndTest, ProfileTotalsByKindOfGame)
         remove(last.c_str());
         is_playing_custom_game = c.custom;
         for (int &b : new_personal_best) b = 0;   // as new_game leaves them
-        ps = Tplay_state();
-        ps.quit = c.quit;
+        fresh_play();
+        game_run.quit = c.quit;
         finish(kGame, 42);
 
         EXPECT_EQ(prof.games_played, c.games);
@@ -200,7 +207,7 @@ TEST_F(GameEndTest, EachPersonalBestSlotKeepsItsReplay)
             fclose(f);
         }
         for (int &b : new_personal_best) b = 0;
-        ps = Tplay_state();
+        fresh_play();
         finish(kGame, 1);
 
         const int now = t.field ? prof.*(t.field) : (prof.*(t.array))[t.k];
@@ -232,36 +239,71 @@ TEST_F(GameEndTest, EachPersonalBestSlotKeepsItsReplay)
 #include "records/hisc.h"
 #include "records/options.h"
 #include "platform/sound.h"
+#include "ui/post_game.h"
+#include "ui/results.h"
+#include "ui/scroller.h"
+#include "ui_fixture.h"
 
 namespace {
 
-// What the game end handed the platform, call by call.
+// The screens' stand-ins (memory screen, flat-colour data file, counted ticks and rests),
+// taken by a game-end test as a part of its own.
+struct ScreenStandIns : ui_test::UiScreen {
+    void TestBody() override {}
+    void install() { SetUp(); }
+    void remove() { TearDown(); }
+    ui_test::State &state() { return st; }
+};
+
+// The results panel as the last frame of a results screen showed it.
+struct Panel {
+    int logo = -1;                  // colour at the logo's place
+    int badge_476 = -1, badge_498 = -1;   // colours at the score line's badges
+};
+
+// What the game end showed and played, as the platform saw it.
 struct Seen {
     std::vector<const SAMPLE *> sounds;
-    std::vector<Tresults_view> screens;
-    int screen_answer = 1;
-    int unlocks = 0;
+    int frames = 0;                 // results-screen frames presented
+    Panel panel;
     int menus = 0;
     int in_menu_flag = -1;
-    int menu_answer = 1;
-    std::function<void()> inside_menu;
+    std::deque<int> menu_codes;     // the post-game menu's answers in turn
 };
 Seen *seen = nullptr;
 
-void seen_sound(SAMPLE *s, int, int) { seen->sounds.push_back(s); }
-int seen_screen(Tresults_view *v)
+// The panel's resting place once it has slid in.
+int panel_y()
 {
-    seen->screens.push_back(*v);
-    memcpy(v->initials, "XYZ", 3);
-    return seen->screen_answer;
+    float hy = 480.0f;
+    while (hy > 140.0f) hy = results_slide_step(hy);
+    return (int)hy;
 }
-void seen_unlock() { seen->unlocks++; }
+
+int seen_sample(const SAMPLE *s, int, int, int, int)
+{
+    seen->sounds.push_back(s);
+    return -1;
+}
+void seen_frame(BITMAP *bmp, int)
+{
+    const int y = panel_y();
+    seen->frames++;
+    seen->panel.logo = getpixel(bmp, 320 - 8 + 1, y + 1);
+    seen->panel.badge_476 = getpixel(bmp, 477, y + 30);
+    seen->panel.badge_498 = getpixel(bmp, 499, y + 30);
+}
 int seen_menu()
 {
     seen->menus++;
     seen->in_menu_flag = in_replay_menu;
-    if (seen->inside_menu) seen->inside_menu();
-    return seen->menu_answer;
+    if (seen->menu_codes.empty()) {
+        ADD_FAILURE() << "post-game menu asked once too often";
+        return 108;
+    }
+    const int code = seen->menu_codes.front();
+    seen->menu_codes.pop_front();
+    return code;
 }
 
 std::string read_file(const char *name)
@@ -276,46 +318,65 @@ std::string read_file(const char *name)
     return s;
 }
 
+const char kNoScreen[] = "(no results screen)";
+const int kMenuPlayAgain = 101, kMenuWatch = 124, kMenuLeave = 108;
+
 }  // namespace
 
+// The game end as a window shows it: the real results, unlock and post-game screens on
+// the stand-ins; keys typed into the results screen, the menu's answers scripted.
 class GameEndResultsTest : public GameEndTest {
 protected:
+    ScreenStandIns screens_;
     Seen seen_;
-    SAMPLE *qualified_ = nullptr, *not_qualified_ = nullptr, *leaving_ = nullptr;
-    SAMPLE *old_sounds7_ = nullptr, *old_speaker_[3] = {};
+    SAMPLE *qualified_ = nullptr, *not_qualified_ = nullptr, *leaving_ = nullptr, *unlocked_ = nullptr;
+    SAMPLE *old_sounds2_ = nullptr, *old_sounds7_ = nullptr, *old_speaker_[3] = {};
+    int (*old_menu_runner_)() = nullptr;
     Toptions old_options_;
 
     void SetUp() override
     {
         GameEndTest::SetUp();
+        screens_.install();
         old_options_ = options;
+        options.snd_volume = 200;
         seen = &seen_;
-        platform_calls.play_sound = seen_sound;
-        platform_calls.results_screen = seen_screen;
-        platform_calls.unlock_screen = seen_unlock;
-        platform_calls.replay_menu = seen_menu;
+        platform_calls.play_sample = seen_sample;
+        platform_calls.present_frame = seen_frame;
+        old_menu_runner_ = replay_menu_runner;
+        replay_menu_runner = seen_menu;
         ASSERT_EQ(create_hisc_tables(), 1);
+        old_sounds2_ = sounds[2];
         old_sounds7_ = sounds[7];
         for (int i = 0; i < 3; i++) old_speaker_[i] = speaker[i];
         qualified_ = create_sample(16, 0, 22050, 4);
         not_qualified_ = create_sample(16, 0, 22050, 4);
         leaving_ = create_sample(16, 0, 22050, 4);
+        unlocked_ = create_sample(16, 0, 22050, 4);
+        sounds[2] = unlocked_;   // the unlock screen's chime
         sounds[7] = qualified_;
         speaker[1] = not_qualified_;
         speaker[2] = leaving_;
         in_replay_menu = 0;
+        game_windowed = 1;
     }
     void TearDown() override
     {
+        game_windowed = 0;
+        sounds[2] = old_sounds2_;
         sounds[7] = old_sounds7_;
         for (int i = 0; i < 3; i++) speaker[i] = old_speaker_[i];
         destroy_sample(qualified_);
         destroy_sample(not_qualified_);
         destroy_sample(leaving_);
+        destroy_sample(unlocked_);
         destroy_hisc_tables();
+        replay_menu_runner = old_menu_runner_;
         seen = nullptr;
         options = old_options_;
         in_replay_menu = 0;
+        closeButtonClicked = 0;
+        screens_.remove();
         GameEndTest::TearDown();
     }
     // Every table empty, the score table with two entries, one of them the game's score.
@@ -332,6 +393,27 @@ protected:
         strcpy(hisc_tables[0]->posts[1].name, "BBB");
         hisc_tables[0]->posts[1].value = 10 * kGame.level + kGame.score;
     }
+    // How the player leaves the results screen: typed initials (three letters), one key
+    // (without initials a key ends it; with them one letter never does), or the close
+    // button; the unlock screen ends on Space.
+    enum Leave { TYPE_INITIALS, ONE_KEY, CLOSE };
+    void script(Leave how)
+    {
+        ui_test::State &st = screens_.state();
+        st.ticks = 0;
+        st.rests = 0;
+        st.keybuf.clear();
+        st.on_tick = [how](int t) {
+            ui_test::State &s = *ui_test::state;
+            if (how == TYPE_INITIALS && t >= 36 && t <= 38) s.keybuf.push_back("xyz"[t - 36]);
+            if (how == ONE_KEY && t == 36) s.keybuf.push_back('q');
+            if (how == CLOSE && t == 40) closeButtonClicked = 1;
+        };
+        st.on_rest = [](int) { key[KEY_SPACE] = 1; };
+        ui_test::clear_keys();
+        closeButtonClicked = 0;
+        snprintf(summary_scroller_message, sizeof summary_scroller_message, "%s", kNoScreen);
+    }
     int run(const Results &r)
     {
         player.level = r.level;
@@ -343,9 +425,26 @@ protected:
             player.ccc[k] = r.ccc[k];
             player.jcTop[k] = r.jc[k];
         }
-        ps.startTime = 1000;
-        ps.endTime = 1010;
+        game_run.startTime = 1000;
+        game_run.endTime = 1010;
         return play_finish();
+    }
+    int count(const SAMPLE *s) const { return (int)std::count(seen_.sounds.begin(), seen_.sounds.end(), s); }
+    // The banner a results screen of this kind of game shows; a registered classic game's
+    // tip is drawn at random, so only its start is fixed.
+    static void expect_banner(int recorded, int custom, int got_high, int guest)
+    {
+        const std::string shown = summary_scroller_message;
+        char want[5120];
+        if (!recorded || custom || guest) {
+            make_summary_text(want, sizeof want, recorded, custom, got_high, guest);
+            EXPECT_EQ(shown, want);
+            return;
+        }
+        const std::string lead = got_high ? "New personal records!    " : "";
+        ASSERT_EQ(shown.compare(0, lead.size(), lead), 0) << shown;
+        const std::string tip = shown.substr(lead.size());
+        EXPECT_NE(std::find(std::begin(summary_tips), std::end(summary_tips), tip), std::end(summary_tips)) << shown;
     }
 };
 
@@ -374,20 +473,23 @@ TEST_F(GameEndResultsTest, ResultsByKindOfGame)
         {"closed in the results", "Tester", 1, 0, 0, 0, 0, QUALIFIED, 1, 0, 0, 62, 1, 0, "Tester", 0, 0, 0, false},
         {"guest closed in the results", "guest", 1, 0, 0, 0, 0, QUALIFIED, 1, 0, 0, 62, 1, 1, nullptr, 0, 0, 0, false},
     };
+    const int place = ui_test::object_colour(DATA_HISC_PLACE_BADGE);
+    const int best = ui_test::object_colour(DATA_PERSONAL_BEST_BADGE);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         prof = Tprofile();
         strcpy(prof.header, "VKP140");
         strcpy(prof.handle, c.handle);
-        recording = c.recorded;
+        recorder.recording = c.recorded;
         is_playing_custom_game = c.custom;
-        ps = Tplay_state();
-        ps.quit = c.quit;
-        ps.oldUnlockedFloors = 0;
+        fresh_play();
+        game_run.quit = c.quit;
+        game_run.oldUnlockedFloors = 0;
         for (int &b : new_personal_best) b = 0;
         fill_tables(c.out_of_reach);
         seen_ = Seen();
-        seen_.screen_answer = c.screen_answer;
+        seen_.menu_codes = {kMenuPlayAgain};
+        script(!c.screen_answer ? CLOSE : c.initials_mode ? TYPE_INITIALS : ONE_KEY);
         remove("log.txt");
         remove("tower.cfg");
 
@@ -398,9 +500,6 @@ TEST_F(GameEndResultsTest, ResultsByKindOfGame)
         const bool said_no = log.find(" player did not qualify for highscore") != std::string::npos;
         EXPECT_EQ(said_yes, c.log == QUALIFIED);
         EXPECT_EQ(said_no, c.log == NOT_QUALIFIED);
-        auto count = [&](const SAMPLE *s) {
-            return (int)std::count(seen_.sounds.begin(), seen_.sounds.end(), s);
-        };
         EXPECT_EQ(count(qualified_), c.sounds_7);
         EXPECT_EQ(count(not_qualified_), c.speaker_1);
         EXPECT_EQ(count(leaving_), c.speaker_2);
@@ -408,16 +507,18 @@ TEST_F(GameEndResultsTest, ResultsByKindOfGame)
             EXPECT_EQ(seen_.sounds.back(), leaving_);
         }
 
-        ASSERT_EQ(seen_.screens.size(), c.logo < 0 ? 0u : 1u);
+        // the results screen: its panel's logo and badges, its banner
+        EXPECT_EQ(seen_.frames > 0, c.logo >= 0);
         if (c.logo >= 0) {
-            const Tresults_view &v = seen_.screens[0];
-            EXPECT_EQ(v.logo, c.logo);
-            EXPECT_EQ(v.show_q, c.show_q);
-            EXPECT_EQ(v.initials_mode, c.initials_mode);
-            EXPECT_EQ(v.qualify_value[0], 10 * kGame.level + kGame.score);
-            EXPECT_EQ(v.qualify_value[2], kGame.level);
-            EXPECT_EQ(v.qualify[0], c.out_of_reach ? 0 : 3);
-            EXPECT_EQ(v.got_high > 0, c.recorded && !c.out_of_reach);
+            EXPECT_EQ(seen_.panel.logo, ui_test::object_colour(c.logo));
+            const bool guest = strcmp(c.handle, "guest") == 0;
+            const bool place_shown = c.show_q && !c.out_of_reach;   // third in the score table
+            const bool best_shown = c.show_q && !guest;             // a fresh profile's best score
+            EXPECT_EQ(seen_.panel.badge_476 == best, best_shown);
+            EXPECT_EQ(seen_.panel.badge_476 == place || seen_.panel.badge_498 == place, place_shown);
+            expect_banner(c.recorded, c.custom, c.recorded && !c.out_of_reach, guest);
+        } else {
+            EXPECT_STREQ(summary_scroller_message, kNoScreen);
         }
 
         // the tables: the tie stays ahead of the new entry
@@ -426,10 +527,11 @@ TEST_F(GameEndResultsTest, ResultsByKindOfGame)
         EXPECT_STREQ(score[2].name, c.entered ? c.entered : "...");
         EXPECT_STREQ(hisc_tables[2]->posts[0].name, c.entered ? c.entered : "...");
         if (c.entered) {
+            EXPECT_EQ(score[2].value, (unsigned)(10 * kGame.level + kGame.score));
             EXPECT_EQ(hisc_tables[2]->posts[0].value, (unsigned)kGame.level);
         }
 
-        EXPECT_EQ(seen_.unlocks, c.unlocks);
+        EXPECT_EQ(count(unlocked_), c.unlocks);
         EXPECT_EQ(seen_.menus, c.menus);
         if (c.menus) {
             EXPECT_EQ(seen_.in_menu_flag, 1);
@@ -447,27 +549,42 @@ TEST_F(GameEndResultsTest, ResultsByKindOfGame)
     }
 }
 
-// "Watch Replay" inside the menu runs a nested game that ends as a playback; the outer game
-// still leaves as a recorded one, with speaker 2 last.
-TEST_F(GameEndResultsTest, PlaybackInsideTheMenuKeepsTheOuterGamesExit)
+// "Watch Replay" hands the game back to the loop, which plays the replay through a game
+// end of its own (a playback's) and asks again; the game still leaves as a recorded one,
+// with speaker 2 last.
+TEST_F(GameEndResultsTest, WatchingTheReplayKeepsTheGamesExit)
 {
     strcpy(prof.handle, "Tester");
     fill_tables(false);
-    seen_.menu_answer = 0;
-    seen_.inside_menu = [&] {
-        recording = 0;
-        is_playing_custom_game = 0;
-        ps = Tplay_state();
-        EXPECT_EQ(play_finish(), 0);
-    };
-    EXPECT_EQ(run(kGame), 0);
-    ASSERT_EQ(seen_.screens.size(), 2u);
-    EXPECT_EQ(seen_.screens[1].recorded, 0);
-    EXPECT_EQ(seen_.screens[1].logo, 55);
-    ASSERT_EQ(seen_.sounds.size(), 3u);
+    seen_.menu_codes = {kMenuWatch};
+    script(ONE_KEY);
+    EXPECT_EQ(run(kGame), GAME_WATCH_REPLAY);
+    EXPECT_EQ(seen_.menus, 1);
+    EXPECT_GT(seen_.frames, 0);
+    EXPECT_EQ(seen_.panel.logo, ui_test::object_colour(62));
+    ASSERT_EQ(seen_.sounds.size(), 2u);   // qualified, then the unlock screen's chime
     EXPECT_EQ(seen_.sounds[0], qualified_);
-    EXPECT_EQ(seen_.sounds[1], not_qualified_);
-    EXPECT_EQ(seen_.sounds[2], leaving_);
+    EXPECT_EQ(seen_.sounds[1], unlocked_);
+
+    // the playback of it
+    seen_.frames = 0;
+    seen_.panel = Panel();
+    script(ONE_KEY);
+    recorder.recording = 0;
+    is_playing_custom_game = 0;
+    fresh_play();
+    EXPECT_EQ(play_finish(), GAME_LEAVE);
+    EXPECT_GT(seen_.frames, 0);
+    EXPECT_EQ(seen_.panel.logo, ui_test::object_colour(55));
+    EXPECT_STREQ(summary_scroller_message, "");   // a playback's banner
+    EXPECT_EQ(seen_.menus, 1);
+
+    seen_.menu_codes = {kMenuLeave};
+    EXPECT_EQ(post_game_menu(), GAME_LEAVE);
+    EXPECT_EQ(seen_.menus, 2);
+    ASSERT_EQ(seen_.sounds.size(), 4u);
+    EXPECT_EQ(seen_.sounds[2], not_qualified_);
+    EXPECT_EQ(seen_.sounds[3], leaving_);
 }
 
 // A new start floor: the new hundred of floors, at most 9, above the best's.
@@ -514,7 +631,7 @@ TEST_F(GameEndTest, OldBestReplaysStayUntilTheirReplacementsAreStored)
         if (c.profile_blocked) {
             ASSERT_EQ(system("mkdir -p profiles/Tester/Tester.vkp/x"), 0);
         }
-        ps = Tplay_state();
+        fresh_play();
         finish(kGame, 1);
 
         EXPECT_EQ(prof.best_score, 1545);
