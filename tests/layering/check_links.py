@@ -13,6 +13,7 @@ Exit status: 0 when no layer calls upward, 1 when one does (77 with --report-onl
 CTest counts as skipped), 2 when the check itself cannot run.
 """
 import collections
+import concurrent.futures
 import os
 import re
 import subprocess
@@ -45,20 +46,23 @@ def short_name(obj):
     return folder + '/' + (name[:-2] if name.endswith('.o') else name)
 
 
-def symbols(obj):
-    """(defined, undefined) raw symbol names of one object file."""
-    out = subprocess.run(['nm', '-P', obj], capture_output=True, text=True, check=True).stdout
-    defined, undefined = set(), set()
+def symbols(objects):
+    """{object: (defined, undefined)} raw symbol names of the object files."""
+    out = subprocess.run(['nm', '-A', '-P'] + objects, capture_output=True, text=True,
+                         check=True).stdout
+    table = {o: (set(), set()) for o in objects}
     for line in out.splitlines():
-        parts = line.split()
-        if len(parts) < 2:
+        obj, _, rest = line.rpartition(': ')
+        parts = rest.split()
+        if obj not in table or len(parts) < 2:
             continue
+        defined, undefined = table[obj]
         if parts[1] in 'Uwv':  # weak undefined ones need no definition
             if parts[1] == 'U':
                 undefined.add(parts[0])
         else:
             defined.add(parts[0])
-    return defined, undefined
+    return table
 
 
 def demangle(names):
@@ -91,34 +95,38 @@ def main():
 
     # Each layer as a shared object that may leave symbols undefined: what the layers
     # above it link against.
-    provider = {}
-    for name, _, objs in cfg['layers']:
-        provider[name] = os.path.join(work, 'libvk_layer_' + name + '.so')
-        r = link(cfg, provider[name], objs, [])
+    known = {n for n, _, _ in cfg['layers']}
+    for name, calls, _ in cfg['layers']:
+        unknown = [c for c in calls if c not in known]
+        if unknown:
+            print(f'layer {name} may call unknown layers: {", ".join(unknown)}')
+            return 2
+
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=4)
+    provider = {n: os.path.join(work, 'libvk_layer_' + n + '.so') for n, _, _ in cfg['layers']}
+    linked = pool.map(lambda layer: link(cfg, provider[layer[0]], layer[2], []), cfg['layers'])
+    for (name, _, _), r in zip(cfg['layers'], list(linked)):
         if r.returncode:
             print(f'cannot link layer {name} as a shared object:\n{r.stdout}{r.stderr}')
             return 2
 
     defined_in = {}  # symbol -> file that defines it
     used_by = collections.defaultdict(set)  # symbol -> files that use it
-    for _, _, objs in cfg['layers']:
-        for o in objs:
-            defined, undefined = symbols(o)
-            for s in defined:
-                defined_in.setdefault(s, short_name(o))
-            for s in undefined:
-                used_by[s].add(short_name(o))
+    table = symbols([o for _, _, objs in cfg['layers'] for o in objs])
+    for o, (defined, undefined) in table.items():
+        for s in defined:
+            defined_in.setdefault(s, short_name(o))
+        for s in undefined:
+            used_by[s].add(short_name(o))
 
-    known = {n for n, _, _ in cfg['layers']}
+    def check(layer):
+        name, calls, objs = layer
+        return link(cfg, os.path.join(work, 'check_' + name + '.so'), objs,
+                    ['-Wl,--no-undefined', '-Wl,--no-demangle'] +
+                    [provider[c] for c in calls] + cfg['libs'])
+
     upward = []  # (layer, using file, defining file, symbol)
-    for name, calls, objs in cfg['layers']:
-        unknown = [c for c in calls if c not in known]
-        if unknown:
-            print(f'layer {name} may call unknown layers: {", ".join(unknown)}')
-            return 2
-        below = [provider[c] for c in calls]
-        r = link(cfg, os.path.join(work, 'check_' + name + '.so'), objs,
-                 ['-Wl,--no-undefined', '-Wl,--no-demangle'] + below + cfg['libs'])
+    for (name, calls, objs), r in zip(cfg['layers'], list(pool.map(check, cfg['layers']))):
         if r.returncode == 0:
             continue
         syms = set(UNDEFINED.findall(r.stdout + r.stderr))
