@@ -93,8 +93,6 @@ def main():
         print('object files missing (build the tree first):', *missing, sep='\n  ')
         return 2
 
-    # Each layer as a shared object that may leave symbols undefined: what the layers
-    # above it link against.
     known = {n for n, _, _ in cfg['layers']}
     for name, calls, _ in cfg['layers']:
         unknown = [c for c in calls if c not in known]
@@ -103,6 +101,8 @@ def main():
             return 2
 
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=4)
+    # Each layer as a shared object that may leave symbols undefined: what the layers
+    # above it link against.
     provider = {n: os.path.join(work, 'libvk_layer_' + n + '.so') for n, _, _ in cfg['layers']}
     linked = pool.map(lambda layer: link(cfg, provider[layer[0]], layer[2], []), cfg['layers'])
     for (name, _, _), r in zip(cfg['layers'], list(linked)):
