@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Builds the game plain and with AddressSanitizer + UndefinedBehaviorSanitizer, runs
 # the tests through CTest, then each fuzz target for a short time.
-#   plain build:     draws and packs the data files; unit, e2e and golden tests
+#   plain build:     draws and packs the data files; unit (layering_links among them),
+#                    e2e and golden tests
 #   sanitizer build: reuses the plain build's data files (the asset tools never run
 #                    under the sanitizers); unit, e2e and golden tests, then the window
 #                    tests, many side by side (they mostly sleep, each on its own Xvfb)
 # The fuzz targets halt on undefined behaviour too. FUZZ_SECONDS (default 10, 0 skips)
 # is each fuzz target's run time; WINDOW_JOBS (default 3) how many window tests run at once.
+# LAYER_CHECK (default ON) is VORLAKEN_LAYER_CHECK: OFF prints the calls up a layer that
+# layering_links finds and lets the run go on (the test counts as skipped).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-10}
 window_jobs=${WINDOW_JOBS:-3}
+layer_check=${LAYER_CHECK:-ON}
 
 # elapsed time of each step, for the CI log
 phase() { echo "=== [$(date -u +%T), ${SECONDS}s] $*"; }
@@ -28,14 +32,18 @@ run_tests() {
 
 plain="$top/build-test"
 phase "plain build"
-build "$plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build "$plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAKEN_LAYER_CHECK="$layer_check"
 phase "plain build: tests but the window tests"
-run_tests "$plain" -j "$jobs" -LE window
+run_tests "$plain" -j "$jobs" -LE window -E '^layering_links$'
+# on its own and verbose: the calls up a layer show even when the test only reports them
+phase "plain build: layering_links"
+run_tests "$plain" -V -R '^layering_links$'
 
 san="$top/build-test-san"
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 phase "sanitizer build"
-build "$san" -DCMAKE_BUILD_TYPE=Debug -DVORLAKEN_SANITIZE=ON -DVORLAKEN_PREBUILT_RUN_DIR="$plain/run"
+build "$san" -DCMAKE_BUILD_TYPE=Debug -DVORLAKEN_SANITIZE=ON -DVORLAKEN_PREBUILT_RUN_DIR="$plain/run" \
+    -DVORLAKEN_LAYER_CHECK="$layer_check"
 phase "sanitizer build: tests but the window tests"
 run_tests "$san" -j "$jobs" -LE window
 phase "sanitizer build: window tests"

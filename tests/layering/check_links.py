@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Links each layer's objects into a throwaway shared object with -Wl,--no-undefined against
+only the layers it may call and the system libraries, and names every symbol a layer takes
+from elsewhere: the file that uses it, the file that defines it.
+
+Usage: check_links.py CONFIG WORK_DIR [--report-only]
+CONFIG holds tab-separated lines, lists separated by ';':
+  cxx    COMPILER
+  flags  LINK_FLAGS            (every link: the sanitizers...)
+  libs   SYSTEM_LIBRARIES
+  layer  NAME  MAY_CALL  OBJECT_FILES
+Exit status: 0 when no layer calls upward, 1 when one does (77 with --report-only, which
+CTest counts as skipped), 2 when the check itself cannot run.
+"""
+import collections
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+
+UNDEFINED = re.compile(r"undefined reference to `([^']+)'")
+
+
+def split_list(text):
+    return [item for item in text.split(';') if item]
+
+
+def read_config(path):
+    cfg = {'cxx': None, 'flags': [], 'libs': [], 'layers': []}
+    with open(path) as f:
+        for line in f:
+            fields = line.rstrip('\n').split('\t')
+            if fields[0] == 'cxx':
+                cfg['cxx'] = fields[1]
+            elif fields[0] in ('flags', 'libs'):
+                cfg[fields[0]] = split_list(fields[1]) if len(fields) > 1 else []
+            elif fields[0] == 'layer':
+                cfg['layers'].append((fields[1], split_list(fields[2]), split_list(fields[3])))
+    return cfg
+
+
+def short_name(obj):
+    # .../sim/game.cpp.o -> sim/game.cpp
+    folder, name = obj.split('/')[-2:]
+    return folder + '/' + (name[:-2] if name.endswith('.o') else name)
+
+
+def symbols(objects):
+    """{object: (defined, undefined)} raw symbol names of the object files."""
+    out = subprocess.run(['nm', '-A', '-P'] + objects, capture_output=True, text=True,
+                         check=True).stdout
+    table = {o: (set(), set()) for o in objects}
+    for line in out.splitlines():
+        obj, _, rest = line.rpartition(': ')
+        parts = rest.split()
+        if obj not in table or len(parts) < 2:
+            continue
+        defined, undefined = table[obj]
+        if parts[1] in 'Uwv':  # weak undefined ones need no definition
+            if parts[1] == 'U':
+                undefined.add(parts[0])
+        else:
+            defined.add(parts[0])
+    return table
+
+
+def demangle(names):
+    names = list(names)
+    if not names:
+        return {}
+    out = subprocess.run(['c++filt'], input='\n'.join(names) + '\n', capture_output=True,
+                         text=True, check=True).stdout.splitlines()
+    return dict(zip(names, out))
+
+
+def link(cfg, out, objects, extra):
+    cmd = [cfg['cxx'], '-shared', '-o', out] + cfg['flags'] + objects + extra
+    return subprocess.run(cmd, capture_output=True, text=True)
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    cfg = read_config(sys.argv[1])
+    work = sys.argv[2]
+    report_only = '--report-only' in sys.argv[3:]
+    os.makedirs(work, exist_ok=True)
+
+    missing = [o for _, _, objs in cfg['layers'] for o in objs if not os.path.exists(o)]
+    if missing:
+        print('object files missing (build the tree first):', *missing, sep='\n  ')
+        return 2
+
+    known = {n for n, _, _ in cfg['layers']}
+    for name, calls, _ in cfg['layers']:
+        unknown = [c for c in calls if c not in known]
+        if unknown:
+            print(f'layer {name} may call unknown layers: {", ".join(unknown)}')
+            return 2
+
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=4)
+    # Each layer as a shared object that may leave symbols undefined: what the layers
+    # above it link against.
+    provider = {n: os.path.join(work, 'libvk_layer_' + n + '.so') for n, _, _ in cfg['layers']}
+    linked = pool.map(lambda layer: link(cfg, provider[layer[0]], layer[2], []), cfg['layers'])
+    for (name, _, _), r in zip(cfg['layers'], list(linked)):
+        if r.returncode:
+            print(f'cannot link layer {name} as a shared object:\n{r.stdout}{r.stderr}')
+            return 2
+
+    defined_in = {}  # symbol -> file that defines it
+    used_by = collections.defaultdict(set)  # symbol -> files that use it
+    table = symbols([o for _, _, objs in cfg['layers'] for o in objs])
+    for o, (defined, undefined) in table.items():
+        for s in defined:
+            defined_in.setdefault(s, short_name(o))
+        for s in undefined:
+            used_by[s].add(short_name(o))
+
+    def check(layer):
+        name, calls, objs = layer
+        return link(cfg, os.path.join(work, 'check_' + name + '.so'), objs,
+                    ['-Wl,--no-undefined', '-Wl,--no-demangle'] +
+                    [provider[c] for c in calls] + cfg['libs'])
+
+    upward = []  # (layer, using file, defining file, symbol)
+    for (name, calls, objs), r in zip(cfg['layers'], list(pool.map(check, cfg['layers']))):
+        if r.returncode == 0:
+            continue
+        syms = set(UNDEFINED.findall(r.stdout + r.stderr))
+        if not syms:
+            print(f'layer {name}: the link failed for another reason:\n{r.stdout}{r.stderr}')
+            return 2
+        for s in syms:
+            users = sorted(u for u in used_by.get(s, ()) if u.split('/')[0] == name)
+            for u in users or [name + '/?']:
+                upward.append((name, u, defined_in.get(s, '(no layer)'), s))
+
+    allowed = {n: c for n, c, _ in cfg['layers']}
+    if not upward:
+        print(f'{len(cfg["layers"])} layers link against only the layers they may call')
+        return 0
+
+    pretty = demangle({s for *_, s in upward})
+    by_layer = collections.OrderedDict((n, collections.defaultdict(set)) for n, _, _ in cfg['layers'])
+    for layer, user, definer, s in upward:
+        by_layer[layer][(user, definer)].add(pretty[s])
+    pairs = collections.Counter()
+    for layer, files in by_layer.items():
+        if not files:
+            continue
+        may = ', '.join(allowed[layer]) or 'nothing'
+        print(f'layer {layer} calls outside what it may call ({may}):')
+        for (user, definer), syms in sorted(files.items()):
+            print(f'  {user} -> {definer} : {", ".join(sorted(syms))}')
+            pairs[(layer, definer.split('/')[0])] += 1
+    bad = [n for n, files in by_layer.items() if files]
+    print(f'{len(bad)} of {len(cfg["layers"])} layers call upward: {", ".join(bad)}')
+    print('file pairs by layer pair: ' +
+          ', '.join(f'{a} -> {b}: {n}' for (a, b), n in pairs.most_common()))
+    if report_only:
+        print('(reported only: VORLAKEN_LAYER_CHECK is OFF)')
+        return 77
+    return 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
