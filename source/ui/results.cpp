@@ -14,6 +14,7 @@
 #include "platform/control.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "records/results_view.h"
 #include "sim/game.h"
 #include "sim/particle.h"
 #include "sim/play_steps.h"
