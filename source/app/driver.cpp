@@ -42,6 +42,7 @@ static int take_focus_change()
 
 void install_platform_calls()
 {
+    character_alert = custom_alert_box;
     use_null_platform();
     Tplatform_calls &c = platform_calls;
     // sound
