@@ -1,7 +1,8 @@
-// The one table of platform calls: everything the game reaches outside itself (sound, the
-// screen, keys, the clock, the window, files, alerts). Start-up installs the real driver;
-// check mode and the tests run on the null driver. Free of the library's headers, so the
-// simulation can include it.
+// The old single table of platform calls, kept only for the simulation, the game end's
+// bookkeeping and the sound module until they move to the platform tables (platform/audio.h,
+// window.h, input.h, clock.h); nothing else uses it. Start-up's real driver fills it from
+// those tables; check mode and the tests run on its null driver. Free of the library's
+// headers, so the simulation can include it.
 #pragma once
 #include <cstdint>
 #include <ctime>
@@ -103,15 +104,4 @@ extern Tplatform_calls platform_calls;
 
 // Silent, nothing drawn, no wait, focus kept, no close request, no key, no character;
 // the system clock.
-void use_null_platform();
-
-// The screens' calls, answering the null driver's way when an entry is null.
-void platform_wait_for_tick();
-void platform_rest(int ms);
-void platform_vsync();
-int platform_keypressed();
-int platform_readkey();
-void platform_clear_keybuf();
-void platform_adjust_sample(const SAMPLE *s, int vol, int pan, int freq, int loop);
-void platform_simulate_keypress(int key);
-int platform_file_select(const char *message, char *path, const char *ext, int size, int w, int h);
+void use_null_platform_calls();

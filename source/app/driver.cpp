@@ -1,21 +1,19 @@
-// The real driver: fills the platform calls from the library and from the drawing, the
-// pause screens, the sound module, the timers and the character loader.
+// The real driver: the platform tables on the library; the old table filled from them and
+// from the drawing, the pause screens, the sound module and the character loader.
 #include "app/driver.h"
 
 #include <allegro.h>
 
 #include "app/calls.h"
 #include "ui/post_game.h"
-#include "platform/file_select.h"
 #include "app/globals.h"
 #include "characters/characters.h"
 #include "characters/custom.h"
 #include "draw/frame.h"
 #include "draw/screen.h"
-#include "platform/control.h"
 #include "platform/directories.h"
+#include "platform/drivers.h"
 #include "platform/sound.h"
-#include "platform/timer.h"
 #include "ui/dialogs.h"
 #include "ui/pause.h"
 #include "ui/results.h"
@@ -32,63 +30,58 @@ static int load_chosen_character()
     return 1;
 }
 
-static int take_focus_change()
-{
-    const int focus = hasFocus.load();
-    if (focus == lastFocus) return -1;
-    lastFocus = focus;
-    return focus;
-}
-
 void install_platform_calls()
 {
+    install_real_platform();
     character_alert = custom_alert_box;
-    use_null_platform();
+
+    use_null_platform_calls();
     Tplatform_calls &c = platform_calls;
     // sound
-    c.play_sample = [](const SAMPLE *s, int vol, int pan, int freq, int loop) {
-        return play_sample(s, vol, pan, freq, loop);
-    };
-    c.stop_sample = [](const SAMPLE *s) { stop_sample(s); };
-    c.voice_stop = [](int voice) { voice_stop(voice); };
-    c.voice_position = [](int voice) { return voice_get_position(voice); };
-    c.play_midi = [](MIDI *m, int loop) { return play_midi(m, loop); };
-    c.stop_midi = [] { stop_midi(); };
-    c.set_midi_volume = [](int vol) { set_volume(-1, vol); };
-    c.adjust_sample = [](const SAMPLE *s, int vol, int pan, int freq, int loop) {
-        adjust_sample(s, vol, pan, freq, loop);
-    };
+    c.play_sample = audio_driver.play_sample;
+    c.stop_sample = audio_driver.stop_sample;
+    c.voice_stop = audio_driver.voice_stop;
+    c.voice_position = audio_driver.voice_position;
+    c.play_midi = audio_driver.play_midi;
+    c.stop_midi = audio_driver.stop_midi;
+    c.set_midi_volume = audio_driver.set_midi_volume;
+    c.adjust_sample = audio_driver.adjust_sample;
     c.play_sound = play_sound;
     c.play_jump_sound = play_jump_sound;
     c.start_game_music = startGameMusic;
     c.stop_game_music = stopGameMusic;
     // The silent beat loop the game measures its own pace against.
-    c.start_timing_voice = [] { return bg_beat ? play_sample(bg_beat, 0, 128, 1000, 1) : -1; };
+    c.start_timing_voice = [] { return bg_beat ? audio_driver.play_sample(bg_beat, 0, 128, 1000, 1) : -1; };
     // screen
     c.draw_frame = draw_frame;
-    c.present_frame = present_frame;
+    c.present_frame = window_driver.present_frame;
     c.fade_in = fadeIn;
-    c.clear_screen = [] { clear_bitmap(screen); };
+    c.clear_screen = window_driver.clear_screen;
     c.screenshot = screenshot_on_f1;
     // keys
-    c.poll_controls = [](Tcontrol *k) { poll_control(k, 0); };
+    c.poll_controls = input_driver.poll_controls;
     c.recording_keys = recording_keys;
     c.playback_keys = playback_keys;
-    c.keypressed = [] { return keypressed(); };
-    c.readkey = [] { return readkey(); };
-    c.clear_keybuf = [] { clear_keybuf(); };
-    c.simulate_keypress = [](int k) { simulate_keypress(k); };
-    c.file_select = library_file_select;
+    c.keypressed = input_driver.keypressed;
+    c.readkey = input_driver.readkey;
+    c.clear_keybuf = input_driver.clear_keybuf;
+    c.simulate_keypress = input_driver.simulate_keypress;
+    c.file_select = window_driver.file_select;
     // clock
-    c.restart_tick = [] { cycle_count = 0; };
-    c.wait_for_tick = wait_for_tick;
-    c.rest = [](int ms) { rest(ms); };
-    c.vsync = [] { vsync(); };
-    c.count_logic_step = [] { logic_count++; };
-    c.logic_steps = [] { return logic_count.load(); };
+    c.time_now = clock_driver.time_now;
+    c.cpu_clock = clock_driver.cpu_clock;
+    c.performance_counter = clock_driver.performance_counter;
+    c.performance_frequency = clock_driver.performance_frequency();
+    c.seed_source = clock_driver.seed_source;
+    c.restart_tick = clock_driver.restart_tick;
+    c.wait_for_tick = clock_driver.wait_for_tick;
+    c.rest = clock_driver.rest;
+    c.vsync = window_driver.vsync;
+    c.count_logic_step = clock_driver.count_logic_step;
+    c.logic_steps = clock_driver.logic_steps;
     // window
-    c.take_focus_change = take_focus_change;
-    c.close_requested = [] { return closeButtonClicked.load(); };
+    c.take_focus_change = window_driver.take_focus_change;
+    c.close_requested = window_driver.close_requested;
     // files
     c.load_character = load_chosen_character;
     c.release_character = [] { return destroy_custom_data(&custom); };

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 
+struct BITMAP;
 struct Tresults_view;
 
 // The selector's letters: A to Z, the blank, the full stop and the rub-out mark 0xA4.
@@ -41,5 +42,8 @@ int banner_y_step(int y);
 
 // The results screen; fills v->initials. 1 when it ended, 0 on the close button.
 int results_screen(Tresults_view *v);
+// The game's last frame, redrawn under the panel on every pass: draw_frame, or the plain
+// picture a test puts here.
+extern void (*results_backdrop)(BITMAP *bmp);
 // "A new start floor has been unlocked!"; ends on Escape, Enter or Space (or a close).
 void unlock_screen();

@@ -99,7 +99,7 @@ int main(int argc, char **argv)
     player_id = 0;
     ply[0] = &player;
     swap_screen = create_bitmap_ex(32, 640, 480);
-    use_null_platform();
+    use_null_platform_calls();
 
     if (replay_file.empty()) {
         demo = nullptr;

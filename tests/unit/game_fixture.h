@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/calls.h"
+#include "platform/drivers.h"
 #include "sim/game.h"
 #include "app/globals.h"
 #include "sim/map.h"
@@ -27,6 +28,7 @@ protected:
         player_id = 7;
         ply[player_id] = &player;
         use_null_platform();
+        use_null_platform_calls();
         vkrcheck = 0;
         options.flash = 0;
         options.jump_hold = 0;
@@ -46,6 +48,7 @@ protected:
         profile = saved_profile;
         ply[player_id] = nullptr;
         use_null_platform();
+        use_null_platform_calls();
         vkrcheck = 0;
         recording = 0;
     }
