@@ -1,8 +1,8 @@
 // The poster's link in the main menu: F5, or a left press that starts on the poster.
 #include "ads/poster.h"
 #include "ads/qfn_adspot.h"
-#include "app/calls.h"
 #include "platform/browser.h"
+#include "platform/clock.h"
 #include "platform/timer.h"
 #include "records/options.h"
 #include "ui/dialogs.h"
@@ -16,7 +16,7 @@ void poster_link_step()
     int inside = poster_mouse_inside(mouse_x, mouse_y);
     if (key[KEY_F5] || (inside && (mouse_b & 1) && !(lastMouseB & 1))) {
         while (key[KEY_F5] && !closeButtonClicked)
-            platform_rest(2);
+            clock_driver.rest(2);
         // The game goes on in a window beside the browser.
         options.full_screen = 0;
         testWindowResolution();

@@ -1,10 +1,13 @@
-// The one table of platform calls: everything the game reaches outside itself (sound, the
-// screen, keys, the clock, the window, files, alerts). Start-up installs the real driver;
-// check mode and the tests run on the null driver. Free of the library's headers, so the
-// simulation can include it.
+// The old single table of platform calls, kept only for the simulation, the game end's
+// bookkeeping and the sound module until they move to the platform tables (platform/audio.h,
+// window.h, input.h, clock.h); nothing else uses it. Start-up's real driver fills it from
+// those tables; check mode and the tests run on its null driver. Free of the library's
+// headers, so the simulation can include it.
 #pragma once
 #include <cstdint>
 #include <ctime>
+
+#include "records/results_view.h"
 
 // The library's own tag names, so the real driver's pointers fit without casts.
 struct BITMAP;
@@ -13,6 +16,7 @@ struct MIDI;
 
 struct Tplayer;
 struct Tcontrol;
+struct Tplay_state;
 
 // Every entry may be null; null is the neutral answer named beside it.
 struct Tplatform_calls {
@@ -24,19 +28,38 @@ struct Tplatform_calls {
     int (*play_midi)(MIDI *m, int loop);
     void (*stop_midi)();
     void (*set_midi_volume)(int vol);     // digital volume unchanged
+    // sound: the game's effects and music
+    void (*play_sound)(SAMPLE *s, int pitch, int please_pan);
+    void (*play_jump_sound)(Tplayer *p);
+    void (*start_game_music)();
+    void (*stop_game_music)();
+    int (*start_timing_voice)();          // the silent beat loop: its voice, or -1
     // a playing sample's volume, pan, frequency and looping changed
     void (*adjust_sample)(const SAMPLE *s, int vol, int pan, int freq, int loop);
 
-    // screen (null: nothing shown)
+    // screen (null: nothing drawn)
+    void (*draw_frame)(BITMAP *bmp);
     // Presents the drawn back buffer, shifted up by shake_offset rows while it shakes.
     void (*present_frame)(BITMAP *bmp, int shake_offset);
+    void (*fade_in)(BITMAP *bmp, int speed);
     void (*clear_screen)();
     // F1 held: saves a screenshot of bmp and waits for F1's release; answers 1 when taken.
     int (*screenshot)(BITMAP *bmp);
+    // The results screen of a game that reached it: fills v->initials when it ends;
+    // 1 when it ended, 0 on the close button. Null: nothing shown, as if it ended at once.
+    int (*results_screen)(Tresults_view *v);
+    // The new start floor announced, after a recorded classic game. Null: none shown.
+    void (*unlock_screen)();
+    // The post-game replay menu; 1 "Play Again". Null: 0.
+    int (*replay_menu)();
 
     // keys
     // Fills c->flags for this step. Null: no key pressed.
     void (*poll_controls)(Tcontrol *c);
+    // The pause screens while recording, the playback keys during playback (never in
+    // check mode). Null playback keys: a replay ends when the player dies.
+    void (*recording_keys)(Tplay_state *s);
+    void (*playback_keys)(Tplay_state *s);
     // the library's key buffer (null: empty)
     int (*keypressed)();
     int (*readkey)();                    // scancode << 8 | ASCII
@@ -65,21 +88,20 @@ struct Tplatform_calls {
     int (*take_focus_change)();
     int (*close_requested)();            // the close button was pressed; null: 0
 
+    // files
+    // Loads the chosen character's frames and sounds for one game: 0 when it cannot be
+    // played. Null: no character, 1.
+    int (*load_character)();
+    int (*release_character)();          // answers the release's result; null: 0
+    void (*log_line)(const char *line);  // null: no log
+
+    // alerts (null: none shown)
+    void (*alert)(const char *title, const char *text);        // a failed save
+    void (*character_alert)(const char *txt1, const char *txt2); // a bad character file
 };
 
 extern Tplatform_calls platform_calls;
 
 // Silent, nothing drawn, no wait, focus kept, no close request, no key, no character;
 // the system clock.
-void use_null_platform();
-
-// The screens' calls, answering the null driver's way when an entry is null.
-void platform_wait_for_tick();
-void platform_rest(int ms);
-void platform_vsync();
-int platform_keypressed();
-int platform_readkey();
-void platform_clear_keybuf();
-void platform_adjust_sample(const SAMPLE *s, int vol, int pan, int freq, int loop);
-void platform_simulate_keypress(int key);
-int platform_file_select(const char *message, char *path, const char *ext, int size, int w, int h);
+void use_null_platform_calls();

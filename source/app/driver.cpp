@@ -1,70 +1,12 @@
-// The real driver: fills the platform calls from the library and from the drawing, the
-// pause screens, the sound module, the timers and the character loader.
+// The real drivers of a normal start: the platform tables on the library, and the
+// character files' alert box.
 #include "app/driver.h"
 
-#include <allegro.h>
-
-#include "app/calls.h"
-#include "ui/post_game.h"
-#include "platform/file_select.h"
-#include "app/globals.h"
-#include "characters/characters.h"
 #include "characters/custom.h"
-#include "draw/frame.h"
-#include "draw/screen.h"
-#include "platform/control.h"
-#include "platform/directories.h"
-#include "platform/sound.h"
-#include "platform/timer.h"
-#include "ui/dialogs.h"
-#include "ui/pause.h"
-#include "ui/results.h"
-
-static int take_focus_change()
-{
-    const int focus = hasFocus.load();
-    if (focus == lastFocus) return -1;
-    lastFocus = focus;
-    return focus;
-}
+#include "platform/drivers.h"
 
 void install_platform_calls()
 {
-    use_null_platform();
-    Tplatform_calls &c = platform_calls;
-    // sound
-    c.play_sample = [](const SAMPLE *s, int vol, int pan, int freq, int loop) {
-        return play_sample(s, vol, pan, freq, loop);
-    };
-    c.stop_sample = [](const SAMPLE *s) { stop_sample(s); };
-    c.voice_stop = [](int voice) { voice_stop(voice); };
-    c.voice_position = [](int voice) { return voice_get_position(voice); };
-    c.play_midi = [](MIDI *m, int loop) { return play_midi(m, loop); };
-    c.stop_midi = [] { stop_midi(); };
-    c.set_midi_volume = [](int vol) { set_volume(-1, vol); };
-    c.adjust_sample = [](const SAMPLE *s, int vol, int pan, int freq, int loop) {
-        adjust_sample(s, vol, pan, freq, loop);
-    };
-    // screen
-    c.present_frame = present_frame;
-    c.clear_screen = [] { clear_bitmap(screen); };
-    c.screenshot = screenshot_on_f1;
-    // keys
-    c.poll_controls = [](Tcontrol *k) { poll_control(k, 0); };
-    c.keypressed = [] { return keypressed(); };
-    c.readkey = [] { return readkey(); };
-    c.clear_keybuf = [] { clear_keybuf(); };
-    c.simulate_keypress = [](int k) { simulate_keypress(k); };
-    c.file_select = library_file_select;
-    // clock
-    c.restart_tick = [] { cycle_count = 0; };
-    c.wait_for_tick = wait_for_tick;
-    c.rest = [](int ms) { rest(ms); };
-    c.vsync = [] { vsync(); };
-    c.count_logic_step = [] { logic_count++; };
-    c.logic_steps = [] { return logic_count.load(); };
-    // window
-    c.take_focus_change = take_focus_change;
-    c.close_requested = [] { return closeButtonClicked.load(); };
+    install_real_platform();
     character_alert = custom_alert_box;
 }

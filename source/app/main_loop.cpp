@@ -6,13 +6,14 @@
 #include <cstring>
 
 #include "ads/poster.h"
-#include "app/calls.h"
 #include "app/globals.h"
 #include "app/main_menu.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/directories.h"
+#include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
 #include "records/game_end.h"
@@ -113,7 +114,7 @@ void run_main_menu()
     load_new_ad_image();
     startMenuMusic();
     log2file("\nMAIN MENU LOOP");
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
 
     int must_fade = 1;
     if (options.timesStarted == 1 && strcasecmp(options.lastProfile, "guest") == 0) {
@@ -162,7 +163,7 @@ void run_main_menu()
         default:
             break;
         }
-        platform_rest(2);
+        clock_driver.rest(2);
     }
 
     fadeOut(16);

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "ads/poster.h"
-#include "app/calls.h"
 #include "app/globals.h"
 #include "characters/characters.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "platform/audio.h"
 #include "platform/timer.h"
 #include "records/options.h"
 #include "records/profile.h"
@@ -129,7 +129,7 @@ void apply_menu_values()
     options.floor_size = get_selection_value(&floor_size_selection);
     options.start_speed = get_selection_value(&scroll_speed_selection);
 
-    if (bg_menu) platform_adjust_sample(bg_menu, options.msc_volume, 128, 1000, 1);
+    if (bg_menu) audio_driver.adjust_sample(bg_menu, options.msc_volume, 128, 1000, 1);
 
     if (profile) {
         profile->msc_volume = options.msc_volume;

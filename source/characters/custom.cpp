@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/calls.h"
 #include "characters/character_sounds.h"
 #include "platform/directories.h"
 #include "platform/picture_check.h"
@@ -181,13 +180,10 @@ void custom_alert_box(const char *txt1, const char *txt2)
     alert("CUSTOM CHARACTER", txt1, txt2, "OK", NULL, 0, 0);
 }
 
-void (*character_alert)(const char *txt1, const char *txt2) = nullptr;
+static void no_alert(const char *, const char *) {}
+void (*character_alert)(const char *txt1, const char *txt2) = no_alert;
 
-void custom_alert(const char *txt1, const char *txt2)
-{
-    if (character_alert)
-        character_alert(txt1, txt2);
-}
+void custom_alert(const char *txt1, const char *txt2) { character_alert(txt1, txt2); }
 
 // First line "<format with the path>", second line as given.
 static void alert_path(const char *format, const std::string &path, const char *txt2)

@@ -37,11 +37,10 @@ SAMPLE *loadCustomSoundFILE(const char *tag, const char *filename);
 SAMPLE *loadCustomSoundDF(DATAFILE *df, int id);
 int destroy_custom_data(Tcustom *c);
 
-// Alerts go through the platform calls so tests and headless runs never block; the real
-// driver's box shows the library's alert when there is a screen and does nothing otherwise.
+// The library's alert box when there is a screen, nothing otherwise.
 void custom_alert_box(const char *txt1, const char *txt2);
-// Where a bad character file is told: none in check mode and the tests, start-up sets
-// custom_alert_box.
+// Where custom_alert sends a bad character file's alert: nowhere until a normal start puts
+// custom_alert_box here, so tests and check mode never block (tests catch alerts here).
 extern void (*character_alert)(const char *txt1, const char *txt2);
 
 // The text-file reader, shared by the frame and sound loaders.

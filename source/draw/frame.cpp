@@ -361,19 +361,6 @@ void draw_frame(BITMAP *bmp)
     if (recorder.recording == 0) draw_replay_panel(bmp, p);
 }
 
-void present_frame(BITMAP *bmp, int shake_offset)
-{
-    if (shake_offset > 0 && shake_offset < bmp->h) {
-        // row r shows row r + offset; the bottom rows keep theirs
-        blit(bmp, bmp, 0, shake_offset, 0, 0, bmp->w, bmp->h - shake_offset);
-        acquire_screen();
-        blit_to_screen(bmp);
-        release_screen();
-    } else {
-        blit_to_screen(bmp);
-    }
-}
-
 int screenshot_on_f1(BITMAP *bmp)
 {
     if (keyboard_needs_poll()) poll_keyboard();

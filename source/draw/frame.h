@@ -11,10 +11,6 @@ void draw_frame(BITMAP *bmp);
 // The reward picture of the last finished combo, while it shows.
 void draw_reward(BITMAP *bmp);
 
-// Shows the drawn back buffer; while the screen shakes its picture is first moved up by
-// shake_offset rows (the bottom rows keep theirs).
-void present_frame(BITMAP *bmp, int shake_offset);
-
 // While F1 is down: saves bmp as the next screenshot and waits for F1's release.
 // Answers 1 when a screenshot was taken.
 int screenshot_on_f1(BITMAP *bmp);

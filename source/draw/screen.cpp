@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <cstdio>
 
-#include "app/calls.h"
+#include "platform/clock.h"
 #include "platform/directories.h"
 #include "app/globals.h"
 #include "platform/timer.h"
@@ -14,14 +14,6 @@ void blit_to_screen(BITMAP *bmp)
     acquire_screen();
     blit(bmp, screen, 0, 0, 0, 0, bmp->w, bmp->h);
     release_screen();
-}
-
-// Until the library driver fills the platform table the fades keep the timer's own
-// wait, so a start-up without the table still fades at the tick.
-static void fade_wait()
-{
-    if (platform_calls.wait_for_tick) platform_calls.wait_for_tick();
-    else wait_for_tick();
 }
 
 // A speed below 1 would never reach black.
@@ -70,7 +62,7 @@ void fadeOut(int speed)
             draw_sprite(swap_screen, copy, 0, 0);
             darken(swap_screen, alpha);
             blit_to_screen(swap_screen);
-            fade_wait();
+            clock_driver.wait_for_tick();
         }
     }
     if (copy)
@@ -91,7 +83,7 @@ void fadeIn(BITMAP *bmp, int speed)
         draw_sprite(work, bmp, 0, 0);
         darken(work, alpha);
         blit_to_screen(work);
-        fade_wait();
+        clock_driver.wait_for_tick();
     }
     destroy_bitmap(work);
 }
@@ -136,6 +128,6 @@ void take_screenshot(BITMAP *bmp)
     while (key[KEY_F1] && !closeButtonClicked) {
         if (keyboard_needs_poll())
             poll_keyboard();
-        platform_rest(2);
+        clock_driver.rest(2);
     }
 }

@@ -4,13 +4,15 @@
 
 #include <cstring>
 
-#include "app/calls.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "platform/clock.h"
 #include "platform/control.h"
+#include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "ui/menu.h"
 
 static const char accepted_chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz 0123456789.!_";
@@ -61,14 +63,14 @@ static void wait_while(Held held)
 {
     poll_both();
     while (!closed() && held()) {
-        platform_rest(2);
+        clock_driver.rest(2);
         poll_both();
     }
 }
 
 static void draw_buttons(int result)
 {
-    platform_vsync();
+    window_driver.vsync();
     draw_object(screen, result == -1 ? DATA_BUTTON_LEFT_SEL : DATA_BUTTON_LEFT, 240, 220);
     draw_object(screen, result == 0 ? DATA_BUTTON_RIGHT_SEL : DATA_BUTTON_RIGHT, 365, 220);
 }
@@ -91,7 +93,7 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
 
     // The key that opened the box must not close it.
     wait_while([] { return any_action() || key[KEY_ESC]; });
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
 
     int result = 0;
     int done = 0;
@@ -106,11 +108,11 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
         }
         if (is_fire(&ctrl) || is_fire(&menu_params.ctrl) || is_enter(&menu_params.ctrl)) done = 1;
         if (choice) draw_buttons(result);
-        platform_wait_for_tick();
+        clock_driver.wait_for_tick();
     }
 
     wait_while([] { return any_action() || key[KEY_ESC] || key[KEY_ENTER]; });
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
     if (swap_screen) blit(swap_screen, screen, 0, 0, 0, 0, screen->w, screen->h);
     return result;
 }
@@ -149,10 +151,10 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
 
     poll_keys();
     while (!closed() && (key[KEY_ENTER] || key[KEY_SPACE])) {
-        platform_rest(2);
+        clock_driver.rest(2);
         poll_keys();
     }
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
 
     for (;;) {
         if (closed()) {
@@ -166,14 +168,14 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
         string[cursor] = (count & 8) ? '|' : ' ';
         string[cursor + 1] = 0;
 
-        platform_vsync();
+        window_driver.vsync();
         blit(under, bmp, 0, 0, pos_x - 1, pos_y - 1, w, fh + 2);
         if (bg_color >= 0) rectfill(bmp, pos_x, pos_y, pos_x + w - 1, pos_y + fh - 1, bg_color);
         textout_ex(bmp, f, string, pos_x + 2, pos_y, colour, -1);
         blit_to_screen(bmp);
 
-        if (platform_keypressed()) {
-            const int k = platform_readkey();
+        if (input_driver.keypressed()) {
+            const int k = input_driver.readkey();
             const int scan = k >> 8;
             const int c = k & 0xff;
             if (scan == KEY_ESC) {
@@ -195,7 +197,7 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
                 string[cursor++] = (char)c;
             }
         }
-        platform_wait_for_tick();
+        clock_driver.wait_for_tick();
     }
     string[cursor] = 0;
     destroy_bitmap(under);

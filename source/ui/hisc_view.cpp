@@ -1,11 +1,12 @@
 // The high-score viewer.
 #include "ui/hisc_view.h"
 
-#include "app/calls.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "platform/clock.h"
 #include "platform/control.h"
+#include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
 #include "records/chooser.h"
@@ -89,9 +90,9 @@ void view_scores(Thisc_table **tables, const char **names)
     if (!bg)
         return;
     blit(screen, bg, 0, 0, 0, 0, 640, 480);
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
     wait_for_released_controls();
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
 
     BITMAP *sheet = make_hisc_sheet(tables, names);
     if (!sheet) {
@@ -117,7 +118,7 @@ void view_scores(Thisc_table **tables, const char **names)
         if (!closing_key)
             canDone = true;
 
-        platform_wait_for_tick();
+        clock_driver.wait_for_tick();
         pageY = ease_step(pageY, targetY);
         targetY = next;
     }
@@ -129,11 +130,11 @@ void view_scores(Thisc_table **tables, const char **names)
         dark = ease_step(dark, 0);
         draw_sides(dark);
         blit_to_screen(swap_screen);
-        platform_keypressed();
-        platform_wait_for_tick();
+        input_driver.keypressed();
+        clock_driver.wait_for_tick();
     }
 
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
     destroy_bitmap(sheet);
     destroy_bitmap(bg);
 }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/calls.h"
 #include "draw/screen.h"
+#include "platform/clock.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
 #include "records/profile.h"
@@ -243,7 +243,7 @@ static void bind_key(Tmenu *item, int32_t *binding)
     clear_key_array();
     int code = 0;
     while (code == 0) {
-        platform_rest(2);
+        clock_driver.rest(2);
         if (closeButtonClicked.load()) {
             code = *binding;
             break;
@@ -365,7 +365,7 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
             }
         }
         if (!(key[KEY_TAB] && key[KEY_LSHIFT]))
-            platform_wait_for_tick();
+            clock_driver.wait_for_tick();
     }
 }
 

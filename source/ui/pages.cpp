@@ -4,10 +4,11 @@
 #include <allegro.h>
 #include <string>
 
-#include "app/calls.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
@@ -48,7 +49,7 @@ void show_instructions()
     // The key that chose the item must not close the page.
     poll_player();
     while (!closed() && is_any(&ctrl)) {
-        platform_rest(2);
+        clock_driver.rest(2);
         poll_player();
     }
 
@@ -60,7 +61,7 @@ void show_instructions()
         checkMenuFocus();
         poll_player();
         if (key[KEY_ESC] || key[KEY_ENTER] || is_fire(&ctrl)) dismissed = 1;
-        platform_wait_for_tick();
+        clock_driver.wait_for_tick();
     }
 
     fadeOut(16);
@@ -90,8 +91,8 @@ void show_credits()
     while (!key[KEY_ESC] && cycle_count.load() < ticks) {
         const int noted = cycle_count.load();
         checkMenuFocus();
-        if (bg_menu) platform_adjust_sample(bg_menu, (int)volume, 128, 1000, 1);
-        while (!closed() && cycle_count.load() == noted) platform_rest(2);
+        if (bg_menu) audio_driver.adjust_sample(bg_menu, (int)volume, 128, 1000, 1);
+        while (!closed() && cycle_count.load() == noted) clock_driver.rest(2);
         if (closed()) break;
         volume -= fall;
     }

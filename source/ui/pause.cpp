@@ -5,7 +5,9 @@
 
 #include <ctime>
 
+#include "platform/clock.h"
 #include "platform/control.h"
+#include "platform/input.h"
 #include "characters/custom.h"
 #include "data/datafile_ids.h"
 #include "platform/directories.h"
@@ -30,9 +32,9 @@ static void poll_keys()
 // One wait step: a rest, then fresh key states and controls.
 static void wait_step()
 {
-    rest(2);
+    clock_driver.rest(2);
     poll_keys();
-    poll_control(&ctrl, 0);
+    input_driver.poll_controls(&ctrl);
 }
 
 void darken_pause_pattern(BITMAP *bmp)
@@ -54,7 +56,7 @@ struct Tpause {
 static Tpause begin_pause(const char *log_line)
 {
     Tpause p;
-    p.pauseTime = time(nullptr);
+    p.pauseTime = clock_driver.time_now();
     p.fall_count = game.fall_count;
     p.clock_angle = game.clock_angle;
     log2file("%s", log_line);
@@ -77,11 +79,11 @@ static void show_pause_screen(const char *title, const char *second_line)
 
 static void end_pause(Tgame_run *s, const Tpause &p)
 {
-    clear_keybuf();
+    input_driver.clear_keybuf();
     game.fall_count = p.fall_count;
     game.clock_angle = p.clock_angle;
     log2file("  game unpaused");
-    const time_t paused = time(nullptr) - p.pauseTime;
+    const time_t paused = clock_driver.time_now() - p.pauseTime;
     if (paused > 0) s->startTime += paused;
     restart_timing_count(s->timing);
 }
@@ -93,7 +95,7 @@ static void wait_for_escape_release()
 {
     poll_keys();
     while (!closed() && key[KEY_ESC]) wait_step();
-    clear_keybuf();
+    input_driver.clear_keybuf();
 }
 
 void escape_pause_screen(Tgame_run *s)
@@ -102,18 +104,18 @@ void escape_pause_screen(Tgame_run *s)
     show_pause_screen("DO YOU REALLY WANT TO EXIT?", "Press ESC to exit");
 
     poll_keys();
-    poll_control(&ctrl, 0);
+    input_driver.poll_controls(&ctrl);
     while (!closed() && (action_held() || key[KEY_ESC])) wait_step();
 
-    clear_keybuf();
-    while (!closed() && !keypressed() && !action_held() && !key[KEY_ESC]) wait_step();
+    input_driver.clear_keybuf();
+    while (!closed() && !input_driver.keypressed() && !action_held() && !key[KEY_ESC]) wait_step();
 
     while (!closed() && is_pause(&ctrl)) wait_step();
 
     if (key[KEY_ESC]) {
         log2file("  game quit from esc pause");
         if (profile) profile->games_quit++;
-        s->endTime = time(nullptr);
+        s->endTime = clock_driver.time_now();
         s->quit = 1;
         s->playing = 0;
         wait_for_escape_release();
@@ -127,14 +129,14 @@ void pause_key_screen(Tgame_run *s)
     show_pause_screen("Game Paused", nullptr);
 
     poll_keys();
-    poll_control(&ctrl, 0);
+    input_driver.poll_controls(&ctrl);
     while (!closed() && action_held()) wait_step();
 
-    clear_keybuf();
-    while (!closed() && !keypressed() && !action_held() && !key[KEY_ESC]) wait_step();
+    input_driver.clear_keybuf();
+    while (!closed() && !input_driver.keypressed() && !action_held() && !key[KEY_ESC]) wait_step();
 
     poll_keys();
-    poll_control(&ctrl, 0);
+    input_driver.poll_controls(&ctrl);
     while (!closed() && (is_pause(&ctrl) || key[KEY_ESC])) wait_step();
 
     // Escape only resumes here.

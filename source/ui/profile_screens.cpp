@@ -10,11 +10,12 @@
 #include <string>
 #include <strings.h>
 
-#include "app/calls.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "platform/clock.h"
 #include "platform/control.h"
+#include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
 #include "records/chooser.h"
@@ -95,9 +96,9 @@ static void draw_viewer(BITMAP *bg, BITMAP *page, int pageY)
 
 int view_profile(Tprofile *p)
 {
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
     wait_for_released_controls();
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
     if (!p || !swap_screen)
         return 0;
 
@@ -117,8 +118,8 @@ int view_profile(Tprofile *p)
         draw_viewer(bg, page, pageY);
         blit_to_screen(swap_screen);
         poll_player_controls();
-        done = platform_keypressed() || is_fire(&ctrl);
-        platform_wait_for_tick();
+        done = input_driver.keypressed() || is_fire(&ctrl);
+        clock_driver.wait_for_tick();
         pageY = ease_step(pageY, 15);
     }
 
@@ -127,12 +128,12 @@ int view_profile(Tprofile *p)
         draw_viewer(bg, page, pageY);
         pageY = ease_step(pageY, 500);
         blit_to_screen(swap_screen);
-        platform_wait_for_tick();
+        clock_driver.wait_for_tick();
     }
 
     destroy_bitmap(page);
     destroy_bitmap(bg);
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
     return 0;
 }
 
@@ -266,7 +267,7 @@ void act_on_key(Tchooser &c, int scancode)
     switch (scancode) {
     case KEY_ESC:
         play_menu_select();
-        platform_clear_keybuf();
+        input_driver.clear_keybuf();
         c.stick_keys.clear();
         c.done = 1;
         break;
@@ -316,7 +317,7 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
     FONT *old_font = font;
     font = data_font(DATA_FONT_SMALL);
     blit(screen, bg, 0, 0, 0, 0, 640, 480);
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
 
     Tchooser c;
     c.current = current_profile;
@@ -332,12 +333,12 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
             const int k = c.stick_keys.front();
             c.stick_keys.pop_front();
             act_on_key(c, k);
-        } else if (platform_keypressed()) {
-            act_on_key(c, platform_readkey() >> 8);
+        } else if (input_driver.keypressed()) {
+            act_on_key(c, input_driver.readkey() >> 8);
         }
         c.pageY = ease_step(c.pageY, 50);
         draw_chooser(c);
-        platform_wait_for_tick();
+        clock_driver.wait_for_tick();
     }
 
     if (c.selected) {
@@ -350,7 +351,7 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
         cycle_count = 0;
         c.pageY = ease_step(c.pageY, 510);
         draw_chooser(c);
-        platform_wait_for_tick();
+        clock_driver.wait_for_tick();
     }
 
     destroy_bitmap(bg);

@@ -6,14 +6,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/calls.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/directories.h"
+#include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "replay/replay.h"
 #include "replay/recorder.h"
 #include "ui/dialogs.h"
@@ -64,7 +66,7 @@ void pick_folder(Treplay_browser *b)
     char sel[REPLAY_PATH_SIZE];
     memcpy(sel, b->path, REPLAY_PATH_SIZE);
     sel[REPLAY_PATH_SIZE - 1] = 0;
-    platform_file_select("Select a new folder and press OK.", sel, "vkr", REPLAY_PATH_SIZE, 400, 400);
+    window_driver.file_select("Select a new folder and press OK.", sel, "vkr", REPLAY_PATH_SIZE, 400, 400);
     sel[REPLAY_PATH_SIZE - 1] = 0;
     char *name = get_filename(sel);
     *name = 0;
@@ -151,7 +153,7 @@ void draw_pass(BITMAP *bg, Treplay *rep, int pageY, int page_size, int cursor, i
     solid_mode();
     draw_replay_selector(swap_screen, rep, vkr_file_list, cursor, offset, page_size, PANEL_X, pageY);
     blit_to_screen(swap_screen);
-    platform_wait_for_tick();
+    clock_driver.wait_for_tick();
 }
 
 FONT *small_font() { return (FONT *)data[DATA_FONT_SMALL].dat; }
@@ -204,16 +206,16 @@ void replay_browser_pass(Treplay_browser *b, int joy_flags)
         b->ctrl_wait = 0;
     } else {
         if (b->ctrl_wait == 0) {
-            if (actions & CTRL_DOWN) platform_simulate_keypress(KEY_DOWN << 8);
-            if (actions & CTRL_UP) platform_simulate_keypress(KEY_UP << 8);
-            if (actions & CTRL_JUMP) platform_simulate_keypress((KEY_ENTER << 8) | '\r');
+            if (actions & CTRL_DOWN) input_driver.simulate_keypress(KEY_DOWN << 8);
+            if (actions & CTRL_UP) input_driver.simulate_keypress(KEY_UP << 8);
+            if (actions & CTRL_JUMP) input_driver.simulate_keypress((KEY_ENTER << 8) | '\r');
             b->ctrl_wait = JOY_REPEAT;
         }
         if (b->ctrl_wait > 0) b->ctrl_wait--;
     }
 
-    if (platform_keypressed())
-        act_on_key(b, platform_readkey() >> 8);
+    if (input_driver.keypressed())
+        act_on_key(b, input_driver.readkey() >> 8);
 
     b->pageY = replay_browser_slide(b->pageY, PANEL_REST_Y);
 }
@@ -227,7 +229,7 @@ Treplay *replay_selector(Tcontrol *ctrl, char *path)
     font = small_font();
     Treplay_browser b;
     init_replay_browser(&b, path, 270 / text_height(font));
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
 
     while (!closeButtonClicked && !b.done) {
         cycle_count = 0;

@@ -6,17 +6,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/calls.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/frame.h"
 #include "draw/results_panel.h"
 #include "characters/character_sounds.h"
 #include "draw/screen.h"
+#include "platform/clock.h"
 #include "platform/control.h"
+#include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
 #include "draw/particle.h"
+#include "platform/audio.h"
+#include "platform/window.h"
+#include "records/results_view.h"
 #include "replay/game_run.h"
 #include "sim/state.h"
 #include "sim/step.h"
@@ -175,12 +179,7 @@ static void wait_unless_hurried()
 {
     // Tab with Left Shift runs the screen as fast as it goes
     if (key[KEY_TAB] && key[KEY_LSHIFT]) return;
-    platform_wait_for_tick();
-}
-
-static void screenshot_on_f1()
-{
-    if (platform_calls.screenshot) platform_calls.screenshot(swap_screen);
+    clock_driver.wait_for_tick();
 }
 
 static void hurry_sign_rises()
@@ -196,25 +195,21 @@ static void fall_and_present(Tplayer *p)
     if (events & EV_THUD) {
         play_sound(sounds[6], 0, 1);
         SAMPLE *falling = character_sound(CHARACTER_FALLING);
-        if (falling && platform_calls.stop_sample) platform_calls.stop_sample(falling);
+        if (falling) audio_driver.stop_sample(falling);
     }
     int offset = 0;
     if (p->shake) {
         offset = new_rand() % 8;
         p->shake--;
     }
-    if (platform_calls.present_frame) platform_calls.present_frame(swap_screen, offset);
+    window_driver.present_frame(swap_screen, offset);
 }
 
-static void restart_tick()
-{
-    if (platform_calls.restart_tick) platform_calls.restart_tick();
-    else cycle_count = 0;
-}
+void (*results_backdrop)(BITMAP *bmp) = draw_frame;
 
 static void draw_panel(const Tresults_view *v, float hy)
 {
-    draw_frame(swap_screen);
+    results_backdrop(swap_screen);
     draw_results(swap_screen, (BITMAP *)data[v->logo].dat, (int)hy, v->qualify, v->qualify_value, v->show_q);
     if (v->initials_mode)
         textout_centre_ex(swap_screen, text_font(), "Enter your initials", 320, (int)((ext)2 * hy + 80), -1, -1);
@@ -255,20 +250,20 @@ int results_screen(Tresults_view *v)
     float hy = 480.0f;
 
     while (hy > 140.0f) {
-        restart_tick();
+        clock_driver.restart_tick();
         p->dead -= 16;
         hy = results_slide_step(hy);
         sim_update_frame(game);
-        animate_walk(game.player, platform_calls.logic_steps ? platform_calls.logic_steps() : 0);
+        animate_walk(game.player, clock_driver.logic_steps());
         update_particles(stars);
         hurry_sign_rises();
         draw_panel(v, hy);
         fall_and_present(p);
-        screenshot_on_f1();
+        screenshot_on_f1(swap_screen);
         wait_unless_hurried();
     }
     p->dead = 0;
-    platform_clear_keybuf();
+    input_driver.clear_keybuf();
 
     make_summary_text(summary_scroller_message, sizeof summary_scroller_message, v->recorded, v->custom,
                       v->got_high, v->is_guest);
@@ -284,11 +279,11 @@ int results_screen(Tresults_view *v)
 
     do {
         if (closed()) return 0;
-        restart_tick();
+        clock_driver.restart_tick();
         game.ps.step_count++;
         sim_update_frame(game);
-        animate_walk(game.player, platform_calls.logic_steps ? platform_calls.logic_steps() : 0);
-        screenshot_on_f1();
+        animate_walk(game.player, clock_driver.logic_steps());
+        screenshot_on_f1(swap_screen);
         hurry_sign_rises();
         draw_panel(v, hy);
         if (v->initials_mode) draw_initials(&in, hy, game.ps.step_count);
@@ -305,7 +300,7 @@ int results_screen(Tresults_view *v)
         if (v->initials_mode) {
             poll_control(&ctrl, 0);
             Tinitials_keys k;
-            k.typed = platform_keypressed() && in.done == 20 ? platform_readkey() & 0xff : -1;
+            k.typed = input_driver.keypressed() && in.done == 20 ? input_driver.readkey() & 0xff : -1;
             k.right = is_right(&ctrl);
             k.left = is_left(&ctrl);
             k.jump = is_fire(&ctrl);
@@ -315,7 +310,7 @@ int results_screen(Tresults_view *v)
         }
         if (in.done != 20) in.done--;
         poll_control(&ctrl, 0);
-        if (!v->initials_mode && (platform_keypressed() || is_fire(&ctrl)) && in.done == 20) in.done = 14;
+        if (!v->initials_mode && (input_driver.keypressed() || is_fire(&ctrl)) && in.done == 20) in.done = 14;
         wait_unless_hurried();
     } while (in.done != 0);
 
@@ -330,7 +325,7 @@ static int wait_keys(bool down)
         if (keyboard_needs_poll()) poll_keyboard();
         const bool any = key[KEY_ESC] || key[KEY_ENTER] || key[KEY_SPACE];
         if (any == down) return 1;
-        platform_rest(2);
+        clock_driver.rest(2);
     }
     return 0;
 }

@@ -3,21 +3,8 @@
 #pragma once
 #include <cstddef>
 
-// What the results screen shows of a finished game, and the initials it gives back.
-struct Tresults_view {
-    int logo;              // object number of the panel's picture in the main data file
-    int qualify[15];       // place in each high-score table, 1 to 5, or 0
-    int qualify_value[15]; // the game's value in each category
-    int got_high;          // sum of qualify (0 after a playback)
-    int show_q;            // the badges: a recorded classic game
-    int initials_mode;     // a guest types three initials
-    int recorded;          // the game was played, not played back
-    int custom;            // a custom game
-    int is_guest;
-    int current_rank_id;   // the rank before the game
-    int new_rank_id;       // and after its bookkeeping
-    char initials[3];      // out: A to Z, blank or "."
-};
+struct BITMAP;
+struct Tresults_view;
 
 // The selector's letters: A to Z, the blank, the full stop and the rub-out mark 0xA4.
 extern const char results_letters[30];
@@ -55,5 +42,8 @@ int banner_y_step(int y);
 
 // The results screen; fills v->initials. 1 when it ended, 0 on the close button.
 int results_screen(Tresults_view *v);
+// The game's last frame, redrawn under the panel on every pass: draw_frame, or the plain
+// picture a test puts here.
+extern void (*results_backdrop)(BITMAP *bmp);
 // "A new start floor has been unlocked!"; ends on Escape, Enter or Space (or a close).
 void unlock_screen();

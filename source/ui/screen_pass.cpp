@@ -1,8 +1,8 @@
 // Pieces shared by the modal screen loops.
 #include "ui/screen_pass.h"
 
-#include "app/calls.h"
 #include "app/globals.h"
+#include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/timer.h"
 
@@ -27,7 +27,7 @@ void wait_for_released_controls()
 {
     poll_player_controls();
     while (!screen_closed() && ((ctrl.flags & 0x7f) || key[KEY_SPACE])) {
-        platform_rest(2);
+        clock_driver.rest(2);
         poll_player_controls();
     }
 }

@@ -104,7 +104,7 @@ int main(int argc, char **argv)
 
     const Tplayer &player = game.player;
     swap_screen = create_bitmap_ex(32, 640, 480);
-    use_null_platform();
+    use_null_platform_calls();
 
     if (replay_file.empty()) {
         demo = nullptr;

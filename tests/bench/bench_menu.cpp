@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "app/calls.h"
 #include "app/globals.h"
 #include "app/main_loop.h"
 #include "app/main_menu.h"
@@ -30,6 +29,7 @@
 #include "build_config.h"
 #include "characters/characters.h"
 #include "data/password.h"
+#include "platform/drivers.h"
 #include "platform/timer.h"
 #include "records/options.h"
 #include "records/profile.h"

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/calls.h"
 #include "app/globals.h"
+#include "platform/drivers.h"
 #include "replay/replay.h"
 #include "ui/replay_browser.h"
 

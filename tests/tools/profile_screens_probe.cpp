@@ -7,11 +7,11 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "app/calls.h"
 #include "app/globals.h"
 #include "build_config.h"
 #include "data/password.h"
 #include "platform/control.h"
+#include "platform/drivers.h"
 #include "platform/timer.h"
 #include "records/hisc.h"
 #include "records/options.h"
@@ -21,13 +21,6 @@
 #include "ui/menu.h"
 #include "ui/profile_chooser.h"
 #include "ui/profile_view.h"
-
-static void lib_wait_for_tick() { wait_for_tick(); }
-static void lib_rest(int ms) { rest(ms); }
-static void lib_vsync() { vsync(); }
-static int lib_keypressed() { return keypressed(); }
-static int lib_readkey() { return readkey(); }
-static void lib_clear_keybuf() { clear_keybuf(); }
 
 static void say(const char *what)
 {
@@ -51,12 +44,9 @@ int main(int argc, char **argv)
     set_close_button_callback(clickedCloseButton);
     install_timers();
     install_keyboard();
-    platform_calls.wait_for_tick = lib_wait_for_tick;
-    platform_calls.rest = lib_rest;
-    platform_calls.vsync = lib_vsync;
-    platform_calls.keypressed = lib_keypressed;
-    platform_calls.readkey = lib_readkey;
-    platform_calls.clear_keybuf = lib_clear_keybuf;
+    install_real_clock();
+    install_real_input();
+    install_real_window();
 
     char key_text[] = VORLAKEN_DATA_KEY;
     pwd_garble_string(key_text, DATA_PASSWORD_KEY);

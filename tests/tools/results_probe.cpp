@@ -8,14 +8,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/calls.h"
 #include "app/globals.h"
 #include "build_config.h"
 #include "data/datafile_ids.h"
 #include "data/password.h"
-#include "draw/frame.h"
+#include "platform/clock.h"
 #include "platform/control.h"
+#include "platform/input.h"
 #include "platform/timer.h"
+#include "platform/window.h"
+#include "records/results_view.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "sim/game.h"
@@ -64,15 +66,10 @@ int main(int argc, char **argv)
     swap_screen = create_bitmap(640, 480);
 
     // the last frame of a game, redrawn on every pass
-    platform_calls.draw_frame = [](BITMAP *b) { clear_to_color(b, makecol(20, 40, 60)); };
-    platform_calls.present_frame = present_frame;
-    platform_calls.screenshot = screenshot_on_f1;
-    platform_calls.restart_tick = [] { cycle_count = 0; };
-    platform_calls.wait_for_tick = wait_for_tick;
-    platform_calls.rest = [](int ms) { rest(ms); };
-    platform_calls.keypressed = [] { return keypressed(); };
-    platform_calls.readkey = [] { return readkey(); };
-    platform_calls.clear_keybuf = [] { clear_keybuf(); };
+    results_backdrop = [](BITMAP *b) { clear_to_color(b, makecol(20, 40, 60)); };
+    install_real_window();
+    install_real_clock();
+    install_real_input();
 
     reset_options(&options);
     init_control(&ctrl);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/calls.h"
-#include "app/game.h"
+#include "platform/drivers.h"
 #include "app/globals.h"
 #include "draw/particle.h"
 #include "records/options.h"
@@ -33,6 +33,7 @@ protected:
         saved_demo = demo;
         profile = nullptr;
         use_null_platform();
+        use_null_platform_calls();
         vkrcheck = 0;
         options.flash = 0;
         options.jump_hold = 0;
@@ -52,6 +53,7 @@ protected:
         demo = saved_demo;
         profile = saved_profile;
         use_null_platform();
+        use_null_platform_calls();
         vkrcheck = 0;
         recorder = Trecorder();
     }

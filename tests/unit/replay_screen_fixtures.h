@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/calls.h"
+#include "platform/drivers.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "platform/sound.h"
@@ -134,12 +135,13 @@ protected:
         ASSERT_EQ(chdir(tmpl), 0);   // the log lands here
         script = &s;
         use_null_platform();
-        platform_calls.keypressed = keypressed;
-        platform_calls.readkey = readkey;
-        platform_calls.clear_keybuf = clear_keybuf;
-        platform_calls.simulate_keypress = simulate_keypress;
-        platform_calls.file_select = file_select;
-        platform_calls.wait_for_tick = [] {};   // no timer here: fades and loops run on
+        use_null_platform_calls();
+        input_driver.keypressed = keypressed;
+        input_driver.readkey = readkey;
+        input_driver.clear_keybuf = clear_keybuf;
+        input_driver.simulate_keypress = simulate_keypress;
+        window_driver.file_select = file_select;
+        clock_driver.wait_for_tick = [] {};   // no timer here: fades and loops run on
         dialog_stand_ins.alert = alert;
         if (!select_sample) select_sample = create_sample(8, 0, 11025, 4);
         if (!move_sample) move_sample = create_sample(8, 0, 11025, 4);
@@ -160,6 +162,7 @@ protected:
         menu_sounds[1] = saved_menu_sounds[1];
         dialog_stand_ins = Tdialog_stand_ins();
         use_null_platform();
+        use_null_platform_calls();
         script = nullptr;
         set_sort_method(1);
         ASSERT_EQ(chdir(old_cwd), 0);

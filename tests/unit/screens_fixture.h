@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/calls.h"
+#include "platform/drivers.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "data/password.h"
@@ -98,11 +99,11 @@ protected:
         swap_screen = create_bitmap(640, 480);
         clear_to_color(screen, makecol(40, 90, 160));
         script = &script_;
-        platform_calls.wait_for_tick = scripted_tick;
-        platform_calls.rest = scripted_rest;
-        platform_calls.keypressed = scripted_keypressed;
-        platform_calls.readkey = scripted_readkey;
-        platform_calls.clear_keybuf = scripted_clear_keybuf;
+        clock_driver.wait_for_tick = scripted_tick;
+        clock_driver.rest = scripted_rest;
+        input_driver.keypressed = scripted_keypressed;
+        input_driver.readkey = scripted_readkey;
+        input_driver.clear_keybuf = scripted_clear_keybuf;
         platform_calls.play_sample = rec_play;
         old_options_ = options;
         reset_options(&options);
@@ -121,6 +122,7 @@ protected:
     void TearDown() override
     {
         use_null_platform();
+        use_null_platform_calls();
         script = nullptr;
         clear_keys();
         closeButtonClicked = 0;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <set>
 
-#include "app/calls.h"
 #include "character_fixtures.h"
 #include "characters/characters.h"
 #include "characters/custom.h"
@@ -143,7 +142,7 @@ TEST_F(CharactersTest, FoldersVanishingBetweenScansLeaveNoEmptySlots)
     broken("brokenb");
     static bool fired;
     fired = false;
-    platform_calls.character_alert = [](const char *, const char *) {
+    character_alert = [](const char *, const char *) {
         if (fired)
             return;
         fired = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/calls.h"
+#include "platform/drivers.h"
 #include "platform/control.h"
 #include "characters/custom.h"
 #include "data/datafile_ids.h"
@@ -109,6 +110,7 @@ protected:
         recording = 1;
         demo = nullptr;
         use_null_platform();
+        use_null_platform_calls();
         closeButtonClicked = 0;
         fast_forward = fast_fast_forward = 0;
         clear_keys();
@@ -341,7 +343,9 @@ TEST_F(FrameTest, ReplayPanelTitleScrollsOnlyWithAComment)
 TEST_F(FrameTest, ShakingFrameMovesUp)
 {
     for (int y = 0; y < 480; y++) hline(back, 0, y, 639, makecol(y % 256, 0, 0));
-    present_frame(back, 5);
+    install_real_window();
+    window_driver.present_frame(back, 5);
+    use_null_window();
     EXPECT_EQ(getpixel(fake_screen, 10, 0), makecol(5, 0, 0));
     EXPECT_EQ(getpixel(fake_screen, 10, 474), makecol(479 % 256, 0, 0));
     EXPECT_EQ(getpixel(fake_screen, 10, 479), makecol(479 % 256, 0, 0)); // the bottom rows keep theirs

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/calls.h"
+#include "platform/drivers.h"
 #include "app/globals.h"
 #include "dialogs_double.h"
 #include "platform/control.h"
@@ -273,9 +274,10 @@ protected:
         menu_sounds[0] = select_smp;
         menu_sounds[1] = move_smp;
         use_null_platform();
+        use_null_platform_calls();
         platform_calls.play_sample = rec_play;
-        platform_calls.wait_for_tick = next_tick;
-        platform_calls.rest = count_rest;
+        clock_driver.wait_for_tick = next_tick;
+        clock_driver.rest = count_rest;
         heard.clear();
         dialog_calls.clear();
         use_dialog_doubles();
@@ -288,6 +290,7 @@ protected:
     {
         release_dialog_doubles();
         use_null_platform();
+        use_null_platform_calls();
         menu_sounds[0] = saved_sounds_[0];
         menu_sounds[1] = saved_sounds_[1];
         destroy_sample(select_smp);

@@ -512,7 +512,7 @@ TEST_F(ProfileScreens, ViewerEndsOnAKeyAndSlidesOut)
             script->buffer.push_back(KEY_A << 8);
     };
     int rests = 0;
-    platform_calls.rest = [](int) {
+    clock_driver.rest = [](int) {
         if (++script->rests == 5)
             key[KEY_SPACE] = 0;
     };

@@ -389,7 +389,7 @@ TEST_F(BrowserLoopTest, ReturnsTheChosenReplayOrNone)
     FONT *before = font;
     // The key buffer is emptied at entry: a stale key does nothing.
     s.keys = {KEY_ESC << 8};
-    platform_calls.clear_keybuf = [] { script->keys.clear(); script->keys = {KEY_DOWN << 8, KEY_ENTER << 8}; };
+    input_driver.clear_keybuf = [] { script->keys.clear(); script->keys = {KEY_DOWN << 8, KEY_ENTER << 8}; };
     Treplay *r = replay_selector(&c, path);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->score, 50);   // a.vkr
@@ -397,7 +397,7 @@ TEST_F(BrowserLoopTest, ReturnsTheChosenReplayOrNone)
     EXPECT_EQ(font, before);
     EXPECT_EQ(num_vkr_files, 0);
 
-    platform_calls.clear_keybuf = [] { script->keys = {KEY_ESC << 8}; };
+    input_driver.clear_keybuf = [] { script->keys = {KEY_ESC << 8}; };
     EXPECT_EQ(replay_selector(&c, path), nullptr);
     EXPECT_EQ(std::string(path), dir);
     EXPECT_EQ(font, before);
@@ -405,10 +405,10 @@ TEST_F(BrowserLoopTest, ReturnsTheChosenReplayOrNone)
 
 TEST_F(BrowserLoopTest, TheCloseButtonReturnsTheCursorsReplay)
 {
-    platform_calls.clear_keybuf = [] { script->keys = {KEY_DOWN << 8, KEY_DOWN << 8}; };
+    input_driver.clear_keybuf = [] { script->keys = {KEY_DOWN << 8, KEY_DOWN << 8}; };
     static int idle;
     idle = 0;
-    platform_calls.wait_for_tick = [] {   // a pass after the last key, the window closes
+    clock_driver.wait_for_tick = [] {   // a pass after the last key, the window closes
         if (script->keys.empty() && ++idle == 2) closeButtonClicked = 1;
     };
     Treplay *r = replay_selector(&c, path);

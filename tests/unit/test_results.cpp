@@ -304,6 +304,7 @@ protected:
     Tprofile prof_{};
     Tprofile *old_profile_ = nullptr;
     Tplayer *old_player_ = nullptr;
+    void (*old_backdrop_)(BITMAP *) = nullptr;
 
     void SetUp() override
     {
@@ -318,9 +319,12 @@ protected:
         ps = Tplay_state();
         hurry_y = 480;
         for (int &b : new_personal_best) b = 0;
+        old_backdrop_ = results_backdrop;
+        results_backdrop = [](BITMAP *) {};   // no game behind the panel
     }
     void TearDown() override
     {
+        results_backdrop = old_backdrop_;
         profile = old_profile_;
         ply[player_id] = old_player_;
         for (int &b : new_personal_best) b = 0;
@@ -435,7 +439,7 @@ TEST_F(ResultsScreen, RankUpAndShake)
 {
     static std::vector<int> offsets;
     offsets.clear();
-    platform_calls.present_frame = [](BITMAP *, int off) { offsets.push_back(off); };
+    window_driver.present_frame = [](BITMAP *, int off) { offsets.push_back(off); };
     player_.shake = 10;
     key[KEY_SPACE] = 1;
     Tresults_view v = view(0);

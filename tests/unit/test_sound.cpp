@@ -81,7 +81,7 @@ void rec_midi_volume(int v) { rec->calls.push_back({Call::MIDI_VOLUME, nullptr, 
 
 void use_recorder_output()
 {
-    use_null_platform();
+    use_null_platform_calls();
     platform_calls.play_sample = rec_play;
     platform_calls.stop_sample = rec_stop;
     platform_calls.voice_stop = rec_voice_stop;
@@ -117,7 +117,7 @@ protected:
     }
     void TearDown() override
     {
-        use_null_platform();
+        use_null_platform_calls();
         rec = nullptr;
         options = saved_options_;
         custom = saved_custom_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/calls.h"
+#include "platform/drivers.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "platform/control.h"
@@ -112,13 +113,14 @@ protected:
 
         state = &st;
         platform_calls = Tplatform_calls();
-        platform_calls.wait_for_tick = tick;
-        platform_calls.rest = rest_ms;
-        platform_calls.vsync = vsync;
-        platform_calls.keypressed = keypressed_double;
-        platform_calls.readkey = readkey_double;
-        platform_calls.clear_keybuf = clear_keybuf_double;
-        platform_calls.adjust_sample = adjust_double;
+        use_null_platform();
+        clock_driver.wait_for_tick = tick;
+        clock_driver.rest = rest_ms;
+        window_driver.vsync = vsync;
+        input_driver.keypressed = keypressed_double;
+        input_driver.readkey = readkey_double;
+        input_driver.clear_keybuf = clear_keybuf_double;
+        audio_driver.adjust_sample = adjust_double;
 
         clear_keys();
         closeButtonClicked = 0;
@@ -131,6 +133,7 @@ protected:
     void TearDown() override
     {
         use_null_platform();
+        use_null_platform_calls();
         state = nullptr;
         clear_keys();
         closeButtonClicked = 0;

@@ -1,0 +1,30 @@
+// The clocks as a table: the time of day, the processor and performance clocks, the seed
+// source, the 50 Hz tick and the count of logic steps the walk frames follow. The null
+// driver reads the system clocks but never waits, so check mode and the tests run at full
+// speed; it counts logic steps on its own.
+#pragma once
+#include <cstdint>
+#include <ctime>
+
+struct Tclock_driver {
+    time_t (*time_now)();
+    clock_t (*cpu_clock)();
+    uint32_t (*performance_counter)();   // microseconds; wraps
+    uint32_t (*performance_frequency)(); // counts per second
+    unsigned int (*seed_source)();       // the tower's seed is drawn after it
+    void (*restart_tick)();              // a pass begins: the tick count starts over
+    void (*wait_for_tick)();             // rests 2 ms at a time until the next tick
+    void (*rest)(int ms);
+    // The animation clock: logic steps counted.
+    void (*count_logic_step)();
+    int (*logic_steps)();
+};
+
+extern Tclock_driver clock_driver;
+
+// The system clocks (seed: the time of day), no tick to restart, no wait; a step counter
+// of its own, from 0.
+void use_null_clock();
+// The system clocks, the timer's tick (platform/timer) and its per-second step counter,
+// the library's rest.
+void install_real_clock();

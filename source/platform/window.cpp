@@ -1,0 +1,62 @@
+// The null and the real driver of the window table.
+#include "platform/window.h"
+
+#include <allegro.h>
+
+#include "platform/file_select.h"
+#include "platform/timer.h"
+
+static Twindow_driver null_window()
+{
+    Twindow_driver w;
+    w.present_frame = [](BITMAP *, int) {};
+    w.clear_screen = [] {};
+    w.vsync = [] {};
+    w.take_focus_change = [] { return -1; };
+    w.close_requested = [] { return 0; };
+    w.file_select = [](const char *, char *, const char *, int, int, int) { return 0; };
+    return w;
+}
+
+Twindow_driver window_driver = null_window();
+
+void use_null_window() { window_driver = null_window(); }
+
+static void show_whole(BITMAP *bmp)
+{
+    acquire_screen();
+    blit(bmp, screen, 0, 0, 0, 0, bmp->w, bmp->h);
+    release_screen();
+}
+
+static void present_frame(BITMAP *bmp, int shake_offset)
+{
+    if (shake_offset > 0 && shake_offset < bmp->h) {
+        // row r shows row r + offset; the bottom rows keep theirs
+        blit(bmp, bmp, 0, shake_offset, 0, 0, bmp->w, bmp->h - shake_offset);
+        acquire_screen();
+        show_whole(bmp);
+        release_screen();
+    } else {
+        show_whole(bmp);
+    }
+}
+
+static int take_focus_change()
+{
+    const int focus = hasFocus.load();
+    if (focus == lastFocus) return -1;
+    lastFocus = focus;
+    return focus;
+}
+
+void install_real_window()
+{
+    Twindow_driver &w = window_driver;
+    w.present_frame = present_frame;
+    w.clear_screen = [] { clear_bitmap(screen); };
+    w.vsync = [] { vsync(); };
+    w.take_focus_change = take_focus_change;
+    w.close_requested = [] { return closeButtonClicked.load(); };
+    w.file_select = library_file_select;
+}

@@ -1,0 +1,28 @@
+// The game's window and screen as a table: presenting the back buffer, the retrace, the
+// focus and the close button, the library's file selector. The null driver draws nothing,
+// keeps the focus and never closes, so check mode and the tests run without a window.
+#pragma once
+
+struct BITMAP;
+
+struct Twindow_driver {
+    // Presents the drawn back buffer, shifted up by shake_offset rows while it shakes
+    // (the bottom rows keep theirs).
+    void (*present_frame)(BITMAP *bmp, int shake_offset);
+    void (*clear_screen)();
+    void (*vsync)();          // waits for the vertical retrace
+    // The focus, once per change: -1 when unchanged since the last answer, else the new
+    // state (1 focused).
+    int (*take_focus_change)();
+    int (*close_requested)(); // the close button was pressed
+    // the library's file selector, modal; nonzero when closed with OK
+    int (*file_select)(const char *message, char *path, const char *ext, int size, int w, int h);
+};
+
+extern Twindow_driver window_driver;
+
+// Nothing shown, no wait, the focus kept (-1), no close request (0), every selector
+// cancelled (0, the path untouched).
+void use_null_window();
+// The library's screen, the window callbacks' flags and its file selector.
+void install_real_window();

@@ -1,0 +1,238 @@
+// The platform tables' null drivers answer every entry with its neutral value, so no caller
+// tests an entry; the real driver fills every entry too.
+#include <gtest/gtest.h>
+#include <allegro.h>
+
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "platform/control.h"
+#include "platform/drivers.h"
+#include "platform/timer.h"
+
+namespace {
+
+typedef void (*Tentry)();
+
+// The tables hold nothing but function pointers: true when none of them is null.
+template <class T> bool every_entry_set(const T &table)
+{
+    static_assert(sizeof(T) % sizeof(Tentry) == 0, "a table holds only function pointers");
+    Tentry entries[sizeof(T) / sizeof(Tentry)];
+    std::memcpy(entries, &table, sizeof table);
+    for (Tentry e : entries)
+        if (!e) return false;
+    return true;
+}
+
+struct Table {
+    const char *name;
+    std::function<void()> clear;     // every entry null
+    std::function<void()> use_null;  // that table's own null driver
+    std::function<bool()> complete;
+};
+
+const Table tables[] = {
+    {"audio", [] { std::memset(&audio_driver, 0, sizeof audio_driver); }, use_null_audio,
+     [] { return every_entry_set(audio_driver); }},
+    {"window", [] { std::memset(&window_driver, 0, sizeof window_driver); }, use_null_window,
+     [] { return every_entry_set(window_driver); }},
+    {"input", [] { std::memset(&input_driver, 0, sizeof input_driver); }, use_null_input,
+     [] { return every_entry_set(input_driver); }},
+    {"clock", [] { std::memset(&clock_driver, 0, sizeof clock_driver); }, use_null_clock,
+     [] { return every_entry_set(clock_driver); }},
+};
+
+uint32_t monotonic_us()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (uint32_t)((uint64_t)t.tv_sec * 1000000u + (uint64_t)t.tv_nsec / 1000u);
+}
+
+class NullDrivers : public ::testing::Test {
+protected:
+    BITMAP *old_screen = nullptr;
+    BITMAP *picture = nullptr;
+    SAMPLE *sample = nullptr;
+
+    void SetUp() override
+    {
+        old_screen = screen;
+        screen = create_bitmap_ex(32, 64, 48);
+        clear_to_color(screen, makecol32(10, 20, 30));
+        picture = create_bitmap_ex(32, 64, 48);
+        clear_to_color(picture, makecol32(200, 100, 50));
+        sample = create_sample(16, 0, 22050, 16);
+        for (const Table &t : tables) t.clear();
+        use_null_platform();
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < KEY_MAX; i++) key[i] = 0;
+        closeButtonClicked = 0;
+        hasFocus = 1;
+        lastFocus = 1;
+        cycle_count = 0;
+        logic_count = 0;
+        destroy_sample(sample);
+        destroy_bitmap(picture);
+        destroy_bitmap(screen);
+        screen = old_screen;
+        use_null_platform();
+    }
+    int screen_pixel() { return getpixel(screen, 5, 5); }
+};
+
+TEST_F(NullDrivers, UseNullPlatformFillsEveryEntryOfEveryTable)
+{
+    for (const Table &t : tables) {
+        SCOPED_TRACE(t.name);
+        EXPECT_TRUE(t.complete());
+    }
+}
+
+TEST_F(NullDrivers, EachTableHasItsOwnNullDriver)
+{
+    for (const Table &t : tables) {
+        SCOPED_TRACE(t.name);
+        t.clear();
+        EXPECT_FALSE(t.complete());
+        t.use_null();
+        EXPECT_TRUE(t.complete());
+    }
+}
+
+TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
+{
+    const int before = makecol32(10, 20, 30);
+    struct Entry {
+        const char *name;
+        std::function<void()> check;
+    } entries[] = {
+        // silent
+        {"audio.play_sample", [&] { EXPECT_EQ(audio_driver.play_sample(sample, 255, 128, 1000, 1), -1); }},
+        {"audio.stop_sample", [&] { audio_driver.stop_sample(sample); }},
+        {"audio.voice_stop", [] { audio_driver.voice_stop(0); }},
+        {"audio.voice_position", [] {
+             EXPECT_EQ(audio_driver.voice_position(0), 0);
+             EXPECT_EQ(audio_driver.voice_position(-1), 0);
+         }},
+        {"audio.play_midi", [] { EXPECT_EQ(audio_driver.play_midi(nullptr, 1), 0); }},
+        {"audio.stop_midi", [] { audio_driver.stop_midi(); }},
+        {"audio.set_midi_volume", [] { audio_driver.set_midi_volume(100); }},
+        {"audio.adjust_sample", [&] { audio_driver.adjust_sample(sample, 10, 128, 1000, 1); }},
+        // nothing shown, the focus kept, never closed
+        {"window.present_frame", [&] {
+             window_driver.present_frame(picture, 0);
+             window_driver.present_frame(picture, 3);
+             EXPECT_EQ(screen_pixel(), before);
+         }},
+        {"window.clear_screen", [&] {
+             window_driver.clear_screen();
+             EXPECT_EQ(screen_pixel(), before);
+         }},
+        {"window.vsync", [] { window_driver.vsync(); }},
+        {"window.take_focus_change", [] {
+             hasFocus = 0;
+             lastFocus = 1;
+             EXPECT_EQ(window_driver.take_focus_change(), -1);
+             EXPECT_EQ(lastFocus, 1);
+         }},
+        {"window.close_requested", [] {
+             closeButtonClicked = 1;
+             EXPECT_EQ(window_driver.close_requested(), 0);
+         }},
+        {"window.file_select", [] {
+             char path[32] = "replays/";
+             EXPECT_EQ(window_driver.file_select("Pick", path, "vkr", sizeof path, 400, 400), 0);
+             EXPECT_STREQ(path, "replays/");
+         }},
+        // no key pressed
+        {"input.poll_controls", [] {
+             Tcontrol c;
+             init_control(&c);
+             key[KEY_SPACE] = key[KEY_LEFT] = 1;
+             c.flags = 0xff;
+             input_driver.poll_controls(&c);
+             EXPECT_EQ(c.flags, 0);
+         }},
+        {"input.simulate_keypress", [] {
+             input_driver.simulate_keypress(KEY_A << 8 | 'a');
+             EXPECT_EQ(input_driver.keypressed(), 0);
+         }},
+        {"input.keypressed", [] { EXPECT_EQ(input_driver.keypressed(), 0); }},
+        {"input.readkey", [] { EXPECT_EQ(input_driver.readkey(), 0); }},
+        {"input.clear_keybuf", [] { input_driver.clear_keybuf(); }},
+        // the system clocks, no wait, a step counter of its own
+        {"clock.time_now", [] {
+             const time_t a = time(nullptr);
+             const time_t t = clock_driver.time_now();
+             EXPECT_GE(t, a);
+             EXPECT_LE(t, time(nullptr));
+         }},
+        {"clock.cpu_clock", [] {
+             const clock_t a = clock();
+             const clock_t t = clock_driver.cpu_clock();
+             EXPECT_GE(t, a);
+             EXPECT_LE(t, clock());
+         }},
+        {"clock.performance_counter", [] {
+             const uint32_t a = monotonic_us();
+             const uint32_t t = clock_driver.performance_counter();
+             const uint32_t b = monotonic_us();
+             EXPECT_LE(t - a, b - a);   // in between, across a wrap too
+         }},
+        {"clock.performance_frequency", [] { EXPECT_EQ(clock_driver.performance_frequency(), 1000000u); }},
+        {"clock.seed_source", [] {
+             const unsigned a = (unsigned)time(nullptr);
+             const unsigned s = clock_driver.seed_source();
+             EXPECT_GE(s, a);
+             EXPECT_LE(s, (unsigned)time(nullptr));
+         }},
+        {"clock.restart_tick", [] {
+             cycle_count = 7;
+             clock_driver.restart_tick();
+             EXPECT_EQ(cycle_count.load(), 7);
+         }},
+        {"clock.wait_for_tick", [] {
+             cycle_count = 0;   // no timer runs: a real wait would never end
+             clock_driver.wait_for_tick();
+             EXPECT_EQ(cycle_count.load(), 0);
+         }},
+        {"clock.rest", [] { clock_driver.rest(2); }},
+        {"clock.logic_steps", [] { EXPECT_EQ(clock_driver.logic_steps(), 0); }},
+        {"clock.count_logic_step", [] {
+             logic_count = 5;
+             for (int i = 0; i < 3; i++) clock_driver.count_logic_step();
+             EXPECT_EQ(clock_driver.logic_steps(), 3);
+             EXPECT_EQ(logic_count.load(), 5);
+             use_null_clock();
+             EXPECT_EQ(clock_driver.logic_steps(), 0);
+         }},
+    };
+    size_t entry_count = 0;
+    entry_count += sizeof(Taudio_driver) / sizeof(Tentry);
+    entry_count += sizeof(Twindow_driver) / sizeof(Tentry);
+    entry_count += sizeof(Tinput_driver) / sizeof(Tentry);
+    entry_count += sizeof(Tclock_driver) / sizeof(Tentry);
+    EXPECT_EQ(sizeof entries / sizeof entries[0], entry_count) << "an entry without its check";
+    for (const Entry &e : entries) {
+        SCOPED_TRACE(e.name);
+        e.check();
+    }
+}
+
+TEST_F(NullDrivers, RealDriverFillsEveryEntry)
+{
+    install_real_platform();
+    for (const Table &t : tables) {
+        SCOPED_TRACE(t.name);
+        EXPECT_TRUE(t.complete());
+        t.use_null();
+    }
+}
+
+} // namespace
