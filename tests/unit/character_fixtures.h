@@ -43,8 +43,8 @@ public:
         old_cwd_ = fs::current_path();
         fs::current_path(dir_);
         fs::create_directory("characters");
-        old_hook_ = platform_calls.character_alert;
-        platform_calls.character_alert = Alerts::record;
+        old_hook_ = character_alert;
+        character_alert = Alerts::record;
         Alerts::list().clear();
         old_depth_ = get_color_depth();
         set_color_depth(32);
@@ -55,7 +55,7 @@ public:
     {
         set_color_conversion(old_conversion_);
         set_color_depth(old_depth_);
-        platform_calls.character_alert = old_hook_;
+        character_alert = old_hook_;
         fs::current_path(old_cwd_);
         std::error_code ec;
         fs::remove_all(dir_, ec);

@@ -143,7 +143,7 @@ TEST_F(CharactersTest, FoldersVanishingBetweenScansLeaveNoEmptySlots)
     broken("brokenb");
     static bool fired;
     fired = false;
-    platform_calls.character_alert = [](const char *, const char *) {
+    character_alert = [](const char *, const char *) {
         if (fired)
             return;
         fired = true;
