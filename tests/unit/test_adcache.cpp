@@ -6,7 +6,7 @@
 #include "ads/httpget.h"
 #include "ads/qfn_adspot.h"
 #include "raw_server.h"
-#include "sim/game.h"
+#include "sim/rand.h"
 #include "temp_dir.h"
 
 #include <dirent.h>

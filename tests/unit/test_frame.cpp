@@ -2,6 +2,7 @@
 // every picture is one flat colour, so a pixel tells which object lies where.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -16,14 +17,17 @@
 #include "data/datafile_ids.h"
 #include "platform/directories.h"
 #include "draw/frame.h"
-#include "sim/game.h"
+#include "draw/particle.h"
 #include "app/globals.h"
 #include "sim/map.h"
 #include "records/options.h"
-#include "sim/particle.h"
 #include "ui/pause.h"
 #include "sim/player.h"
+#include "sim/rand.h"
+#include "sim/state.h"
 #include "records/profile.h"
+#include "replay/game_run.h"
+#include "replay/recorder.h"
 #include "replay/replay.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
@@ -58,7 +62,7 @@ protected:
     BITMAP *old_screen = nullptr;
     BITMAP *old_swap = nullptr;
     DATAFILE *old_data = nullptr;
-    Tplayer player{};
+    Tplayer &player = game.player;
     Tprofile prof{};
     int old_depth = 8;
     int stripe_colour = 0;
@@ -93,26 +97,25 @@ protected:
         old_screen = screen;
         screen = fake_screen;
 
-        player_id = 3;
-        ply[player_id] = &player;
+        game = Tgame_state();
         reset_player(&player);
         player.x = 320;
         player.y = 900; // off the picture
         profile = nullptr;
-        reset_map(&map);
-        for (auto &r : map.room) r.empty = 1, r.sign = 0;
-        map.offset = 0;
-        for (int i = 0; i < 5; i++) bg_stripe_ids[i] = 0;
-        last_stripe_y = 0;
-        hurry_y = 480;
-        reward_time = 0;
+        reset_map(&game.map);
+        for (auto &r : game.map.room) r.empty = 1, r.sign = 0;
+        game.map.offset = 0;
+        reset_frame_backdrop();
+        game.hurry_y = 480;
+        game.reward_time = 0;
         reset_particles(stars);
-        recording = 1;
+        recorder = Trecorder();
+        recorder.recording = 1;
         demo = nullptr;
         use_null_platform();
         use_null_platform_calls();
         closeButtonClicked = 0;
-        fast_forward = fast_fast_forward = 0;
+        game_run = Tgame_run();
         clear_keys();
         init_control(&ctrl);
         options.flash = 0;
@@ -132,13 +135,16 @@ protected:
         for (int n = 0; n < DATA_OBJECT_COUNT; n++)
             if (objects[n].type == DAT_BITMAP) destroy_bitmap((BITMAP *)objects[n].dat);
         data = old_data;
-        ply[player_id] = nullptr;
+        game = Tgame_state();
         profile = nullptr;
-        recording = 0;
+        recorder = Trecorder();
+        game_run = Tgame_run();
         set_color_depth(old_depth);
     }
 
     int pixel(int x, int y) { return getpixel(back, x, y); }
+    // The kind of the background stripe drawn over row y at the picture's middle.
+    int stripe_at(int y) { return getr(pixel(320, y)) - DATA_STRIPE_FIRST; }
     std::string last_line()
     {
         char s[256];
@@ -148,7 +154,7 @@ protected:
 };
 
 // Row k from the top of the picture (k 0 is room entry 31).
-Tfloor &row_from_top(int k) { return map.room[MAP_ROWS - 1 - k]; }
+Tfloor &row_from_top(int k) { return game.map.room[MAP_ROWS - 1 - k]; }
 
 TEST_F(FrameTest, FloorTilesAndSignsSitAtTheirPlaces)
 {
@@ -163,7 +169,7 @@ TEST_F(FrameTest, FloorTilesAndSignsSitAtTheirPlaces)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.left_obj);
-        for (auto &r : map.room) r.empty = 1, r.sign = 0;
+        for (auto &r : game.map.room) r.empty = 1, r.sign = 0;
         prof.start_floor = c.start_floor;
         profile = &prof;
         Tfloor &r = row_from_top(20); // base line -32 + 320
@@ -184,9 +190,8 @@ TEST_F(FrameTest, FloorTilesAndSignsSitAtTheirPlaces)
     // A sign in the middle of its floor, ten pixels below the base line; the stripes move at
     // half the floors' speed, the floors follow the offset modulo 16.
     profile = nullptr;
-    for (auto &r : map.room) r.empty = 1, r.sign = 0;
-    map.offset = 16 * 5 + 7;
-    last_stripe_y = 1; // the stripe sequence is not under test here
+    for (auto &r : game.map.room) r.empty = 1, r.sign = 0;
+    game.map.offset = 16 * 5 + 7; // below 256: no new stripe
     Tfloor &s = row_from_top(20);
     s = Tfloor{0, 10, 15, 5000, 990, 9}; // sign 101 + 9, plus one from floor 1000 on
     draw_frame(back);
@@ -210,7 +215,7 @@ TEST_F(FrameTest, ParticlesAreDrawnAtTheNearestPixel)
 
 TEST_F(FrameTest, HurrySignHidesWithoutEyeCandyAndWallsCoverTheEdges)
 {
-    hurry_y = 200;
+    game.hurry_y = 200;
     draw_frame(back);
     EXPECT_EQ(pixel(320, 200), object_colour(DATA_HURRY_UP));
     EXPECT_EQ(pixel(220, 200), object_colour(DATA_HURRY_UP));
@@ -224,19 +229,52 @@ TEST_F(FrameTest, HurrySignHidesWithoutEyeCandyAndWallsCoverTheEdges)
 
 TEST_F(FrameTest, StripesFollowTheOffsetOnceForEvery256Pixels)
 {
+    // The stripes drawn at offset, newest first; the newest shows only while the offset is
+    // off a multiple of 256 (then its last rows are at the top).
+    auto shown = [&](int offset) {
+        game.map.offset = offset;
+        draw_frame(back);
+        const int shift = offset % 256 / 2;
+        std::vector<int> kinds;
+        for (int i = shift > 0 ? -1 : 0; i <= 3; i++)
+            kinds.push_back(stripe_at(std::max(0, 128 * i + shift)));
+        return kinds;
+    };
+    auto tail = [](const std::vector<int> &v, int n) { return std::vector<int>(v.end() - n, v.end()); };
+    auto head = [](const std::vector<int> &v, int n) { return std::vector<int>(v.begin(), v.begin() + n); };
+
+    // Three steps within one drawn frame (fast forward).
     new_srand(12345);
-    map.offset = 256 * 3 + 10; // three steps within one drawn frame (fast forward)
-    draw_frame(back);
-    EXPECT_EQ(last_stripe_y, 3);
-    for (int i = 0; i < 5; i++) EXPECT_TRUE(bg_stripe_ids[i] >= 0 && bg_stripe_ids[i] < 2);
-    const int before[5] = {bg_stripe_ids[0], bg_stripe_ids[1], bg_stripe_ids[2], bg_stripe_ids[3],
-                           bg_stripe_ids[4]};
-    map.offset = 256 * 4;
-    draw_frame(back);
-    EXPECT_EQ(last_stripe_y, 4);
-    for (int i = 1; i < 5; i++) EXPECT_EQ(bg_stripe_ids[i], before[i - 1]);
-    draw_frame(back); // no new step, no change
-    EXPECT_EQ(last_stripe_y, 4);
+    const std::vector<int> three = shown(256 * 3 + 10);
+    ASSERT_EQ(three.size(), 5u);
+    for (int k : three) EXPECT_TRUE(k == 0 || k == 1) << k;
+    ASSERT_NE(std::count(three.begin(), three.begin() + 3, 1), 0); // the seed makes new stripes
+    const double after_three = seed;
+    EXPECT_EQ(shown(256 * 3 + 10), three); // no new step, no change
+    EXPECT_EQ(seed, after_three);
+
+    // One more step at the next multiple of 256: everything moves down by one stripe.
+    const std::vector<int> four = shown(256 * 4);
+    EXPECT_EQ(four, head(three, 4));
+    const double after_four = seed;
+    EXPECT_NE(after_four, after_three);
+    EXPECT_EQ(shown(256 * 4), four);
+    EXPECT_EQ(seed, after_four);
+
+    // The same three steps one frame each make the same stripes from as many draws.
+    reset_frame_backdrop();
+    new_srand(12345);
+    const double seeded = seed;
+    std::vector<int> prev = shown(10);
+    EXPECT_EQ(seed, seeded);
+    for (int step = 1; step <= 3; step++) {
+        SCOPED_TRACE(step);
+        const std::vector<int> now = shown(256 * step + 10);
+        EXPECT_EQ(tail(now, 4), head(prev, 4));
+        prev = now;
+    }
+    EXPECT_EQ(prev, three);
+    EXPECT_EQ(seed, after_three);
 
     EXPECT_EQ(stripe_kinds_for_level(200), 2);
     EXPECT_EQ(stripe_kinds_for_level(201), 3);
@@ -315,29 +353,54 @@ TEST(FrameChoice, ClockAngleAndProgressBar)
 
 TEST_F(FrameTest, ReplayPanelTitleScrollsOnlyWithAComment)
 {
-    recording = 0;
+    recorder.recording = 0;
     demo = create_replay(0); // a replay of 0 records draws without dividing by zero
     ASSERT_TRUE(demo);
-    rec_pos = 0;
-    scroll_count = 0;
-    scroll_delay = 100;
-    for (int i = 0; i < 300; i++) draw_frame(back);
-    EXPECT_EQ(scroll_count, 0);
-
+    recorder.rec_pos = 0;
     BITMAP *panel = (BITMAP *)data[DATA_REPLAY_PANEL].dat;
     const int px = 635 - panel->w, py = 475 - panel->h;
+    // The title's right end in each of n drawn frames: its rightmost light pixel, -1 when
+    // none shows.
+    auto title_ends = [&](int n) {
+        const int light = makecol(200, 200, 210);
+        std::vector<int> ends;
+        for (int i = 0; i < n; i++) {
+            draw_frame(back);
+            int end = -1;
+            for (int x = 623; x >= px + 10 && end < 0; x--)
+                for (int y = py + 14; y < py + 22; y++)
+                    if (pixel(x, y) == light) end = x;
+            ends.push_back(end);
+        }
+        return ends;
+    };
+
+    const std::vector<int> plain = title_ends(300);
+    ASSERT_NE(plain[0], -1);
+    for (int e : plain) EXPECT_EQ(e, plain[0]);
     EXPECT_EQ(pixel(px + 10 + 116, py + 29), makecol(50, 200, 50));
 
-    std::strcpy(demo->comment, "a comment");
-    for (int i = 0; i < 100; i++) draw_frame(back);
-    EXPECT_EQ(scroll_count, 0);
-    draw_frame(back);
-    EXPECT_EQ(scroll_count, 1);
-    const int whole = text_length(font, "Gorvin - a comment");
-    int frames = 0;
-    while (scroll_count > 0 && frames < 10000) draw_frame(back), frames++;
-    EXPECT_EQ(scroll_count, -250);
-    EXPECT_EQ(frames, 2 * whole + 1); // wraps once half the count passes the title's width
+    // A comment short enough that the whole title shows before it scrolls. The title waits
+    // 100 frames, then moves one pixel every second frame; it wraps once half the count passes
+    // the title's width, 250 counts before its start.
+    std::strcpy(demo->comment, "x");
+    const int whole = text_length(font, "Gorvin - x");
+    const int wrap = 101 + 2 * whole + 1; // the frame whose count wraps; 1 is the first with the comment
+    const std::vector<int> ends = title_ends(wrap + 260);
+    auto end_at = [&](int frame) { return ends[frame - 1]; };
+    const int start = end_at(1);
+    ASSERT_NE(start, -1);
+    for (int f = 1; f <= 102; f++) EXPECT_EQ(end_at(f), start) << f;
+    EXPECT_EQ(end_at(103), start - 1);
+    EXPECT_EQ(end_at(104), start - 1);
+    EXPECT_EQ(end_at(105), start - 2);
+    EXPECT_EQ(end_at(101 + 2 * 60), start - 60);
+    EXPECT_EQ(end_at(101 + 2 * 60 + 1), start - 60);
+    EXPECT_EQ(end_at(wrap), -1); // scrolled out
+    EXPECT_EQ(end_at(wrap + 1), -1); // wrapped: beyond the panel's right side
+    EXPECT_EQ(end_at(wrap + 249), start + 1);
+    for (int f = wrap + 250; f <= wrap + 252; f++) EXPECT_EQ(end_at(f), start) << f;
+    EXPECT_EQ(end_at(wrap + 253), start - 1);
 }
 
 TEST_F(FrameTest, ShakingFrameMovesUp)
@@ -377,37 +440,37 @@ TEST_F(FrameTest, PlaybackKeysSteerTheSpeedAndTheEnd)
 {
     demo = create_replay(10);
     demo->floor = 250;
-    recording = 0;
-    Tplay_state s{};
+    recorder.recording = 0;
+    Tgame_run s{};
     s.playing = 1;
     s.next_floor = -1;
 
     key[KEY_RIGHT] = 1;
     playback_keys(&s);
     playback_keys(&s);
-    EXPECT_EQ(fast_forward, 2);
+    EXPECT_EQ(s.fast_forward, 2);
     key[KEY_RIGHT] = 0;
     playback_keys(&s);
-    EXPECT_EQ(fast_forward, 0); // released: normal speed at the next pass
+    EXPECT_EQ(s.fast_forward, 0); // released: normal speed at the next pass
 
     player.level = 10;
     key[KEY_UP] = 1;
     playback_keys(&s);
-    EXPECT_EQ(fast_fast_forward, 1);
+    EXPECT_EQ(s.fast_fast_forward, 1);
     EXPECT_EQ(s.next_floor, 100);
     key[KEY_UP] = 0;
     player.level = 99;
     playback_keys(&s);
-    EXPECT_EQ(fast_fast_forward, 1); // goes on by itself below the target
+    EXPECT_EQ(s.fast_fast_forward, 1); // goes on by itself below the target
     player.level = 100;
     playback_keys(&s);
-    EXPECT_EQ(fast_fast_forward, 0);
+    EXPECT_EQ(s.fast_fast_forward, 0);
     EXPECT_EQ(s.next_floor, -1);
 
     player.level = 241;
     key[KEY_UP] = 1;
     playback_keys(&s);
-    EXPECT_EQ(fast_fast_forward, 0); // within 10 floors of the end
+    EXPECT_EQ(s.fast_fast_forward, 0); // within 10 floors of the end
     key[KEY_UP] = 0;
     EXPECT_TRUE(s.playing);
 
@@ -427,30 +490,30 @@ TEST_F(FrameTest, PlaybackKeysSteerTheSpeedAndTheEnd)
     EXPECT_FALSE(s.playing);
     EXPECT_EQ(last_line(), "  quit from replay");
 
-    s = Tplay_state{};
+    s = Tgame_run{};
     s.playing = 1;
     player.dead = 1;
     key[KEY_UP] = 1;
     playback_keys(&s);
     EXPECT_FALSE(s.playing);
     EXPECT_EQ(s.quit, 0);
-    EXPECT_EQ(fast_fast_forward, 0);
+    EXPECT_EQ(s.fast_fast_forward, 0);
     EXPECT_EQ(last_line(), "  replay ended after death");
 }
 
 TEST_F(FrameTest, ReplayPauseEndsBothFastForwardsAndGivesWayToTheCloseButton)
 {
     demo = create_replay(10);
-    recording = 0;
-    Tplay_state s{};
+    recorder.recording = 0;
+    Tgame_run s{};
     s.playing = 1;
-    fast_forward = 3;
-    fast_fast_forward = 2;
+    s.fast_forward = 3;
+    s.fast_fast_forward = 2;
     key[KEY_SPACE] = 1;
     closeButtonClicked = 1; // the waits end at once instead of hanging
     playback_keys(&s);
-    EXPECT_EQ(fast_fast_forward, 0);
-    EXPECT_EQ(fast_forward, 0);
+    EXPECT_EQ(s.fast_fast_forward, 0);
+    EXPECT_EQ(s.fast_forward, 0);
     EXPECT_EQ(last_line(), "  replay unpaused");
 }
 
@@ -458,7 +521,7 @@ TEST_F(FrameTest, OnlyTheEscapeScreenQuitsAndEscapeAfterDeathEnds)
 {
     prof.games_quit = 4;
     profile = &prof;
-    Tplay_state s{};
+    Tgame_run s{};
     s.playing = 1;
     s.startTime = 1000;
     closeButtonClicked = 1;
@@ -482,7 +545,7 @@ TEST_F(FrameTest, OnlyTheEscapeScreenQuitsAndEscapeAfterDeathEnds)
     EXPECT_GE(s.endTime, 1000);
 
     // Escape after death ends the game at once, as finished.
-    s = Tplay_state{};
+    s = Tgame_run{};
     s.playing = 1;
     player.dead = 5;
     recording_keys(&s);

@@ -11,7 +11,10 @@
 #include "platform/timer.h"
 #include "records/profile.h"
 #include "replay_screen_fixtures.h"
-#include "sim/game.h"
+#include "app/game.h"
+#include "records/game_end.h"
+#include "replay/recorder.h"
+#include "sim/state.h"
 #include "sim/player.h"
 #include "ui/post_game.h"
 #include "ui/scroller.h"
@@ -331,40 +334,46 @@ TEST_F(PostGameTest, TabInTheCommentGoesBackToTheFirstFieldAndWritesNothing)
 TEST_F(PostGameTest, MenuCodes)
 {
     menu_codes = {131, 101};
-    EXPECT_EQ(do_replay_menu(), 1);
+    EXPECT_EQ(do_replay_menu(), REPLAY_MENU_PLAY_AGAIN);
     EXPECT_NE(read_bytes("log.txt").find(" replay_menu launched\n  play again selected\n"), std::string::npos);
     menu_codes = {108};
-    EXPECT_EQ(do_replay_menu(), 0);
+    EXPECT_EQ(do_replay_menu(), REPLAY_MENU_LEAVE);
     menu_codes = {-1};   // the close button inside the menu
-    EXPECT_EQ(do_replay_menu(), 0);
+    EXPECT_EQ(do_replay_menu(), REPLAY_MENU_LEAVE);
     closeButtonClicked = 0;
     menu_codes = {123};   // and inside the form
     entries = {{210, "Climber", 0, true}};
-    EXPECT_EQ(do_replay_menu(), 0);
+    EXPECT_EQ(do_replay_menu(), REPLAY_MENU_LEAVE);
     EXPECT_EQ(saved_files(), 0);
 }
 
 TEST_F(PostGameTest, WatchThenSaveStillSavesTheLastGame)
 {
-    Tplayer player{};
-    player_id = 7;
-    ply[player_id] = &player;
     profile = nullptr;   // a guest without a profile
     BotBrain brain;
     brain.style = BOT_CLIMBER;
     brain.rng = 5;
     BotSettings classic;
     bot_play_game(brain, classic, 21, 3000);
-    ASSERT_EQ(save_replay(dir.c_str(), "last_game.vkr", demo, rec_pos + 2, 1), 0);
+    ASSERT_EQ(save_replay(dir.c_str(), "last_game.vkr", demo, recorder.rec_pos + 2, 1), 0);
     uberChecksum = calc_replay_checksum(demo);
     const int score = demo->score, floor = demo->floor, combo = demo->combo;
 
-    menu_codes = {124, 123, 108};
-    entries = {{210, "Climber", 0}, {250, nullptr, 0}, {290, nullptr, 0}};
-    EXPECT_EQ(do_replay_menu(), 0);
-    ply[player_id] = nullptr;
-
+    // "Watch Replay" leaves the menu; the game loop plays the game just saved, then opens
+    // the menu again.
+    menu_codes = {124};
+    EXPECT_EQ(do_replay_menu(), REPLAY_MENU_WATCH);
     EXPECT_NE(read_bytes("log.txt").find("  view replay selected"), std::string::npos);
+    run_demo(last_game_path().c_str());
+    EXPECT_EQ(game.player.level, floor); // the whole game was played back
+    menu_codes = {123, 108};
+    entries = {{210, "Climber", 0}, {250, nullptr, 0}, {290, nullptr, 0}};
+    EXPECT_EQ(post_game_menu(), GAME_LEAVE);
+    EXPECT_TRUE(menu_codes.empty());
+    const std::string log = read_bytes("log.txt");
+    ASSERT_NE(log.find(" replay_menu launched"), std::string::npos);
+    EXPECT_EQ(log.find(" replay_menu launched"), log.rfind(" replay_menu launched")); // resumed, not new
+
     const std::string want = "Climber_" + std::to_string(score) + "_" + std::to_string(floor) + "_" + std::to_string(combo);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].second, want);

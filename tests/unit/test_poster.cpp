@@ -7,7 +7,6 @@
 #include "ads/qfn_adspot.h"
 #include "platform/browser.h"
 #include "raw_server.h"
-#include "sim/game.h"
 #include "temp_dir.h"
 
 #include <allegro.h>

@@ -10,10 +10,11 @@
 #include "draw/results_panel.h"
 #include "records/options.h"
 #include "records/profile.h"
-#include "sim/game.h"
-#include "sim/particle.h"
+#include "draw/particle.h"
+#include "records/game_end.h"
 #include "sim/player.h"
 #include "sim/rand.h"
+#include "sim/state.h"
 #include "ui/results.h"
 #include "ui/scroller.h"
 #include "ui_fixture.h"
@@ -300,10 +301,9 @@ TEST(ResultsBanner, TextPerKindOfGame)
 
 class ResultsScreen : public ui_test::UiScreen {
 protected:
-    Tplayer player_{};
+    Tplayer &player_ = game.player;
     Tprofile prof_{};
     Tprofile *old_profile_ = nullptr;
-    Tplayer *old_player_ = nullptr;
     void (*old_backdrop_)(BITMAP *) = nullptr;
 
     void SetUp() override
@@ -312,12 +312,10 @@ protected:
         old_profile_ = profile;
         strcpy(prof_.handle, "Tester");
         profile = &prof_;
-        old_player_ = ply[player_id];
+        game = Tgame_state();
         reset_player(&player_);
-        ply[player_id] = &player_;
         reset_particles(stars);
-        ps = Tplay_state();
-        hurry_y = 480;
+        game.hurry_y = 480;
         for (int &b : new_personal_best) b = 0;
         old_backdrop_ = results_backdrop;
         results_backdrop = [](BITMAP *) {};   // no game behind the panel
@@ -326,7 +324,7 @@ protected:
     {
         results_backdrop = old_backdrop_;
         profile = old_profile_;
-        ply[player_id] = old_player_;
+        game = Tgame_state();
         for (int &b : new_personal_best) b = 0;
         UiScreen::TearDown();
     }

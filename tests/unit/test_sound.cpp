@@ -6,11 +6,18 @@
 #include <vector>
 
 #include "app/calls.h"
-#include "sim/game.h"
+#include "app/game.h"
 #include "characters/custom.h"
 #include "app/globals.h"
 #include "records/options.h"
+#include "platform/control.h"
+#include "replay/game_run.h"
+#include "replay/recorder.h"
+#include "replay/replay.h"
+#include "records/profile.h"
 #include "sim/player.h"
+#include "sim/state.h"
+#include "sim/step.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
 
@@ -98,12 +105,12 @@ protected:
         saved_custom_ = custom;
         saved_bg_menu_ = bg_menu;
         saved_bg_beat_ = bg_beat;
-        saved_ply_ = ply[player_id];
+        saved_player_ = game.player;
         std::memset(&custom, 0, sizeof custom);
         rec = &rec_;
         use_recorder_output();
         vkrcheck = 0;
-        fast_forward = fast_fast_forward = 0;
+        set_sound_playback_speed(0, 0);
         in_replay_menu = 0;
         gameMusicVoiceID = -1;
         options.snd_volume = 200;
@@ -111,7 +118,6 @@ protected:
         for (SAMPLE *&s : smp_)
             s = create_sample(16, 0, 22050, 16);
         player_ = Tplayer();
-        ply[player_id] = &player_;
         bg_menu = smp_[0];
         bg_beat = smp_[1];
     }
@@ -123,9 +129,9 @@ protected:
         custom = saved_custom_;
         bg_menu = saved_bg_menu_;
         bg_beat = saved_bg_beat_;
-        ply[player_id] = saved_ply_;
+        game.player = saved_player_;
         vkrcheck = 0;
-        fast_forward = fast_fast_forward = 0;
+        set_sound_playback_speed(0, 0);
         in_replay_menu = 0;
         hasFocus = 1;
         lastFocus = 1;
@@ -135,11 +141,11 @@ protected:
     }
     Recorder rec_;
     SAMPLE *smp_[6];
-    Tplayer player_;
+    Tplayer &player_ = game.player;  // the player the sounds pan to
     Toptions saved_options_;
     Tcustom saved_custom_;
     SAMPLE *saved_bg_menu_, *saved_bg_beat_;
-    Tplayer *saved_ply_;
+    Tplayer saved_player_;
 };
 
 TEST(NewRand, PublishedSequences)
@@ -183,6 +189,7 @@ TEST_F(SoundTest, PitchPanAndFastForward)
         int pitch, pan_wanted, ff, fff;
         double x;
         int freq, pan;
+        int at; // play_sound_at(x), the player kept elsewhere
     } cases[] = {
         {0, 0, 0, 0, 0, 1000, 128},
         {1, 0, 0, 0, 0, 1168, 128},
@@ -194,14 +201,19 @@ TEST_F(SoundTest, PitchPanAndFastForward)
         {1, 0, 1, 0, 0, 2336, 128},
         {1, 0, 0, 1, 0, 2336, 128},
         {1, 0, 1, 1, 0, 4672, 128},
+        {0, 1, 0, 0, 0, 1000, 32, 1},
+        {1, 1, 0, 0, 640, 1168, 224, 1},
+        {1, 1, 1, 0, -200, 2336, 0, 1},
     };
     for (const Case &c : cases) {
         rec_.calls.clear();
         seed = 1;
-        player_.x = c.x;
-        fast_forward = c.ff;
-        fast_fast_forward = c.fff;
-        play_sound(smp_[2], c.pitch, c.pan_wanted);
+        player_.x = c.at ? 640 - c.x : c.x;
+        set_sound_playback_speed(c.ff, c.fff);
+        if (c.at)
+            play_sound_at(smp_[2], c.pitch, c.x);
+        else
+            play_sound(smp_[2], c.pitch, c.pan_wanted);
         ASSERT_EQ(rec_.calls.size(), 1u);
         const Call &p = rec_.calls[0];
         EXPECT_EQ(p.what, smp_[2]);
@@ -221,7 +233,7 @@ TEST_F(SoundTest, LowestPitchAtFastFastForwardPlaysAt3700)
             break;
     }
     seed = s;
-    fast_forward = fast_fast_forward = 1;
+    set_sound_playback_speed(1, 1);
     play_sound(smp_[2], 1, 0);
     ASSERT_EQ(rec_.calls.size(), 1u);
     EXPECT_EQ(rec_.calls[0].freq, 3700);
@@ -244,26 +256,104 @@ TEST_F(SoundTest, SilentCasesAndTheGenerator)
     EXPECT_TRUE(rec_.calls.empty());
 }
 
-TEST_F(SoundTest, JumpSoundBySpeed)
+TEST(JumpHeight, BySpeed)
+{
+    struct {
+        double sy;
+        int height;
+    } cases[] = {{-22.5, 2}, {-22, 1}, {-15.5, 1}, {-15, 0}, {0, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(jump_height(c.sy), c.height) << c.sy;
+}
+
+// A game's passes in a window: the sounds of its steps.
+class GameSoundTest : public SoundTest {
+protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        saved_game_ = game;
+        saved_demo_ = demo;
+        saved_profile_ = profile;
+        saved_swap_ = swap_screen;
+        profile = nullptr;
+        swap_screen = nullptr; // nothing drawn
+        demo = create_replay(100);
+        game_windowed = 1;
+        cycle_count = 1; // a drawn pass never waits for the tick
+        recorder = Trecorder();
+        recorder.recording = 1;
+        game_run = Tgame_run();
+        game_run.settings = classic_settings();
+        game_run.playing = 1;
+        sim_new_game(game, 1, game_run.settings);
+        sim_begin(game);
+        init_control(get_controls());
+        platform_calls.poll_controls = [](Tcontrol *c) { c->flags = polled_; };
+    }
+    void TearDown() override
+    {
+        game_windowed = 0;
+        cycle_count = 0;
+        destroy_replay(demo);
+        demo = saved_demo_;
+        profile = saved_profile_;
+        swap_screen = saved_swap_;
+        recorder = Trecorder();
+        game_run = Tgame_run();
+        init_control(get_controls());
+        game = saved_game_;
+        SoundTest::TearDown();
+    }
+    // A new game whose player stands with speed sx at x, jump released.
+    void stand(double x, double sx)
+    {
+        sim_new_game(game, 1, game_run.settings);
+        sim_begin(game);
+        polled_ = 0;
+        play_pass();
+        ASSERT_EQ(player_.status, PLAYER_STANDING);
+        player_.x = x;
+        player_.sx = sx;
+        rec_.calls.clear();
+    }
+    static unsigned char polled_;
+    Tgame_state saved_game_;
+    Treplay *saved_demo_;
+    Tprofile *saved_profile_;
+    BITMAP *saved_swap_;
+};
+
+unsigned char GameSoundTest::polled_ = 0;
+
+// The jump's sample follows its height, panned to where the player left the ground.
+TEST_F(GameSoundTest, JumpSoundByHeight)
 {
     custom.jump_sound[0] = smp_[3];
     custom.jump_sound[1] = smp_[4];
     custom.jump_sound[2] = smp_[5];
     struct {
-        double sy;
+        double sx; // the jump leaves upward with twice the speed (after a step's slowing)
         SAMPLE *s;
-    } cases[] = {{-22.5, smp_[5]}, {-22, smp_[4]}, {-15.5, smp_[4]}, {-15, smp_[3]}, {0, smp_[3]}};
+    } cases[] = {{0.001, smp_[3]}, {-8, smp_[3]}, {10, smp_[4]}, {-13, smp_[5]}};
     for (const auto &c : cases) {
-        rec_.calls.clear();
-        player_.sy = c.sy;
-        play_jump_sound(&player_);
+        SCOPED_TRACE(c.sx);
+        stand(150, c.sx);
+        polled_ = CTRL_JUMP;
+        play_pass();
+        ASSERT_EQ(player_.status, PLAYER_RISING);
         ASSERT_EQ(rec_.calls.size(), 1u);
-        EXPECT_EQ(rec_.calls[0].what, c.s) << c.sy;
+        EXPECT_EQ(rec_.calls[0].what, c.s);
+        EXPECT_EQ(rec_.calls[0].pan, sound_pan_for_x(150));
+        EXPECT_EQ(rec_.calls[0].loop, 0);
     }
+
+    // A character without the medium sample jumps silently there.
     custom.jump_sound[1] = nullptr;
-    rec_.calls.clear();
-    player_.sy = -20;
-    play_jump_sound(&player_);
+    stand(150, 10);
+    polled_ = CTRL_JUMP;
+    play_pass();
+    EXPECT_EQ(player_.status, PLAYER_RISING);
     EXPECT_TRUE(rec_.calls.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"
+#include "replay/recorder.h"
 #include "replay/replay.h"
 #include "sim/player.h"
 
@@ -22,8 +23,6 @@ protected:
     void TearDown() override
     {
         destroy_hisc_tables();
-        free(ply[player_id]);
-        ply[player_id] = nullptr;
         destroy_replay(demo);
         demo = nullptr;
         init_ok = 0;
@@ -57,7 +56,7 @@ TEST_F(Startup, ReadsTheSettingsFileAndRefillsFailingTables)
     // without a settings file: default options, every table "Gorvin"
     ASSERT_EQ(start_in_check_mode(), -1);
     EXPECT_EQ(init_ok, 1);
-    ASSERT_NE(ply[player_id], nullptr);
+    ASSERT_NE(get_player(), nullptr);
     EXPECT_STREQ(options.lastProfile, "guest");
     for (int t = 0; t < NUM_HISC_TABLES; t++)
         EXPECT_TRUE(table_is(t, "Gorvin")) << t;
