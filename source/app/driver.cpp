@@ -5,7 +5,7 @@
 #include "characters/custom.h"
 #include "platform/drivers.h"
 
-void install_platform_calls()
+void install_real_drivers()
 {
     install_real_platform();
     character_alert = custom_alert_box;

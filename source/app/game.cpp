@@ -8,7 +8,7 @@
 #include <string>
 #include <strings.h>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "app/globals.h"
 #include "characters/character_sounds.h"
 #include "characters/characters.h"
@@ -25,6 +25,7 @@
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"
+#include "records/results_view.h"
 #include "records/stats.h"
 #include "replay/game_data.h"
 #include "replay/game_run.h"
@@ -47,10 +48,10 @@ static int someCounter = 0;   // passes counted across games; picks the passes t
 
 // ---- the platform around the game ------------------------------------------------
 
-static time_t time_now() { return platform_calls.time_now ? platform_calls.time_now() : 0; }
-static int close_requested() { return platform_calls.close_requested ? platform_calls.close_requested() : 0; }
-static void restart_tick() { if (platform_calls.restart_tick) platform_calls.restart_tick(); }
-static int logic_steps() { return platform_calls.logic_steps ? platform_calls.logic_steps() : 0; }
+static time_t time_now() { return clock_driver.time_now(); }
+static int close_requested() { return window_driver.close_requested(); }
+static void restart_tick() { clock_driver.restart_tick(); }
+static int logic_steps() { return clock_driver.logic_steps(); }
 
 static int load_chosen_character()
 {
@@ -69,13 +70,13 @@ static int load_chosen_character()
 static void start_timing_voice()
 {
     Ttiming &t = game_run.timing;
-    if (bg_beat && platform_calls.play_sample) t.voice = platform_calls.play_sample(bg_beat, 0, 128, 1000, 1);
+    if (bg_beat) t.voice = audio_driver.play_sample(bg_beat, 0, 128, 1000, 1);
 }
 
 static void stop_timing_voice()
 {
     Ttiming &t = game_run.timing;
-    if (t.voice >= 0 && platform_calls.voice_stop) platform_calls.voice_stop(t.voice);
+    if (t.voice >= 0) audio_driver.voice_stop(t.voice);
     t.voice = -1;
 }
 
@@ -107,7 +108,7 @@ static void play_step_sounds(unsigned ev, const Tgame_state &g)
     if (ev & EV_THUD) {
         sound(sounds[6], 0, 1);
         SAMPLE *falling = character_sound(CHARACTER_FALLING);
-        if (falling && platform_calls.stop_sample) platform_calls.stop_sample(falling);
+        if (falling) audio_driver.stop_sample(falling);
     }
     if (ev & EV_CELEBRATION) sound(sounds[2], 0, 0);
     if (ev & EV_EDGE) sound(character_sound(CHARACTER_EDGE), 1, 1);
@@ -165,7 +166,7 @@ int new_game()
         demo->start_speed = chosen.start_speed;
         demo->speed_increase = chosen.speed_increase;
         demo->gravity = chosen.gravity;
-        game_srand(platform_calls.seed_source ? platform_calls.seed_source() : (unsigned)time_now());
+        game_srand(clock_driver.seed_source());
         rec_seed = game_rand();
         demo->random_seed = rec_seed;
         settings = replay_settings(demo);
@@ -222,8 +223,8 @@ void play_begin()
     restart_tick();
     log2file(" play started");
     run.startTime = time_now();
-    run.timing.qpc_start = platform_calls.performance_counter ? platform_calls.performance_counter() : 0;
-    run.timing.clockTimeStart = platform_calls.cpu_clock ? platform_calls.cpu_clock() : 0;
+    run.timing.qpc_start = clock_driver.performance_counter();
+    run.timing.clockTimeStart = clock_driver.cpu_clock();
     run.timing.timeTimeStart = time_now();
     run.playing = 1;
     run.next_floor = -1;
@@ -231,7 +232,7 @@ void play_begin()
 
 static void follow_focus_change(Tgame_run &run)
 {
-    const int focus = platform_calls.take_focus_change ? platform_calls.take_focus_change() : -1;
+    const int focus = window_driver.take_focus_change();
     if (focus < 0) return;
     if (focus) {
         start_timing_voice();
@@ -262,7 +263,7 @@ int play_pass()
     Tplayer *p = &g.player;
 
     restart_tick();
-    if (platform_calls.count_logic_step) platform_calls.count_logic_step();
+    clock_driver.count_logic_step();
     run.timing.time_cheat_count++;
     run.timing.musicCounter++;
 
@@ -276,10 +277,7 @@ int play_pass()
 
     Tcontrol *c = get_controls();
     if (recorder.recording) {
-        if (platform_calls.poll_controls)
-            platform_calls.poll_controls(c);
-        else
-            c->flags = 0;
+        input_driver.poll_controls(c);
     }
     const unsigned char flags = recorder_step(recorder, demo, recorder.recording ? c->flags : 0, p->dead);
     c->flags = flags;
@@ -295,7 +293,7 @@ int play_pass()
 
     if (game_windowed) {
         time_t before = time_now();
-        if (platform_calls.screenshot && platform_calls.screenshot(swap_screen)) {
+        if (screenshot_on_f1(swap_screen)) {
             // the time spent on the screenshot is not playing time
             time_t spent = time_now() - before;
             if (spent > 0) run.startTime += spent;
@@ -334,7 +332,7 @@ int play_pass()
         if (game_windowed) {
             if (run.quit == 0 && someCounter % run.ffstep == 0) {
                 draw_frame(swap_screen);
-                if (platform_calls.present_frame) platform_calls.present_frame(swap_screen, p->shake ? run.shake_offset : 0);
+                window_driver.present_frame(swap_screen, p->shake ? run.shake_offset : 0);
                 wait_for_tick();
             }
             rest(2);
@@ -355,7 +353,7 @@ static Tgame_end leave_play_as(int recorded, Tgame_end result)
 {
     if (recorded) sound(speaker[2], 0, 0);
     stop_game_sounds();
-    if (platform_calls.clear_screen) platform_calls.clear_screen();
+    window_driver.clear_screen();
     return result;
 }
 

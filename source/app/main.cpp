@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     vkrcheck = has_check_switch(argc, argv);
     // check mode keeps the null driver: silent, nothing drawn, no alert
     if (!vkrcheck) {
-        install_platform_calls();
+        install_real_drivers();
         game_windowed = 1;
     }
     log2file("Game started with the following commands:");

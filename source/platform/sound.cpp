@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "characters/custom.h"
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "app/globals.h"
 #include "records/options.h"
 #include "sim/state.h"
@@ -26,27 +26,27 @@ int in_replay_menu = 0;
 
 static int out_play_sample(const SAMPLE *s, int vol, int pan, int freq, int loop)
 {
-    return platform_calls.play_sample ? platform_calls.play_sample(s, vol, pan, freq, loop) : -1;
+    return audio_driver.play_sample(s, vol, pan, freq, loop);
 }
 static void out_stop_sample(const SAMPLE *s)
 {
-    if (platform_calls.stop_sample) platform_calls.stop_sample(s);
+    audio_driver.stop_sample(s);
 }
 static void out_voice_stop(int voice)
 {
-    if (platform_calls.voice_stop) platform_calls.voice_stop(voice);
+    audio_driver.voice_stop(voice);
 }
 static void out_play_midi(MIDI *m, int loop)
 {
-    if (platform_calls.play_midi) platform_calls.play_midi(m, loop);
+    audio_driver.play_midi(m, loop);
 }
 static void out_stop_midi()
 {
-    if (platform_calls.stop_midi) platform_calls.stop_midi();
+    audio_driver.stop_midi();
 }
 static void out_set_midi_volume(int vol)
 {
-    if (platform_calls.set_midi_volume) platform_calls.set_midi_volume(vol);
+    audio_driver.set_midi_volume(vol);
 }
 
 // ---- effects ----------------------------------------------------------------

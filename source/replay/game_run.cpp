@@ -2,7 +2,7 @@
 // clock, the performance counter, the calendar and the sound card. Only reported.
 #include "replay/game_run.h"
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "replay/replay.h"
 #include "sim/player.h"
 
@@ -10,12 +10,12 @@ Tgame_run game_run;
 
 typedef long double ext;
 
-static clock_t cpu_clock() { return platform_calls.cpu_clock ? platform_calls.cpu_clock() : 0; }
+static clock_t cpu_clock() { return clock_driver.cpu_clock(); }
 static uint32_t performance_counter()
 {
-    return platform_calls.performance_counter ? platform_calls.performance_counter() : 0;
+    return clock_driver.performance_counter();
 }
-static time_t time_now() { return platform_calls.time_now ? platform_calls.time_now() : 0; }
+static time_t time_now() { return clock_driver.time_now(); }
 
 void timing_begin(Ttiming &t, Treplay *r, int recording)
 {
@@ -32,8 +32,8 @@ void timing_begin(Ttiming &t, Treplay *r, int recording)
 
 void restart_timing_count(Ttiming &t)
 {
-    if (t.voice >= 0 && platform_calls.voice_position)
-        t.musicCounter = (int)((long long)platform_calls.voice_position(t.voice) * 50 / 44000);
+    if (t.voice >= 0)
+        t.musicCounter = (int)((long long)audio_driver.voice_position(t.voice) * 50 / 44000);
     t.totMusics = 0;
     t.accMusics = 0;
     t.clockTimeStart = cpu_clock();
@@ -44,8 +44,8 @@ void restart_timing_count(Ttiming &t)
 
 void measure_against_sound(Ttiming &t)
 {
-    if (t.voice < 0 || !platform_calls.voice_position) return;
-    int vgp = platform_calls.voice_position(t.voice);
+    if (t.voice < 0) return;
+    int vgp = audio_driver.voice_position(t.voice);
     if (vgp < t.lastMusicPos) t.musicCounter = 0;
     float a = (float)((ext)vgp / 44000);
     if (a > 0.01f) {
@@ -59,7 +59,7 @@ void measure_against_sound(Ttiming &t)
 void take_timing_sample(Ttiming &t, Treplay *r, const Tplayer *p)
 {
     clock_t c = cpu_clock();
-    int32_t f = (int32_t)platform_calls.performance_frequency;
+    int32_t f = (int32_t)clock_driver.performance_frequency();
     int32_t dq = (int32_t)(performance_counter() - t.qpc_start);
     time_t now = time_now();
     int i = r->tc_posts;

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 struct BITMAP;
-struct Tresults_view;
+#include "records/results_view.h"
 
 // The selector's letters: A to Z, the blank, the full stop and the rub-out mark 0xA4.
 extern const char results_letters[30];

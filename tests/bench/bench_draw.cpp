@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "bench_run_folder.h"
 #include "build_config.h"
 #include "characters/characters.h"
@@ -104,11 +104,10 @@ int main(int argc, char **argv)
 
     const Tplayer &player = game.player;
     swap_screen = create_bitmap_ex(32, 640, 480);
-    use_null_platform_calls();
 
     if (replay_file.empty()) {
         demo = nullptr;
-        platform_calls.poll_controls = steer;
+        input_driver.poll_controls = steer;
         if (!run_game(false)) return 1;
         write_results_into_replay(demo, &player, options.jump_hold);
         const int size = recorder.rec_pos + 2;
@@ -121,7 +120,7 @@ int main(int argc, char **argv)
             return 1;
         }
         replay_file = path + name;
-        platform_calls.poll_controls = nullptr;
+        input_driver.poll_controls = nullptr;
     }
 
     destroy_replay(demo);

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "bot_brain.h"
 #include "platform/control.h"
 #include "app/game.h"
@@ -51,8 +51,8 @@ inline BotResult bot_play_game(BotBrain &brain, const BotSettings &s, unsigned s
     demo = nullptr;
     bot_detail::g_brain = &brain;
     bot_detail::g_seed = seed;
-    platform_calls.poll_controls = bot_detail::poll;
-    platform_calls.seed_source = bot_detail::seed_source;
+    input_driver.poll_controls = bot_detail::poll;
+    clock_driver.seed_source = bot_detail::seed_source;
 
     if (!new_game()) return res;
     play_begin();
@@ -68,7 +68,7 @@ inline BotResult bot_play_game(BotBrain &brain, const BotSettings &s, unsigned s
     res.closed = recorder.rec_closed;
     write_results_into_replay(demo, p, options.jump_hold);
     res.records = recorder.rec_pos + 2;
-    platform_calls.poll_controls = nullptr;
-    platform_calls.seed_source = nullptr;
+    input_driver.poll_controls = nullptr;
+    clock_driver.seed_source = nullptr;
     return res;
 }

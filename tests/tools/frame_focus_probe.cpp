@@ -5,7 +5,7 @@
 #include <allegro.h>
 #include <cstdio>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "app/globals.h"
 #include "records/options.h"
 #include "platform/sound.h"
@@ -37,12 +37,12 @@ static void probe_midi_volume(int) {}
 
 static void use_probe_output()
 {
-    platform_calls.play_sample = probe_play;
-    platform_calls.stop_sample = probe_stop;
-    platform_calls.voice_stop = probe_voice_stop;
-    platform_calls.play_midi = probe_play_midi;
-    platform_calls.stop_midi = probe_stop_midi;
-    platform_calls.set_midi_volume = probe_midi_volume;
+    audio_driver.play_sample = probe_play;
+    audio_driver.stop_sample = probe_stop;
+    audio_driver.voice_stop = probe_voice_stop;
+    audio_driver.play_midi = probe_play_midi;
+    audio_driver.stop_midi = probe_stop_midi;
+    audio_driver.set_midi_volume = probe_midi_volume;
 }
 
 int main()

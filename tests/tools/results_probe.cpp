@@ -20,8 +20,9 @@
 #include "records/results_view.h"
 #include "records/options.h"
 #include "records/profile.h"
-#include "sim/game.h"
-#include "sim/particle.h"
+#include "draw/particle.h"
+#include "records/game_end.h"
+#include "sim/state.h"
 #include "sim/player.h"
 #include "ui/results.h"
 
@@ -76,12 +77,10 @@ int main(int argc, char **argv)
     static Tprofile prof;
     strcpy(prof.handle, "Tester");
     profile = &prof;
-    static Tplayer player;
-    reset_player(&player);
-    ply[player_id] = &player;
+    game = Tgame_state();
+    reset_player(&game.player);
     reset_particles(stars);
-    ps = Tplay_state();
-    hurry_y = 480;
+    game.hurry_y = 480;
     for (int &b : new_personal_best) b = 0;
     new_personal_best[0] = 1;   // the score: a personal best and place 2
 

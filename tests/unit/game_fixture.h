@@ -3,9 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "app/calls.h"
-#include "platform/drivers.h"
+#include "app/game.h"
 #include "app/globals.h"
+#include "platform/drivers.h"
 #include "draw/particle.h"
 #include "records/options.h"
 #include "records/profile.h"
@@ -33,8 +33,7 @@ protected:
         saved_demo = demo;
         profile = nullptr;
         use_null_platform();
-        use_null_platform_calls();
-        vkrcheck = 0;
+            vkrcheck = 0;
         options.flash = 0;
         options.jump_hold = 0;
         demo = create_replay(1000);
@@ -53,8 +52,7 @@ protected:
         demo = saved_demo;
         profile = saved_profile;
         use_null_platform();
-        use_null_platform_calls();
-        vkrcheck = 0;
+            vkrcheck = 0;
         recorder = Trecorder();
     }
     void set_settings(int shrink, int size, int speed, int increase, int gravity)

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "platform/drivers.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
@@ -135,8 +135,7 @@ protected:
         ASSERT_EQ(chdir(tmpl), 0);   // the log lands here
         script = &s;
         use_null_platform();
-        use_null_platform_calls();
-        input_driver.keypressed = keypressed;
+            input_driver.keypressed = keypressed;
         input_driver.readkey = readkey;
         input_driver.clear_keybuf = clear_keybuf;
         input_driver.simulate_keypress = simulate_keypress;
@@ -151,7 +150,7 @@ protected:
         menu_sounds[1] = move_sample;
         saved_volume = options.snd_volume;
         options.snd_volume = 200;
-        platform_calls.play_sample = rec_play;
+        audio_driver.play_sample = rec_play;
         vkrcheck = 0;
         set_sort_method(1);
     }
@@ -162,8 +161,7 @@ protected:
         menu_sounds[1] = saved_menu_sounds[1];
         dialog_stand_ins = Tdialog_stand_ins();
         use_null_platform();
-        use_null_platform_calls();
-        script = nullptr;
+            script = nullptr;
         set_sort_method(1);
         ASSERT_EQ(chdir(old_cwd), 0);
         std::string cmd = "chmod -R u+w '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'";

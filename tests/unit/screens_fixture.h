@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "platform/drivers.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
@@ -104,7 +104,7 @@ protected:
         input_driver.keypressed = scripted_keypressed;
         input_driver.readkey = scripted_readkey;
         input_driver.clear_keybuf = scripted_clear_keybuf;
-        platform_calls.play_sample = rec_play;
+        audio_driver.play_sample = rec_play;
         old_options_ = options;
         reset_options(&options);
         options.snd_volume = 200;
@@ -122,8 +122,7 @@ protected:
     void TearDown() override
     {
         use_null_platform();
-        use_null_platform_calls();
-        script = nullptr;
+            script = nullptr;
         clear_keys();
         closeButtonClicked = 0;
         menu_sounds[0] = old_menu_sounds_[0];

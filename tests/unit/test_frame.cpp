@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "platform/drivers.h"
 #include "platform/control.h"
 #include "characters/custom.h"
@@ -113,8 +113,7 @@ protected:
         recorder.recording = 1;
         demo = nullptr;
         use_null_platform();
-        use_null_platform_calls();
-        closeButtonClicked = 0;
+            closeButtonClicked = 0;
         game_run = Tgame_run();
         clear_keys();
         init_control(&ctrl);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "characters/custom.h"
 #include "records/game_end.h"
 #include "../tools/bot_game.h"
@@ -167,7 +167,7 @@ TEST_F(GameTest, RecordingTakesTheSettingsAndASeed)
 {
     options.floor_shrink = 0; options.floor_size = 4; options.start_speed = 0;
     options.speed_increase = 0; options.gravity = 2; options.jump_hold = 1;
-    platform_calls.seed_source = fixed_seed;
+    clock_driver.seed_source = fixed_seed;
     Tprofile prof{};
     strcpy(prof.handle, "Skimbo");
     profile = &prof;
@@ -257,9 +257,9 @@ TEST_F(GameTest, CloseButtonBeforeTheFirstPass)
     SAMPLE *old_music = custom.bg_music;
     custom.bg_music = music;
     g_music = music;
-    platform_calls.wait_for_tick = [] {};
-    platform_calls.stop_sample = count_music_stop;
-    platform_calls.close_requested = [] { return 1; };
+    clock_driver.wait_for_tick = [] {};
+    audio_driver.stop_sample = count_music_stop;
+    window_driver.close_requested = [] { return 1; };
     game_windowed = 1;
     EXPECT_EQ(play(), GAME_LEAVE);
     game_windowed = 0;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "game_fixture.h"
 #include "records/game_end.h"
 #include "records_test_util.h"
@@ -341,8 +341,8 @@ protected:
         old_options_ = options;
         options.snd_volume = 200;
         seen = &seen_;
-        platform_calls.play_sample = seen_sample;
-        platform_calls.present_frame = seen_frame;
+        audio_driver.play_sample = seen_sample;
+        window_driver.present_frame = seen_frame;
         old_menu_runner_ = replay_menu_runner;
         replay_menu_runner = seen_menu;
         ASSERT_EQ(create_hisc_tables(), 1);

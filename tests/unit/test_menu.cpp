@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "platform/drivers.h"
 #include "app/globals.h"
 #include "dialogs_double.h"
@@ -274,8 +274,7 @@ protected:
         menu_sounds[0] = select_smp;
         menu_sounds[1] = move_smp;
         use_null_platform();
-        use_null_platform_calls();
-        platform_calls.play_sample = rec_play;
+            audio_driver.play_sample = rec_play;
         clock_driver.wait_for_tick = next_tick;
         clock_driver.rest = count_rest;
         heard.clear();
@@ -290,8 +289,7 @@ protected:
     {
         release_dialog_doubles();
         use_null_platform();
-        use_null_platform_calls();
-        menu_sounds[0] = saved_sounds_[0];
+            menu_sounds[0] = saved_sounds_[0];
         menu_sounds[1] = saved_sounds_[1];
         destroy_sample(select_smp);
         destroy_sample(move_smp);

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "platform/control.h"
 #include "game_fixture.h"
 
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
-        platform_calls.poll_controls = scripted_poll;
+        input_driver.poll_controls = scripted_poll;
         g_script.clear();
         g_step = 0;
         player.x = 200.0;

@@ -460,7 +460,7 @@ TEST_F(ResultsScreen, UnlockScreen)
 {
     static std::vector<const SAMPLE *> played;
     played.clear();
-    platform_calls.play_sample = [](const SAMPLE *s, int, int, int, int) {
+    audio_driver.play_sample = [](const SAMPLE *s, int, int, int, int) {
         played.push_back(s);
         return 0;
     };

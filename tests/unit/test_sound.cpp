@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "app/game.h"
 #include "characters/custom.h"
 #include "app/globals.h"
@@ -88,13 +88,12 @@ void rec_midi_volume(int v) { rec->calls.push_back({Call::MIDI_VOLUME, nullptr, 
 
 void use_recorder_output()
 {
-    use_null_platform_calls();
-    platform_calls.play_sample = rec_play;
-    platform_calls.stop_sample = rec_stop;
-    platform_calls.voice_stop = rec_voice_stop;
-    platform_calls.play_midi = rec_play_midi;
-    platform_calls.stop_midi = rec_stop_midi;
-    platform_calls.set_midi_volume = rec_midi_volume;
+    audio_driver.play_sample = rec_play;
+    audio_driver.stop_sample = rec_stop;
+    audio_driver.voice_stop = rec_voice_stop;
+    audio_driver.play_midi = rec_play_midi;
+    audio_driver.stop_midi = rec_stop_midi;
+    audio_driver.set_midi_volume = rec_midi_volume;
 }
 
 class SoundTest : public ::testing::Test {
@@ -123,8 +122,7 @@ protected:
     }
     void TearDown() override
     {
-        use_null_platform_calls();
-        rec = nullptr;
+            rec = nullptr;
         options = saved_options_;
         custom = saved_custom_;
         bg_menu = saved_bg_menu_;
@@ -289,7 +287,7 @@ protected:
         sim_new_game(game, 1, game_run.settings);
         sim_begin(game);
         init_control(get_controls());
-        platform_calls.poll_controls = [](Tcontrol *c) { c->flags = polled_; };
+        input_driver.poll_controls = [](Tcontrol *c) { c->flags = polled_; };
     }
     void TearDown() override
     {

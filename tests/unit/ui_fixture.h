@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/calls.h"
+#include "platform/drivers.h"
 #include "platform/drivers.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
@@ -112,7 +112,6 @@ protected:
         clear_bitmap(swap_screen);
 
         state = &st;
-        platform_calls = Tplatform_calls();
         use_null_platform();
         clock_driver.wait_for_tick = tick;
         clock_driver.rest = rest_ms;
@@ -133,8 +132,7 @@ protected:
     void TearDown() override
     {
         use_null_platform();
-        use_null_platform_calls();
-        state = nullptr;
+            state = nullptr;
         clear_keys();
         closeButtonClicked = 0;
         menu_params.ctrl = old_menu_ctrl;
