@@ -14,6 +14,7 @@
 #include "platform/directories.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "records/options.h"
 #include "replay/replay.h"
 #include "sim/game.h"
 #include "ui/dialogs.h"
@@ -84,10 +85,10 @@ void act_on_key(Treplay_browser *b, int k)
 {
     const int n = num_vkr_files;
     switch (k) {
-    case KEY_N: set_sort_method(1); b->need_to_update = 1; break;
-    case KEY_S: set_sort_method(2); b->need_to_update = 1; break;
-    case KEY_C: set_sort_method(3); b->need_to_update = 1; break;
-    case KEY_F: set_sort_method(4); b->need_to_update = 1; break;
+    case KEY_N: options.sort_method = 1; b->need_to_update = 1; break;
+    case KEY_S: options.sort_method = 2; b->need_to_update = 1; break;
+    case KEY_C: options.sort_method = 3; b->need_to_update = 1; break;
+    case KEY_F: options.sort_method = 4; b->need_to_update = 1; break;
     case KEY_UP:
         if (b->curr_file_id == 0) {
             b->offset = 0;
@@ -286,7 +287,7 @@ void draw_replay_selector(BITMAP *bmp, Treplay *rep, Treplay_post *file_list, in
     textout_ex(bmp, (FONT *)data[DATA_FONT_TITLE].dat, "SELECT REPLAY", x + 10, y - 12, -1, -1);
     draw_sprite(bmp, (BITMAP *)data[DATA_PANEL_BROWSER].dat, x + 310, y + 34);
     draw_sprite(bmp, (BITMAP *)data[DATA_SORT_PANEL].dat, x + 311, y + 260);
-    switch (get_sort_method()) {
+    switch (options.sort_method) {
     case 1: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_NAME].dat, x + 321, y + 274); break;
     case 2: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_SCORE].dat, x + 355, y + 274); break;
     case 3: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_COMBO].dat, x + 355, y + 286); break;

@@ -151,7 +151,7 @@ protected:
         options.snd_volume = 200;
         platform_calls.play_sample = rec_play;
         vkrcheck = 0;
-        set_sort_method(1);
+        options.sort_method = 1;
     }
     void TearDown() override
     {
@@ -161,7 +161,7 @@ protected:
         dialog_stand_ins = Tdialog_stand_ins();
         use_null_platform();
         script = nullptr;
-        set_sort_method(1);
+        options.sort_method = 1;
         ASSERT_EQ(chdir(old_cwd), 0);
         std::string cmd = "chmod -R u+w '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);
