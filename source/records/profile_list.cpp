@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 Tavailable_profile *profiles = nullptr;
 int numProfiles = 0;
@@ -57,6 +58,14 @@ int rebuild_profile_list(Tavailable_profile **out)
     if (out)
         *out = profiles;
     return numProfiles;
+}
+
+int profile_name_taken(const Tavailable_profile *list, int count, const char *name)
+{
+    for (int i = 1; list && i < count; i++)
+        if (strcasecmp(list[i].handle, name) == 0)
+            return 1;
+    return 0;
 }
 
 void syncOptionsFromProfile()

@@ -13,6 +13,8 @@ extern int numProfiles;
 
 int rebuild_profile_list(Tavailable_profile **out);
 int add_profile(const char *filename, int attrib, void *param);
+// A name that some listed profile already has, compared without case.
+int profile_name_taken(const Tavailable_profile *list, int count, const char *name);
 
 // Current profile -> options, menu values, character and replay folder.
 void syncOptionsFromProfile();

@@ -18,13 +18,13 @@
 #include "replay/replay.h"
 #include "sim/game.h"
 #include "ui/dialogs.h"
+#include "ui/list_cursor.h"
 
 namespace {
 
 const int PANEL_X = 120;
 const int PANEL_REST_Y = 25;
 const int PANEL_OUT_Y = 510;
-const int JOY_REPEAT = 20;
 const int THUMB_TRACK = 266;
 
 bool ends_with_separator(const char *s)
@@ -90,23 +90,11 @@ void act_on_key(Treplay_browser *b, int k)
     case KEY_C: options.sort_method = 3; b->need_to_update = 1; break;
     case KEY_F: options.sort_method = 4; b->need_to_update = 1; break;
     case KEY_UP:
-        if (b->curr_file_id == 0) {
-            b->offset = 0;
-        } else {
-            b->curr_file_id--;
-            if (b->curr_file_id < b->offset) b->offset = b->curr_file_id;
-            play_menu_move();
-        }
+        if (list_cursor_up(&b->curr_file_id, &b->offset)) play_menu_move();
         break;
     case KEY_DOWN:
         if (n == 0) break;
-        if (b->curr_file_id < n - 1) {
-            b->curr_file_id++;
-            if (b->curr_file_id >= b->offset + b->page_size) b->offset++;
-            play_menu_move();
-        } else {
-            b->offset = n - b->page_size > 0 ? n - b->page_size : 0;
-        }
+        if (list_cursor_down(&b->curr_file_id, &b->offset, n, b->page_size)) play_menu_move();
         break;
     case KEY_ENTER:
     case KEY_SPACE:
@@ -201,16 +189,10 @@ void replay_browser_pass(Treplay_browser *b, int joy_flags)
     }
 
     const int actions = joy_flags & (CTRL_DOWN | CTRL_UP | CTRL_FIRE);
-    if (!actions) {
-        b->ctrl_wait = 0;
-    } else {
-        if (b->ctrl_wait == 0) {
-            if (actions & CTRL_DOWN) platform_simulate_keypress(KEY_DOWN << 8);
-            if (actions & CTRL_UP) platform_simulate_keypress(KEY_UP << 8);
-            if (actions & CTRL_FIRE) platform_simulate_keypress((KEY_ENTER << 8) | '\r');
-            b->ctrl_wait = JOY_REPEAT;
-        }
-        if (b->ctrl_wait > 0) b->ctrl_wait--;
+    if (joystick_repeat(actions != 0, &b->ctrl_wait)) {
+        if (actions & CTRL_DOWN) platform_simulate_keypress(KEY_DOWN << 8);
+        if (actions & CTRL_UP) platform_simulate_keypress(KEY_UP << 8);
+        if (actions & CTRL_FIRE) platform_simulate_keypress((KEY_ENTER << 8) | '\r');
     }
 
     if (platform_keypressed())
