@@ -28,6 +28,7 @@
 #include "replay/replay.h"
 #include "sim/game.h"
 #include "sim/player.h"
+#include "ui/character_choice.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
 

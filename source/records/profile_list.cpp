@@ -1,11 +1,11 @@
 // The list of existing profiles, and the settings shared by the current profile and the options.
 #include "records/profile_list.h"
-#include "characters/characters.h"
 #include "platform/directories.h"
 #include "app/globals.h"
 #include "ui/menu.h"
 #include "records/options.h"
 #include "records/profile.h"
+#include "ui/character_choice.h"
 #include "ui/profile_chooser.h"
 
 #include <allegro.h>
