@@ -24,6 +24,5 @@ int player_id = 0;
 Tplayer *ply[1000];
 
 Treplay *demo = nullptr;
-char replay_directory[1024];
 
 Treplay *get_demo() { return demo; }

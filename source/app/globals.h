@@ -34,7 +34,6 @@ extern int player_id;
 extern Tplayer *ply[1000];
 
 extern Treplay *demo;  // the replay being recorded or played
-extern char replay_directory[1024];  // current profile's replay folder, ends with a separator
 
 // Modules that do not see the main module's globals reach these two through accessors.
 Treplay *get_demo();

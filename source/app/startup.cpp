@@ -31,6 +31,7 @@
 #include "ui/character_choice.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
+#include "ui/profile_switch.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -13,6 +13,7 @@
 #include "platform/directories.h"
 #include "platform/timer.h"
 #include "records/profile.h"
+#include "records/profile_list.h"
 #include "replay/replay.h"
 #include "sim/game.h"
 #include "ui/dialogs.h"

@@ -22,6 +22,7 @@
 #include "records/profile_list.h"
 #include "ui/dialogs.h"
 #include "ui/list_cursor.h"
+#include "ui/profile_switch.h"
 #include "ui/screen_pass.h"
 
 static const char DASHES[] = "-------------------------------------------------------------\n\n";

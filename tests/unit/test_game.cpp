@@ -10,6 +10,7 @@
 
 #include "app/calls.h"
 #include "records/game_end.h"
+#include "records/profile_list.h"
 #include "../tools/bot_game.h"
 #include "replay/game_data.h"
 #include "game_fixture.h"

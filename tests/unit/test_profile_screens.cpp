@@ -11,6 +11,7 @@
 #include "records/profile_list.h"
 #include "ui/dialogs.h"
 #include "ui/profile_chooser.h"
+#include "ui/profile_switch.h"
 #include "ui/profile_view.h"
 
 using namespace records_test;
