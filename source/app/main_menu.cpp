@@ -19,6 +19,7 @@
 #include "platform/sound.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
+#include "ui/poster_link.h"
 #include "ui/scroller.h"
 
 char scroller_greetings[156] =
@@ -146,7 +147,7 @@ void main_menu_callback()
     if (key[KEY_F1]) take_screenshot(swap_screen);
     testWindowResolution();
 
-    poster_link_step();
+    poster_link_step(platform_rest, open_poster_link);
 
     BITMAP *backdrop = data_bitmap(DATA_MENU_BACKGROUND);
     if (backdrop) blit(backdrop, swap_screen, 0, 0, 0, 0, 640, 480);
