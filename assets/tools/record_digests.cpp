@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "data/data_digest.h"
+#include "platform/data_digest.h"
 
 int main(int argc, char **argv)
 {

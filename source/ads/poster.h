@@ -20,9 +20,10 @@ BITMAP *load_poster_picture(const char *path);
 // 1 when the mouse at (x, y) is on the poster: the lower-left corner of its size.
 int poster_mouse_inside(int x, int y);
 
-// The main menu's link step, once per pass: opens the link on F5 or a fresh left press
-// on the poster, shows "Go online!", and sets the hand or arrow cursor.
-void poster_link_step();
+// The main menu's link step, once per pass: on F5 or a fresh left press on the poster,
+// hands the link to open_link (after F5's release, waited for with rest_ms); then sets
+// the hand or arrow cursor.
+void poster_link_step(void (*rest_ms)(int), void (*open_link)(const char *url));
 
 // Draws the poster at (0, 280) with the alpha blender; nothing without a picture.
 void draw_poster(BITMAP *dest);

@@ -4,24 +4,18 @@
 #include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
-#include "records/options.h"
-#include "ui/dialogs.h"
 
 int lastMouseB = 0;
 
-void poster_link_step()
+void poster_link_step(void (*rest_ms)(int), void (*open_link)(const char *url))
 {
     if (!pQFNAd)
         return;
     int inside = poster_mouse_inside(mouse_x, mouse_y);
     if (key[KEY_F5] || (inside && (mouse_b & 1) && !(lastMouseB & 1))) {
         while (key[KEY_F5] && !closeButtonClicked)
-            clock_driver.rest(2);
-        // The game goes on in a window beside the browser.
-        options.full_screen = 0;
-        testWindowResolution();
-        open_web_browser(pQFNAd->pVisitURL);
-        my_alert("Go online!", "Your browser has been opened.", 0, 1);
+            rest_ms(2);
+        open_link(pQFNAd->pVisitURL);
     }
     lastMouseB = mouse_b;
     platform_set_hand_cursor(inside);

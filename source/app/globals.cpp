@@ -19,5 +19,4 @@ SAMPLE *sounds[9];
 SAMPLE *menu_sounds[2];
 SAMPLE *jump_sound[3];
 
-char replay_directory[1024];
 

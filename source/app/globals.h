@@ -26,7 +26,6 @@ extern SAMPLE *sounds[9];
 extern SAMPLE *menu_sounds[2];
 extern SAMPLE *jump_sound[3];
 
-extern char replay_directory[1024];  // current profile's replay folder, ends with a separator
 
 // Modules that do not see the main module's globals reach this through an accessor.
 struct Tcontrol *get_controls();

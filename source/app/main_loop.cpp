@@ -29,6 +29,7 @@
 #include "ui/hisc_view.h"
 #include "ui/pages.h"
 #include "ui/profile_chooser.h"
+#include "ui/profile_switch.h"
 #include "ui/replay_browser.h"
 #include "ui/scroller.h"
 

@@ -11,6 +11,7 @@
 #include "characters/characters.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "platform/clock.h"
 #include "platform/audio.h"
 #include "platform/timer.h"
 #include "records/options.h"
@@ -19,6 +20,7 @@
 #include "platform/sound.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
+#include "ui/poster_link.h"
 #include "ui/scroller.h"
 
 char scroller_greetings[156] =
@@ -146,7 +148,7 @@ void main_menu_callback()
     if (key[KEY_F1]) take_screenshot(swap_screen);
     testWindowResolution();
 
-    poster_link_step();
+    poster_link_step(clock_driver.rest, open_poster_link);
 
     BITMAP *backdrop = data_bitmap(DATA_MENU_BACKGROUND);
     if (backdrop) blit(backdrop, swap_screen, 0, 0, 0, 0, 640, 480);

@@ -12,11 +12,11 @@
 #include "app/loading.h"
 #include "characters/characters.h"
 #include "characters/custom.h"
-#include "data/data_digest.h"
 #include "data/datafile_ids.h"
 #include "data/password.h"
 #include "draw/screen.h"
 #include "platform/control.h"
+#include "platform/data_digest.h"
 #include "platform/directories.h"
 #include "platform/platform.h"
 #include "platform/sound.h"
@@ -29,8 +29,10 @@
 #include "app/game.h"
 #include "replay/recorder.h"
 #include "sim/player.h"
+#include "ui/character_choice.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
+#include "ui/profile_switch.h"
 
 #include <cstdint>
 #include <cstdio>

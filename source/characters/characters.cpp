@@ -10,8 +10,6 @@
 
 #include "characters/custom.h"
 #include "platform/directories.h"
-#include "ui/menu.h"
-#include "records/profile.h"
 
 Tcharacter *characters = NULL;
 int num_chars = 0;
@@ -19,9 +17,6 @@ int curr_char = 0;
 
 static int slots = 0;   // slots allocated in characters
 static int count = 0;   // next free slot
-
-// The profile keeps the chosen name in 64 characters.
-static const size_t MAX_CHARACTER_NAME = sizeof(((Tprofile *)0)->last_avatar) - 1;
 
 int for_each_directory(const char *basedir, int (*cb)(const char *, int, void *))
 {
@@ -41,7 +36,7 @@ static bool is_character(const char *filename, int attrib, bool log_refusal)
     std::string txt = std::string(filename) + "/" + name + ".txt";
     if (!exists(txt.c_str()))
         return false;
-    if (!is_safe_file_name(name, MAX_CHARACTER_NAME)) {
+    if (!is_safe_file_name(name, CHARACTER_NAME_LEN)) {
         if (log_refusal)
             log2file("  *** skipped %s: name not usable as a character name", filename);
         return false;
@@ -90,7 +85,7 @@ static std::string working_folder()
     return dir;
 }
 
-int check_characters()
+int scan_characters()
 {
     std::string base_char_dir = working_folder() + "/characters/";
     char additional_char_dir[256] = "";
@@ -125,26 +120,22 @@ int check_characters()
     if (num_chars == 0)
         return 0;
 
-    play_char.max = num_chars - 1;
     for (int i = 0; i < num_chars; i++)
         characters[i].ok = characters[i].bmp ? 1 : 0;
-
-    set_current_avatar();
     return 1;
 }
 
-void set_current_avatar()
+int select_character(const char *name)
 {
-    if (!profile || !characters)
-        return;
-    char wanted[sizeof profile->last_avatar + 1];
-    snprintf(wanted, sizeof wanted, "%.*s", (int)sizeof profile->last_avatar, profile->last_avatar);
-    for (int i = 0; i < num_chars; i++) {
-        if (ustricmp(characters[i].name, wanted) == 0) {
-            curr_char = i;
-            play_char.value = i;
-        }
-    }
+    if (!characters)
+        return -1;
+    int found = -1;
+    for (int i = 0; i < num_chars; i++)
+        if (ustricmp(characters[i].name, name) == 0)
+            found = i;
+    if (found >= 0)
+        curr_char = found;
+    return found;
 }
 
 void destroy_characters()

@@ -3,6 +3,8 @@
 #pragma once
 #include <allegro.h>
 
+#define CHARACTER_NAME_LEN 63   // the longest name a profile can keep as its character
+
 typedef struct Tcharacter {
     char filename[1024];   // never filled or read
     BITMAP *bmp;           // preview: the first animation frame
@@ -12,17 +14,17 @@ typedef struct Tcharacter {
     PALETTE pal;           // palette of the preview (entry 0 is the mask colour)
 } Tcharacter;
 
-// Allocated (zeroed) by check_characters; destroy_characters releases it.
+// Allocated (zeroed) by scan_characters; destroy_characters releases it.
 extern Tcharacter *characters;
 extern int num_chars;
 extern int curr_char;
 
-// Scans the characters folders, fills the table and play_char.max, selects the
-// profile's character. 1, or 0 when no character is usable.
-int check_characters();
+// Scans the characters folders and fills the table. 1, or 0 when no character is usable.
+int scan_characters();
 
-// Makes the character named by the current profile's last_avatar current.
-void set_current_avatar();
+// Makes the last character whose name matches name (case-blind) current: its index, or
+// -1 when none does (curr_char stays).
+int select_character(const char *name);
 
 // Calls cb(path, attributes, param) for each sub-folder of basedir (ending in a separator).
 int for_each_directory(const char *basedir, int (*cb)(const char *, int, void *));

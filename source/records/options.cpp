@@ -7,7 +7,6 @@
 #include "platform/regular_file.h"
 #include "records/hisc.h"
 #include "records/profile.h"
-#include "ui/replay_browser.h"
 
 #include <allegro.h>
 #include <cstdint>
@@ -129,12 +128,10 @@ void load_options(Toptions *o, PACKFILE *pf)
     if (got != OPTIONS_RECORD_SIZE || o->checksum != generate_options_checksum(o))
         reset_options(o);
     options_sanitize(o);
-    set_sort_method(o->sort_method);
 }
 
 int save_options(Toptions *o, PACKFILE *pf)
 {
-    o->sort_method = get_sort_method();
     o->checksum = generate_options_checksum(o);
     unsigned char buf[OPTIONS_RECORD_SIZE];
     options_to_bytes(o, buf);

@@ -18,7 +18,7 @@ struct Toptions {
     int gravity;
     int msc_volume;
     int snd_volume;
-    int sort_method;
+    int sort_method;   // the replay browser's order: 1 name, 2 score, 3 combo, 4 floor
     char updateDate[16];
     char posterDate[16];
     char posterUrl[256];

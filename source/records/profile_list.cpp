@@ -1,21 +1,19 @@
 // The list of existing profiles, and the settings shared by the current profile and the options.
 #include "records/profile_list.h"
-#include "characters/characters.h"
 #include "platform/directories.h"
-#include "app/globals.h"
-#include "ui/menu.h"
 #include "records/options.h"
 #include "records/profile.h"
-#include "ui/profile_chooser.h"
 
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 Tavailable_profile *profiles = nullptr;
 int numProfiles = 0;
+char replay_directory[1024];
 
 int add_profile(const char *filename, int, void *)
 {
@@ -59,7 +57,15 @@ int rebuild_profile_list(Tavailable_profile **out)
     return numProfiles;
 }
 
-void syncOptionsFromProfile()
+int profile_name_taken(const Tavailable_profile *list, int count, const char *name)
+{
+    for (int i = 1; list && i < count; i++)
+        if (strcasecmp(list[i].handle, name) == 0)
+            return 1;
+    return 0;
+}
+
+void take_profile_settings()
 {
     if (!profile)
         return;
@@ -67,12 +73,6 @@ void syncOptionsFromProfile()
     options.snd_volume = profile->snd_volume;
     options.jump_hold = profile->jump_hold;
     options.flash = profile->flash;
-    snd_volume_slider.value = options.snd_volume;
-    msc_volume_slider.value = options.msc_volume;
-    eyecandy_selection.value = options.flash;
-    // the new profile's own start floor, before the menu writes the choice back into it
-    set_start_floor_choice(profile);
-    set_current_avatar();
     char dir[1024];
     get_profile_dir_for_profile(dir, sizeof dir, profile->handle);
     std::string folder = std::string(dir) + "replays/";
@@ -88,24 +88,4 @@ void syncProfileFromOptions()
     profile->snd_volume = options.snd_volume;
     profile->jump_hold = options.jump_hold;
     profile->flash = options.flash;
-}
-
-Tprofile *(*profile_chooser)(Tprofile *, Tavailable_profile *, int, Tcontrol *) = select_profile;
-
-void change_profile()
-{
-    if (profile) {
-        syncProfileFromOptions();
-        save_profile(profile);
-    }
-    Tprofile *chosen = profile_chooser(profile, profiles, numProfiles, &ctrl);
-    if (!chosen)
-        return;
-    if (chosen != profile)
-        free(profile);
-    profile = chosen;
-    snprintf(options.lastProfile, sizeof options.lastProfile, "%s", profile->handle);
-    syncOptionsFromProfile();
-    save_config();
-    rebuild_profile_list(nullptr);
 }

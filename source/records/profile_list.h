@@ -1,9 +1,6 @@
 // The list of existing profiles and the settings shared by the profile and the options.
 #pragma once
 
-struct Tprofile;
-struct Tcontrol;
-
 struct Tavailable_profile {
     char handle[32];
 };
@@ -11,16 +8,16 @@ struct Tavailable_profile {
 extern Tavailable_profile *profiles;   // row 0 is "CREATE NEW PROFILE"
 extern int numProfiles;
 
+// The current profile's replay folder; ends with a separator.
+extern char replay_directory[1024];
+
 int rebuild_profile_list(Tavailable_profile **out);
 int add_profile(const char *filename, int attrib, void *param);
+// A name that some listed profile already has, compared without case.
+int profile_name_taken(const Tavailable_profile *list, int count, const char *name);
 
-// Current profile -> options, menu values, character and replay folder.
-void syncOptionsFromProfile();
+// Current profile -> the options it shares and the replay folder (the menu's side is
+// syncOptionsFromProfile in ui/profile_switch.h).
+void take_profile_settings();
 // Options -> current profile (volumes, jump hold, eye candy); precedes every save of it.
 void syncProfileFromOptions();
-
-// The profile change of the profile menu: stores the current profile, runs the chooser
-// and makes its answer current, remembered for the next start.
-void change_profile();
-// The chooser change_profile runs (select_profile; tests put their own here).
-extern Tprofile *(*profile_chooser)(Tprofile *current, Tavailable_profile *list, int count, Tcontrol *c);

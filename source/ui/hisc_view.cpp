@@ -9,9 +9,9 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
-#include "records/chooser.h"
 #include "records/hisc.h"
 #include "records/hisc_sheet.h"
+#include "ui/list_cursor.h"
 #include "ui/screen_pass.h"
 
 int draw_table(BITMAP *dst, int x, int y, const char *header, const Thisc_table *table)

@@ -13,7 +13,7 @@
 #include "records/profile.h"
 #include "ui/dialogs.h"
 #include "ui/menu_tables.h"
-#include "records/profile_list.h"
+#include "ui/profile_switch.h"
 #include "ui/profile_view.h"
 
 int get_slider_value(Tmenu_slider *s) { return s->value; }

@@ -13,6 +13,7 @@
 #include "platform/directories.h"
 #include "platform/timer.h"
 #include "records/profile.h"
+#include "records/profile_list.h"
 #include "replay/replay.h"
 #include "records/game_end.h"
 #include "replay/recorder.h"

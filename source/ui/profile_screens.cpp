@@ -18,11 +18,12 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
-#include "records/chooser.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
 #include "ui/dialogs.h"
+#include "ui/list_cursor.h"
+#include "ui/profile_switch.h"
 #include "ui/screen_pass.h"
 
 static const char DASHES[] = "-------------------------------------------------------------\n\n";
@@ -283,11 +284,11 @@ void act_on_key(Tchooser &c, int scancode)
         delete_from_chooser(c);
         break;
     case KEY_UP:
-        if (chooser_up(&c.selection, &c.offset))
+        if (list_cursor_up(&c.selection, &c.offset))
             play_menu_move();
         break;
     case KEY_DOWN:
-        if (chooser_down(&c.selection, &c.offset, c.count))
+        if (list_cursor_down(&c.selection, &c.offset, c.count, CHOOSER_PAGE_SIZE))
             play_menu_move();
         break;
     default:

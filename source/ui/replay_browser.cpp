@@ -16,16 +16,17 @@
 #include "platform/sound.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "records/options.h"
 #include "replay/replay.h"
 #include "replay/recorder.h"
 #include "ui/dialogs.h"
+#include "ui/list_cursor.h"
 
 namespace {
 
 const int PANEL_X = 120;
 const int PANEL_REST_Y = 25;
 const int PANEL_OUT_Y = 510;
-const int JOY_REPEAT = 20;
 const int THUMB_TRACK = 266;
 
 bool ends_with_separator(const char *s)
@@ -86,28 +87,16 @@ void act_on_key(Treplay_browser *b, int k)
 {
     const int n = num_vkr_files;
     switch (k) {
-    case KEY_N: set_sort_method(1); b->need_to_update = 1; break;
-    case KEY_S: set_sort_method(2); b->need_to_update = 1; break;
-    case KEY_C: set_sort_method(3); b->need_to_update = 1; break;
-    case KEY_F: set_sort_method(4); b->need_to_update = 1; break;
+    case KEY_N: options.sort_method = 1; b->need_to_update = 1; break;
+    case KEY_S: options.sort_method = 2; b->need_to_update = 1; break;
+    case KEY_C: options.sort_method = 3; b->need_to_update = 1; break;
+    case KEY_F: options.sort_method = 4; b->need_to_update = 1; break;
     case KEY_UP:
-        if (b->curr_file_id == 0) {
-            b->offset = 0;
-        } else {
-            b->curr_file_id--;
-            if (b->curr_file_id < b->offset) b->offset = b->curr_file_id;
-            play_menu_move();
-        }
+        if (list_cursor_up(&b->curr_file_id, &b->offset)) play_menu_move();
         break;
     case KEY_DOWN:
         if (n == 0) break;
-        if (b->curr_file_id < n - 1) {
-            b->curr_file_id++;
-            if (b->curr_file_id >= b->offset + b->page_size) b->offset++;
-            play_menu_move();
-        } else {
-            b->offset = n - b->page_size > 0 ? n - b->page_size : 0;
-        }
+        if (list_cursor_down(&b->curr_file_id, &b->offset, n, b->page_size)) play_menu_move();
         break;
     case KEY_ENTER:
     case KEY_SPACE:
@@ -202,16 +191,10 @@ void replay_browser_pass(Treplay_browser *b, int joy_flags)
     }
 
     const int actions = joy_flags & (CTRL_DOWN | CTRL_UP | CTRL_JUMP);
-    if (!actions) {
-        b->ctrl_wait = 0;
-    } else {
-        if (b->ctrl_wait == 0) {
-            if (actions & CTRL_DOWN) input_driver.simulate_keypress(KEY_DOWN << 8);
-            if (actions & CTRL_UP) input_driver.simulate_keypress(KEY_UP << 8);
-            if (actions & CTRL_JUMP) input_driver.simulate_keypress((KEY_ENTER << 8) | '\r');
-            b->ctrl_wait = JOY_REPEAT;
-        }
-        if (b->ctrl_wait > 0) b->ctrl_wait--;
+    if (joystick_repeat(actions != 0, &b->ctrl_wait)) {
+        if (actions & CTRL_DOWN) input_driver.simulate_keypress(KEY_DOWN << 8);
+        if (actions & CTRL_UP) input_driver.simulate_keypress(KEY_UP << 8);
+        if (actions & CTRL_JUMP) input_driver.simulate_keypress((KEY_ENTER << 8) | '\r');
     }
 
     if (input_driver.keypressed())
@@ -288,7 +271,7 @@ void draw_replay_selector(BITMAP *bmp, Treplay *rep, Treplay_post *file_list, in
     textout_ex(bmp, (FONT *)data[DATA_FONT_TITLE].dat, "SELECT REPLAY", x + 10, y - 12, -1, -1);
     draw_sprite(bmp, (BITMAP *)data[DATA_PANEL_BROWSER].dat, x + 310, y + 34);
     draw_sprite(bmp, (BITMAP *)data[DATA_SORT_PANEL].dat, x + 311, y + 260);
-    switch (get_sort_method()) {
+    switch (options.sort_method) {
     case 1: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_NAME].dat, x + 321, y + 274); break;
     case 2: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_SCORE].dat, x + 355, y + 274); break;
     case 3: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_COMBO].dat, x + 355, y + 286); break;

@@ -23,11 +23,8 @@ struct Treplay_post {
 extern Treplay_post vkr_file_list[MAX_VKR_FILES];
 extern int num_vkr_files;
 
-// 1 name, 2 score, 3 combo, 4 floor; stored with the options.
-int get_sort_method();
-void set_sort_method(int m);
-
-// Empties the listing, scans path (ending with a separator) and sorts it.
+// Empties the listing, scans path (ending with a separator) and sorts it by
+// options.sort_method (1 name, 2 score, 3 combo, 4 floor).
 void update_file_list(const char *path);
 // Empties the listing.
 void clear_file_list();

@@ -7,15 +7,11 @@
 #include <strings.h>
 
 #include "platform/directories.h"
+#include "records/options.h"
 #include "replay/replay.h"
 
 Treplay_post vkr_file_list[MAX_VKR_FILES];
 int num_vkr_files = 0;
-
-static int sort_method = 1;
-
-int get_sort_method() { return sort_method; }
-void set_sort_method(int m) { sort_method = m; }
 
 static void clear_post(Treplay_post *p)
 {
@@ -64,7 +60,7 @@ int add_vkr_file(const char *filename, int attrib, void *)
 // The stored value a sort by value compares (read once per rescan).
 static int32_t sort_value(const Treplay_post *p)
 {
-    switch (sort_method) {
+    switch (options.sort_method) {
     case 2: return p->score;
     case 3: return p->combo;
     default: return p->floor;
@@ -88,7 +84,7 @@ int my_strcmp(const Treplay_post *c, const Treplay_post *d)
             return c->parent ? -1 : 1;
         return compare_paths(c, d);
     }
-    if (sort_method >= 2 && sort_method <= 4) {
+    if (options.sort_method >= 2 && options.sort_method <= 4) {
         int32_t a = sort_value(c), b = sort_value(d);
         if (a != b)
             return a > b ? -1 : 1;   // highest first
@@ -98,15 +94,15 @@ int my_strcmp(const Treplay_post *c, const Treplay_post *d)
 
 static void read_sort_values()
 {
-    if (sort_method < 2 || sort_method > 4)
+    if (options.sort_method < 2 || options.sort_method > 4)
         return;
     for (int i = 0; i < num_vkr_files; i++) {
         Treplay_post *p = &vkr_file_list[i];
         if (p->directory)
             continue;
-        int v = get_replay_property(p->full_path.c_str(), sort_method);
-        if (sort_method == 2) p->score = v;
-        else if (sort_method == 3) p->combo = v;
+        int v = get_replay_property(p->full_path.c_str(), options.sort_method);
+        if (options.sort_method == 2) p->score = v;
+        else if (options.sort_method == 3) p->combo = v;
         else p->floor = v;
     }
 }

@@ -17,6 +17,7 @@
 
 #include "app/globals.h"
 #include "platform/drivers.h"
+#include "records/options.h"
 #include "replay/replay.h"
 #include "ui/replay_browser.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
     mkdir(many.c_str(), 0755);
     for (int i = 0; i < 1024; i++)
         if (save_sample(many, "r" + std::to_string(i) + ".vkr", 200, (i * 7919) % 100000) != 0) return 1;
-    set_sort_method(2);
+    options.sort_method = 2;
     const int rescans = 10;
     t0 = now_ms();
     for (int i = 0; i < rescans; i++) update_file_list(many.c_str());

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/data_digest.h"
+#include "platform/data_digest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -20,6 +20,7 @@
 #include "ui/hisc_view.h"
 #include "ui/menu.h"
 #include "ui/profile_chooser.h"
+#include "ui/profile_switch.h"
 #include "ui/profile_view.h"
 
 static void say(const char *what)

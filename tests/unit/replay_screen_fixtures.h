@@ -152,7 +152,7 @@ protected:
         options.snd_volume = 200;
         audio_driver.play_sample = rec_play;
         vkrcheck = 0;
-        set_sort_method(1);
+        options.sort_method = 1;
     }
     void TearDown() override
     {
@@ -162,7 +162,7 @@ protected:
         dialog_stand_ins = Tdialog_stand_ins();
         use_null_platform();
             script = nullptr;
-        set_sort_method(1);
+        options.sort_method = 1;
         ASSERT_EQ(chdir(old_cwd), 0);
         std::string cmd = "chmod -R u+w '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);

@@ -10,6 +10,7 @@
 #include "character_fixtures.h"
 #include "characters/characters.h"
 #include "characters/custom.h"
+#include "ui/character_choice.h"
 #include "ui/menu.h"
 #include "records/profile.h"
 
@@ -131,6 +132,14 @@ TEST_F(CharactersTest, LastCaseBlindMatchOfLastAvatarWins)
     set_current_avatar();
     EXPECT_EQ(curr_char, index_of("zed"));  // unchanged
     EXPECT_EQ(play_char.value, index_of("zed"));
+
+    // the table's own choice, without the menu
+    play_char.value = -7;
+    EXPECT_EQ(select_character("nobody"), -1);
+    EXPECT_EQ(curr_char, index_of("zed"));
+    EXPECT_EQ(select_character("hERO"), last);
+    EXPECT_EQ(curr_char, last);
+    EXPECT_EQ(play_char.value, -7);
 }
 
 TEST_F(CharactersTest, FoldersVanishingBetweenScansLeaveNoEmptySlots)

@@ -11,6 +11,7 @@
 #include "platform/drivers.h"
 #include "characters/custom.h"
 #include "records/game_end.h"
+#include "records/profile_list.h"
 #include "../tools/bot_game.h"
 #include "replay/game_data.h"
 #include "game_fixture.h"

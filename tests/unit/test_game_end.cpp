@@ -8,6 +8,7 @@
 #include "platform/drivers.h"
 #include "game_fixture.h"
 #include "records/game_end.h"
+#include "records/profile_list.h"
 #include "records_test_util.h"
 
 namespace {

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "records/chooser.h"
 #include "records/hisc.h"
 #include "records/hisc_sheet.h"
 #include "ui/hisc_view.h"

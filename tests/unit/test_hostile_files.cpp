@@ -10,7 +10,7 @@
 
 #include "character_fixtures.h"
 #include "characters/custom.h"
-#include "data/data_digest.h"
+#include "platform/data_digest.h"
 #include "platform/directories.h"
 #include "platform/picture_check.h"
 #include "platform/platform.h"

@@ -23,6 +23,7 @@
 #include "records/profile_list.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
+#include "ui/profile_switch.h"
 #include "ui/scroller.h"
 #include "ui_fixture.h"
 

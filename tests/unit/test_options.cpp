@@ -9,9 +9,6 @@
 
 using namespace records_test;
 
-int get_sort_method();
-void set_sort_method(int m);
-
 namespace {
 
 Toptions fresh_defaults()
@@ -112,7 +109,7 @@ protected:
     void TearDown() override
     {
         destroy_hisc_tables();
-        set_sort_method(1);
+        options.sort_method = 1;
         RecordsDir::TearDown();
     }
     // A settings file with distinct tables and options, unpacked.
@@ -122,7 +119,7 @@ protected:
         options.timesStarted = 4;
         options.msc_volume = 77;
         strcpy(options.lastProfile, "anna");
-        set_sort_method(3);
+        options.sort_method = 3;
         for (int t = 0; t < NUM_HISC_TABLES; t++)
             for (int i = 0; i < HISC_POSTS; i++) {
                 snprintf(hisc_tables[t]->posts[i].name, 32, "p%d_%d", t, i);
@@ -137,7 +134,7 @@ protected:
         memset(&options, 0, sizeof options);
         for (int t = 0; t < NUM_HISC_TABLES; t++)
             reset_hisc_table(hisc_tables[t], "Gorvin", 1000, 0);
-        set_sort_method(1);
+        options.sort_method = 1;
         EXPECT_EQ(load_config(), 1);
     }
     bool table_is(int t, const char *name)
@@ -175,7 +172,7 @@ TEST_F(ConfigFile, SavedFileUnpacksTo3632BytesAndReadsBack)
     EXPECT_EQ(options.timesStarted, 4);
     EXPECT_EQ(options.msc_volume, 77);
     EXPECT_STREQ(options.lastProfile, "anna");
-    EXPECT_EQ(get_sort_method(), 3);
+    EXPECT_EQ(options.sort_method, 3);
     EXPECT_EQ(hisc_tables[7]->posts[2].value, 7998u);
     EXPECT_STREQ(hisc_tables[7]->posts[2].name, "p7_2");
     EXPECT_FALSE(is_file("tower.cfg.tmp"));
@@ -203,7 +200,7 @@ TEST_F(ConfigFile, TamperTable)
         reload(b);
         EXPECT_EQ(options.msc_volume, c.record_kept ? 77 : 150) << c.what;
         if (!c.record_kept) {
-            EXPECT_EQ(get_sort_method(), 1) << c.what;   // the browser sorts by name again
+            EXPECT_EQ(options.sort_method, 1) << c.what;   // the browser sorts by name again
         }
         EXPECT_STREQ(options.lastProfile, c.record_kept ? (c.at == 596 ? "cnna" : "anna") : "guest")
             << c.what;
@@ -213,7 +210,7 @@ TEST_F(ConfigFile, TamperTable)
     std::vector<unsigned char> b = good;
     b[44] ^= 0x03;
     reload(b);
-    EXPECT_EQ(get_sort_method(), 1);
+    EXPECT_EQ(options.sort_method, 1);
 }
 
 TEST_F(ConfigFile, OneChangedNameByteRefillsOnlyThatTable)
@@ -259,7 +256,7 @@ TEST_F(ConfigFile, StoredValuesOutsideTheirRangesAreClamped)
     options.jump_hold = 5;
     options.floor_shrink = -1;
     options.speed_increase = 42;
-    set_sort_method(12);
+    options.sort_method = 12;
     ASSERT_EQ(save_config(), 0);   // a valid checksum over the odd values
     reload(unpack_file("tower.cfg"));
     EXPECT_EQ(options.flash, 2);
@@ -271,7 +268,7 @@ TEST_F(ConfigFile, StoredValuesOutsideTheirRangesAreClamped)
     EXPECT_EQ(options.jump_hold, 1);
     EXPECT_EQ(options.floor_shrink, 1);
     EXPECT_EQ(options.speed_increase, 1);
-    EXPECT_EQ(get_sort_method(), 4);
+    EXPECT_EQ(options.sort_method, 4);
 }
 
 TEST_F(ConfigFile, LastProfileThatCannotNameAFolderBecomesGuest)

@@ -10,6 +10,7 @@
 #include "data/datafile_ids.h"
 #include "platform/timer.h"
 #include "records/profile.h"
+#include "records/profile_list.h"
 #include "replay_screen_fixtures.h"
 #include "app/game.h"
 #include "records/game_end.h"

@@ -2,10 +2,12 @@
 // link once through a stand-in xdg-open and shows the "Go online!" box.
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "ads/poster.h"
 #include "ads/qfn_adspot.h"
 #include "raw_server.h"
 #include "records/options.h"
+#include "ui/poster_link.h"
 #include "ui_fixture.h"
 
 #include <sys/stat.h>
@@ -97,10 +99,10 @@ TEST_F(PosterLinkStep, HeldF5OpensTheLinkOnceAfterItsRelease)
         if (r > 50)
             key[KEY_ENTER] = 0;
     };
-    poster_link_step();
+    poster_link_step(clock_driver.rest, open_poster_link);
     EXPECT_GE(st.rests, 50);
     EXPECT_GE(st.ticks, 1);  // the box ran
-    poster_link_step();      // F5 is up now: nothing more
+    poster_link_step(clock_driver.rest, open_poster_link);      // F5 is up now: nothing more
     EXPECT_EQ(calls(1), std::string(LINK) + "\n");
     EXPECT_NE(read_whole_file("log.txt").find(std::string(" calling '") + LINK + "'"), std::string::npos);
 }
@@ -112,23 +114,23 @@ TEST_F(PosterLinkStep, OnlyAPressThatStartsOnThePosterOpensIt)
     mouse_y = 281;  // inside the 100 x 200 corner
     mouse_b = 1;
     lastMouseB = 1;  // held while it moved in
-    poster_link_step();
+    poster_link_step(clock_driver.rest, open_poster_link);
     EXPECT_EQ(lastMouseB, 1);
     EXPECT_EQ(st.ticks, 0);
 
     mouse_b = 0;
-    poster_link_step();
+    poster_link_step(clock_driver.rest, open_poster_link);
     mouse_x = 100;  // just outside
     mouse_b = 1;
-    poster_link_step();
+    poster_link_step(clock_driver.rest, open_poster_link);
     EXPECT_EQ(st.ticks, 0);
 
     mouse_b = 0;
-    poster_link_step();
+    poster_link_step(clock_driver.rest, open_poster_link);
     mouse_x = 0;
     mouse_y = 479;
     mouse_b = 1;
-    poster_link_step();
+    poster_link_step(clock_driver.rest, open_poster_link);
     EXPECT_GE(st.ticks, 1);
     EXPECT_EQ(lastMouseB, 1);
     EXPECT_EQ(calls(1), std::string(LINK) + "\n");
@@ -142,19 +144,43 @@ TEST_F(PosterLinkStep, WithoutPictureOnlyF5OpensAndWithoutAdNothing)
     mouse_x = 0;
     mouse_y = 479;
     mouse_b = 1;
-    poster_link_step();
+    poster_link_step(clock_driver.rest, open_poster_link);
     EXPECT_EQ(st.ticks, 0);
     key[KEY_F5] = 1;
-    poster_link_step();
+    poster_link_step(clock_driver.rest, open_poster_link);
     EXPECT_EQ(calls(1), std::string(LINK) + "\n");
 
     qfnads_free_ad(pQFNAd);
     pQFNAd = nullptr;
     const int ticks = st.ticks;
     key[KEY_F5] = 1;
-    poster_link_step();
+    poster_link_step(clock_driver.rest, open_poster_link);
     EXPECT_EQ(st.ticks, ticks);
     EXPECT_EQ(calls(1), std::string(LINK) + "\n");
+}
+
+// The step itself only waits and hands the link on: the opener it is given does the rest.
+TEST_F(PosterLinkStep, TheLinkGoesToTheGivenOpenerOnly)
+{
+    static std::vector<std::string> opened;
+    static int rests;
+    opened.clear();
+    rests = 0;
+    auto rest = [](int ms) {
+        rests++;
+        EXPECT_EQ(ms, 2);
+        if (rests == 3)
+            key[KEY_F5] = 0;
+    };
+    auto open = [](const char *url) { opened.push_back(url); };
+    key[KEY_F5] = 1;
+    poster_link_step(rest, open);
+    EXPECT_EQ(rests, 3);
+    EXPECT_EQ(opened, std::vector<std::string>{LINK});
+    EXPECT_EQ(st.ticks, 0);   // no box
+    poster_link_step(rest, open);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(calls(0), "");   // no browser
 }
 
 } // namespace

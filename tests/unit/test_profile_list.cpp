@@ -5,6 +5,7 @@
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
+#include "ui/profile_switch.h"
 
 #include <cstring>
 #include <set>

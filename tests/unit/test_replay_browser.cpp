@@ -10,6 +10,7 @@
 #include "replay_screen_fixtures.h"
 #include "platform/control.h"
 #include "platform/timer.h"
+#include "records/options.h"
 #include "ui/replay_browser.h"
 
 using namespace screens;
@@ -91,7 +92,7 @@ TEST_F(BrowserTest, ListingKeepsFoldersAndReplaysInEachOrder)
         {4, {"..", "-old", "sub", "broken.vkr", "last_game.vkr", "X.VKR", "old001.vkr", "old130.vkr"}},
     };
     for (const Case &c : cases) {
-        set_sort_method(c.sort);
+        options.sort_method = c.sort;
         update_file_list(dir.c_str());
         EXPECT_EQ(names(), c.order) << "sort " << c.sort;
         for (int i = 0; i < num_vkr_files; i++) {
@@ -113,7 +114,7 @@ TEST_F(BrowserTest, SortByValueReadsEachFileOnceAndStaysConsistent)
     write_replay(dir, "minus.vkr", -1, 1, 1);
     write_replay(dir, "zero2.vkr", 0, 1, 1);
     remove("log.txt");
-    set_sort_method(2);
+    options.sort_method = 2;
     update_file_list(dir.c_str());
     EXPECT_EQ(names(), (std::vector<std::string>{"..", "max.vkr", "zero.vkr", "zero2.vkr", "minus.vkr", "min.vkr"}));
     EXPECT_EQ(count_lines_with(read_bytes("log.txt"), ":score="), 5);
@@ -194,7 +195,7 @@ TEST_F(BrowserPassTest, SortKeysRescanWithoutSound)
     const std::pair<int, int> keys[] = {{KEY_S, 2}, {KEY_C, 3}, {KEY_F, 4}, {KEY_N, 1}};
     for (auto k : keys) {
         pass(k.first);
-        EXPECT_EQ(get_sort_method(), k.second);
+        EXPECT_EQ(options.sort_method, k.second);
         EXPECT_EQ(b.need_to_update, 1);
         pass();
         EXPECT_EQ(b.need_to_update, 0);

@@ -1,13 +1,11 @@
-// The profile chooser's rules.
-#include "records/chooser.h"
+// The list cursors' rules.
+#include "ui/list_cursor.h"
 
 #include <strings.h>
 
-#include "records/profile_list.h"
-
 typedef long double ext;
 
-int chooser_up(int *selection, int *offset)
+int list_cursor_up(int *selection, int *offset)
 {
     if (*selection == 0) {
         *offset = 0;
@@ -19,14 +17,14 @@ int chooser_up(int *selection, int *offset)
     return 1;
 }
 
-int chooser_down(int *selection, int *offset, int count)
+int list_cursor_down(int *selection, int *offset, int count, int page_size)
 {
     if (*selection >= count - 1) {
-        *offset = count - CHOOSER_PAGE_SIZE > 0 ? count - CHOOSER_PAGE_SIZE : 0;
+        *offset = count - page_size > 0 ? count - page_size : 0;
         return 0;
     }
     (*selection)++;
-    if (*selection >= *offset + CHOOSER_PAGE_SIZE)
+    if (*selection >= *offset + page_size)
         (*offset)++;
     return 1;
 }
@@ -44,14 +42,6 @@ int chooser_may_delete(const char *row_name, const char *current_handle)
     if (chooser_is_create_row(row_name) || strcasecmp(row_name, "guest") == 0)
         return 0;
     return !(current_handle && strcasecmp(row_name, current_handle) == 0);
-}
-
-int profile_name_taken(const Tavailable_profile *list, int count, const char *name)
-{
-    for (int i = 1; list && i < count; i++)
-        if (strcasecmp(list[i].handle, name) == 0)
-            return 1;
-    return 0;
 }
 
 Tthumb chooser_thumb(int y, int count, int max_posts, int offset)

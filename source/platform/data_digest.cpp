@@ -1,4 +1,4 @@
-#include "data/data_digest.h"
+#include "platform/data_digest.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,0 +1,16 @@
+// Following the poster's link from the main menu.
+#include "ui/poster_link.h"
+
+#include "platform/browser.h"
+#include "platform/timer.h"
+#include "records/options.h"
+#include "ui/dialogs.h"
+
+void open_poster_link(const char *url)
+{
+    // The game goes on in a window beside the browser.
+    options.full_screen = 0;
+    testWindowResolution();
+    open_web_browser(url);
+    my_alert("Go online!", "Your browser has been opened.", 0, 1);
+}
