@@ -8,10 +8,6 @@ int is_playing_custom_game = 0;
 int init_ok = 0;
 int got_joystick = 0;
 
-BITMAP *swap_screen = nullptr;
-DATAFILE *data = nullptr;
-DATAFILE *sfx = nullptr;
-
 SAMPLE *combo_sound[10];
 SAMPLE *bg_beat = nullptr;
 SAMPLE *bg_menu = nullptr;

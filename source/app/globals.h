@@ -17,9 +17,9 @@ extern int is_playing_custom_game;
 extern int init_ok;
 extern int got_joystick;
 
-extern BITMAP *swap_screen;   // 640x480 back buffer
-extern DATAFILE *data;        // data/data.dat
-extern DATAFILE *sfx;         // data/sfx15.dat, only during start-up
+// The back buffer belongs to draw/screen; the simulation, which may include no drawing
+// header, sees it here.
+extern BITMAP *swap_screen;
 
 // Sample slots filled from data/sfx15.dat (or left empty: no sound).
 extern SAMPLE *combo_sound[10];

@@ -188,7 +188,7 @@ static void load_sounds()
     draw_progress_bar();
     log2file(" loading sounds");
     packfile_password(init_string);
-    sfx = data_file_intact("sfx15.dat") ? load_datafile_callback("data/sfx15.dat", datafile_callback) : nullptr;
+    DATAFILE *sfx = data_file_intact("sfx15.dat") ? load_datafile_callback("data/sfx15.dat", datafile_callback) : nullptr;
     packfile_password(nullptr);
     if (!sfx) {
         log2file(" could not load data/sfx15.dat");
@@ -213,7 +213,6 @@ static void load_sounds()
     sounds[0] = sounds[1] = sounds[3] = sounds[5] = nullptr;
     log2file("Releasing ogg datafile.");
     unload_datafile(sfx);
-    sfx = nullptr;
 }
 
 static void set_menu_values()

@@ -2,7 +2,7 @@
 #include "ui/screen_pass.h"
 
 #include "app/calls.h"
-#include "app/globals.h"
+#include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/timer.h"
 

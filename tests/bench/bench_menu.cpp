@@ -30,6 +30,7 @@
 #include "build_config.h"
 #include "characters/characters.h"
 #include "data/password.h"
+#include "draw/screen.h"
 #include "platform/timer.h"
 #include "records/options.h"
 #include "records/profile.h"

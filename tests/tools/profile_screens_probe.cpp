@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "build_config.h"
 #include "data/password.h"
+#include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/timer.h"
 #include "records/hisc.h"

@@ -14,6 +14,7 @@
 #include "data/datafile_ids.h"
 #include "data/password.h"
 #include "draw/frame.h"
+#include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/timer.h"
 #include "records/options.h"

@@ -14,6 +14,7 @@
 #include "app/calls.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
+#include "draw/screen.h"
 #include "platform/sound.h"
 #include "records/options.h"
 #include "replay/replay.h"

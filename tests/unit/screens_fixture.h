@@ -3,6 +3,7 @@
 // (and each 2 ms rest) runs the script, which sets key[], feeds the key buffer or clicks
 // the close button. Sounds go to a recorder.
 #pragma once
+#include "draw/screen.h"
 #include "records_test_util.h"
 
 #include <deque>

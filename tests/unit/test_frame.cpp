@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/calls.h"
+#include "draw/screen.h"
 #include "platform/control.h"
 #include "characters/custom.h"
 #include "data/datafile_ids.h"

@@ -17,6 +17,7 @@
 #include "app/main_menu.h"
 #include "characters/characters.h"
 #include "dialogs_double.h"
+#include "draw/screen.h"
 #include "platform/sound.h"
 #include "records/options.h"
 #include "records/profile.h"

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "draw/screen.h"
 #include "platform/sound.h"
 #include "records/options.h"
 #include "ui/pages.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw/results_panel.h"
+#include "draw/screen.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "sim/game.h"

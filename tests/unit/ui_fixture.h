@@ -11,6 +11,7 @@
 #include "app/calls.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
+#include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/timer.h"
 #include "ui/menu.h"
