@@ -21,8 +21,9 @@ BITMAP *load_poster_picture(const char *path);
 int poster_mouse_inside(int x, int y);
 
 // The main menu's link step, once per pass: opens the link on F5 or a fresh left press
-// on the poster, shows "Go online!", and sets the hand or arrow cursor.
-void poster_link_step();
+// on the poster, shows "Go online!", and sets the hand or arrow cursor. Before the link
+// opens the full-screen option is cleared and apply_full_screen_option puts it in effect.
+void poster_link_step(void (*apply_full_screen_option)());
 
 // Draws the poster at (0, 280) with the alpha blender; nothing without a picture.
 void draw_poster(BITMAP *dest);

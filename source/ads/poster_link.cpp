@@ -9,7 +9,7 @@
 
 int lastMouseB = 0;
 
-void poster_link_step()
+void poster_link_step(void (*apply_full_screen_option)())
 {
     if (!pQFNAd)
         return;
@@ -19,7 +19,7 @@ void poster_link_step()
             platform_rest(2);
         // The game goes on in a window beside the browser.
         options.full_screen = 0;
-        testWindowResolution();
+        apply_full_screen_option();
         open_web_browser(pQFNAd->pVisitURL);
         my_alert("Go online!", "Your browser has been opened.", 0, 1);
     }

@@ -9,6 +9,7 @@
 #include "ads/poster.h"
 #include "app/calls.h"
 #include "app/globals.h"
+#include "app/startup.h"
 #include "characters/characters.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
@@ -146,7 +147,7 @@ void main_menu_callback()
     if (key[KEY_F1]) take_screenshot(swap_screen);
     testWindowResolution();
 
-    poster_link_step();
+    poster_link_step(testWindowResolution);
 
     BITMAP *backdrop = data_bitmap(DATA_MENU_BACKGROUND);
     if (backdrop) blit(backdrop, swap_screen, 0, 0, 0, 0, 640, 480);

@@ -32,6 +32,7 @@
 #include "data/password.h"
 #include "draw/screen.h"
 #include "platform/timer.h"
+#include "platform/window_mode.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "ui/menu.h"

@@ -7,6 +7,8 @@
 
 #include "app/calls.h"
 #include "app/globals.h"
+#include "app/startup.h"
+#include "platform/window_mode.h"
 #include "records/options.h"
 #include "platform/sound.h"
 #include "platform/timer.h"

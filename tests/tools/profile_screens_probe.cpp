@@ -14,6 +14,7 @@
 #include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/timer.h"
+#include "platform/window_mode.h"
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"

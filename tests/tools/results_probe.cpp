@@ -17,6 +17,7 @@
 #include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/timer.h"
+#include "platform/window_mode.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "sim/game.h"

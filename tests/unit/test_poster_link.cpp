@@ -4,6 +4,8 @@
 
 #include "ads/poster.h"
 #include "ads/qfn_adspot.h"
+#include "app/startup.h"
+#include "platform/window_mode.h"
 #include "raw_server.h"
 #include "records/options.h"
 #include "ui_fixture.h"
@@ -97,10 +99,10 @@ TEST_F(PosterLinkStep, HeldF5OpensTheLinkOnceAfterItsRelease)
         if (r > 50)
             key[KEY_ENTER] = 0;
     };
-    poster_link_step();
+    poster_link_step(testWindowResolution);
     EXPECT_GE(st.rests, 50);
     EXPECT_GE(st.ticks, 1);  // the box ran
-    poster_link_step();      // F5 is up now: nothing more
+    poster_link_step(testWindowResolution);  // F5 is up now: nothing more
     EXPECT_EQ(calls(1), std::string(LINK) + "\n");
     EXPECT_NE(read_whole_file("log.txt").find(std::string(" calling '") + LINK + "'"), std::string::npos);
 }
@@ -112,23 +114,23 @@ TEST_F(PosterLinkStep, OnlyAPressThatStartsOnThePosterOpensIt)
     mouse_y = 281;  // inside the 100 x 200 corner
     mouse_b = 1;
     lastMouseB = 1;  // held while it moved in
-    poster_link_step();
+    poster_link_step(testWindowResolution);
     EXPECT_EQ(lastMouseB, 1);
     EXPECT_EQ(st.ticks, 0);
 
     mouse_b = 0;
-    poster_link_step();
+    poster_link_step(testWindowResolution);
     mouse_x = 100;  // just outside
     mouse_b = 1;
-    poster_link_step();
+    poster_link_step(testWindowResolution);
     EXPECT_EQ(st.ticks, 0);
 
     mouse_b = 0;
-    poster_link_step();
+    poster_link_step(testWindowResolution);
     mouse_x = 0;
     mouse_y = 479;
     mouse_b = 1;
-    poster_link_step();
+    poster_link_step(testWindowResolution);
     EXPECT_GE(st.ticks, 1);
     EXPECT_EQ(lastMouseB, 1);
     EXPECT_EQ(calls(1), std::string(LINK) + "\n");
@@ -142,19 +144,45 @@ TEST_F(PosterLinkStep, WithoutPictureOnlyF5OpensAndWithoutAdNothing)
     mouse_x = 0;
     mouse_y = 479;
     mouse_b = 1;
-    poster_link_step();
+    poster_link_step(testWindowResolution);
     EXPECT_EQ(st.ticks, 0);
     key[KEY_F5] = 1;
-    poster_link_step();
+    poster_link_step(testWindowResolution);
     EXPECT_EQ(calls(1), std::string(LINK) + "\n");
 
     qfnads_free_ad(pQFNAd);
     pQFNAd = nullptr;
     const int ticks = st.ticks;
     key[KEY_F5] = 1;
-    poster_link_step();
+    poster_link_step(testWindowResolution);
     EXPECT_EQ(st.ticks, ticks);
     EXPECT_EQ(calls(1), std::string(LINK) + "\n");
+}
+
+// From full screen the option is cleared and put in effect before the browser starts.
+TEST_F(PosterLinkStep, FullScreenIsLeftBeforeTheLinkOpens)
+{
+    static int applied, option_seen;
+    static bool browser_started;
+    applied = 0;
+    option_seen = -2;
+    browser_started = true;
+    st.on_rest = [](int) { key[KEY_ENTER] = 0; key[KEY_F5] = 0; };
+    window = 0;
+    options.full_screen = -1;
+    key[KEY_F5] = 1;
+    poster_link_step([] {
+        applied++;
+        option_seen = options.full_screen;
+        browser_started = !read_whole_file("calls").empty();
+    });
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(option_seen, 0);
+    EXPECT_FALSE(browser_started);
+    EXPECT_EQ(calls(1), std::string(LINK) + "\n");
+
+    poster_link_step([] { applied++; });  // no press: the option is left alone
+    EXPECT_EQ(applied, 1);
 }
 
 } // namespace
