@@ -1,6 +1,8 @@
 // Definitions of the main module's shared state.
 #include "app/globals.h"
 
+#include "platform/directories.h"
+
 char working_directory[1024];
 int vkrcheck = 0;
 int dropped_file_is_not_a_replay = 0;
@@ -21,5 +23,11 @@ Tplayer *ply[1000];
 
 Treplay *demo = nullptr;
 char replay_directory[1024];
+
+void set_check_mode(int on)
+{
+    vkrcheck = on;
+    set_log_silent(on);
+}
 
 Treplay *get_demo() { return demo; }

@@ -12,6 +12,8 @@ struct Treplay;
 
 extern char working_directory[1024];
 extern int vkrcheck;                     // check mode: no graphics, no sound, no log
+// Sets vkrcheck and the check mode of the log.
+void set_check_mode(int on);
 extern int dropped_file_is_not_a_replay; // the command line already told the user
 extern int is_playing_custom_game;
 extern int init_ok;

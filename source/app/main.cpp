@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     register_png_file_type();
     enter_program_folder();
     write_log_header();
-    vkrcheck = has_check_switch(argc, argv);
+    set_check_mode(has_check_switch(argc, argv));
     // check mode keeps the null driver: silent, nothing drawn, no alert
     if (!vkrcheck)
         install_platform_calls();

@@ -82,7 +82,7 @@ int main(int argc, char **argv)
 
     set_uformat(U_ASCII);
     install_allegro(SYSTEM_NONE, &errno, atexit);
-    vkrcheck = 0;
+    set_check_mode(0);
     options.flash = 0;
     player_id = 0;
     ply[player_id] = &the_player;

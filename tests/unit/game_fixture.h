@@ -27,7 +27,7 @@ protected:
         player_id = 7;
         ply[player_id] = &player;
         use_null_platform();
-        vkrcheck = 0;
+        set_check_mode(0);
         options.flash = 0;
         options.jump_hold = 0;
         demo = create_replay(1000);
@@ -46,7 +46,7 @@ protected:
         profile = saved_profile;
         ply[player_id] = nullptr;
         use_null_platform();
-        vkrcheck = 0;
+        set_check_mode(0);
         recording = 0;
     }
     void set_settings(int shrink, int size, int speed, int increase, int gravity)

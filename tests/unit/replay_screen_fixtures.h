@@ -151,7 +151,7 @@ protected:
         saved_volume = options.snd_volume;
         options.snd_volume = 200;
         platform_calls.play_sample = rec_play;
-        vkrcheck = 0;
+        set_check_mode(0);
         set_sort_method(1);
     }
     void TearDown() override

@@ -115,7 +115,7 @@ protected:
         clear_keys();
         init_control(&ctrl);
         options.flash = 0;
-        vkrcheck = 0;
+        set_check_mode(0);
     }
 
     void TearDown() override

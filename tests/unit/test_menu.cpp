@@ -264,7 +264,7 @@ protected:
         menu_params.font = font;
         menu_params.bullet = bullet_;
         init_control(&menu_params.ctrl);
-        vkrcheck = 0;
+        set_check_mode(0);
         lastFocus = hasFocus.load();
         select_smp = create_sample(8, 0, 11025, 8);
         move_smp = create_sample(8, 0, 11025, 8);

@@ -37,13 +37,13 @@ TEST_F(ParticleTest, SparksByTierAndEyeCandy)
     for (const Case &c : cases) {
         reset_particles(stars);
         options.flash = c.flash;
-        vkrcheck = c.check;
+        set_check_mode(c.check);
         EXPECT_EQ(start_reward(c.floors), reward_tier(c.floors));
         EXPECT_EQ(live(), c.sparks) << c.floors << " " << c.flash;
         EXPECT_EQ(reward_time, 80);
         EXPECT_EQ(reward_scale, 0);
     }
-    vkrcheck = 0;
+    set_check_mode(0);
 }
 
 TEST_F(ParticleTest, FullPoolChangesNoLiveSpark)

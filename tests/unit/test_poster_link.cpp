@@ -32,7 +32,7 @@ protected:
         dir_ = tmpl;
         ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
         ASSERT_EQ(chdir(dir_.c_str()), 0);
-        vkrcheck = 0;
+        set_check_mode(0);
         mkdir("bin", 0755);
         FILE *f = fopen("bin/xdg-open", "w");
         fputs("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$PWD/calls\"\n", f);

@@ -102,7 +102,7 @@ protected:
         std::memset(&custom, 0, sizeof custom);
         rec = &rec_;
         use_recorder_output();
-        vkrcheck = 0;
+        set_check_mode(0);
         fast_forward = fast_fast_forward = 0;
         in_replay_menu = 0;
         gameMusicVoiceID = -1;
@@ -124,7 +124,7 @@ protected:
         bg_menu = saved_bg_menu_;
         bg_beat = saved_bg_beat_;
         ply[player_id] = saved_ply_;
-        vkrcheck = 0;
+        set_check_mode(0);
         fast_forward = fast_fast_forward = 0;
         in_replay_menu = 0;
         hasFocus = 1;
@@ -238,7 +238,7 @@ TEST_F(SoundTest, SilentCasesAndTheGenerator)
     play_sound(nullptr, 1, 1);
     EXPECT_NE(seed, 1.0); // and for a missing sample
     seed = 1;
-    vkrcheck = 1;
+    set_check_mode(1);
     play_sound(smp_[2], 1, 1);
     EXPECT_EQ(seed, 1.0); // check mode draws nothing
     EXPECT_TRUE(rec_.calls.empty());
