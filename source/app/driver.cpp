@@ -5,6 +5,8 @@
 #include <allegro.h>
 
 #include "app/calls.h"
+#include "sim/game.h"
+#include "sim/player.h"
 #include "ui/post_game.h"
 #include "platform/file_select.h"
 #include "app/globals.h"
@@ -14,7 +16,7 @@
 #include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/directories.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "ui/dialogs.h"
 #include "ui/pause.h"
@@ -40,6 +42,18 @@ static int take_focus_change()
     return focus;
 }
 
+// The simulation's sounds come from the player in play, in the middle without one.
+static double player_x()
+{
+    if (player_id < 0 || player_id >= 1000 || !ply[player_id])
+        return 320;
+    return ply[player_id]->x;
+}
+
+// The game and its end still reset the fast playback flags themselves: the sounds they play
+// take the speed from there.
+static void follow_playback_speed() { set_sound_playback_speed(fast_forward, fast_fast_forward); }
+
 void install_platform_calls()
 {
     use_null_platform();
@@ -57,10 +71,22 @@ void install_platform_calls()
     c.adjust_sample = [](const SAMPLE *s, int vol, int pan, int freq, int loop) {
         adjust_sample(s, vol, pan, freq, loop);
     };
-    c.play_sound = play_sound;
-    c.play_jump_sound = play_jump_sound;
-    c.start_game_music = startGameMusic;
-    c.stop_game_music = stopGameMusic;
+    c.play_sound = [](SAMPLE *s, int pitch, int please_pan) {
+        follow_playback_speed();
+        play_sound(s, pitch, please_pan, player_x());
+    };
+    c.play_jump_sound = [](Tplayer *p) {
+        follow_playback_speed();
+        play_jump_sound(p);
+    };
+    c.start_game_music = [] {
+        follow_playback_speed();
+        startGameMusic();
+    };
+    c.stop_game_music = [] {
+        follow_playback_speed();
+        stopGameMusic();
+    };
     // The silent beat loop the game measures its own pace against.
     c.start_timing_voice = [] { return bg_beat ? play_sample(bg_beat, 0, 128, 1000, 1) : -1; };
     // screen

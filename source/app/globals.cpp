@@ -2,6 +2,7 @@
 #include "app/globals.h"
 
 #include "platform/directories.h"
+#include "ui/game_sound.h"
 
 char working_directory[1024];
 int vkrcheck = 0;
@@ -9,14 +10,6 @@ int dropped_file_is_not_a_replay = 0;
 int is_playing_custom_game = 0;
 int init_ok = 0;
 int got_joystick = 0;
-
-SAMPLE *combo_sound[10];
-SAMPLE *bg_beat = nullptr;
-SAMPLE *bg_menu = nullptr;
-SAMPLE *speaker[3];
-SAMPLE *sounds[9];
-SAMPLE *menu_sounds[2];
-SAMPLE *jump_sound[3];
 
 int player_id = 0;
 Tplayer *ply[1000];
@@ -28,6 +21,7 @@ void set_check_mode(int on)
 {
     vkrcheck = on;
     set_log_silent(on);
+    set_game_sounds_silent(on);
 }
 
 Treplay *get_demo() { return demo; }

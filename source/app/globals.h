@@ -12,25 +12,20 @@ struct Treplay;
 
 extern char working_directory[1024];
 extern int vkrcheck;                     // check mode: no graphics, no sound, no log
-// Sets vkrcheck and the check mode of the log.
+// Sets vkrcheck and the check mode of the log and of the game's sounds.
 void set_check_mode(int on);
 extern int dropped_file_is_not_a_replay; // the command line already told the user
 extern int is_playing_custom_game;
 extern int init_ok;
 extern int got_joystick;
 
-// The back buffer belongs to draw/screen; the simulation, which may include no drawing
-// header, sees it here.
+// The back buffer belongs to draw/screen and the sample slots to ui/game_sound; the
+// simulation, which may include no drawing or ui header, sees those it uses here.
 extern BITMAP *swap_screen;
-
-// Sample slots filled from data/sfx15.dat (or left empty: no sound).
 extern SAMPLE *combo_sound[10];
 extern SAMPLE *bg_beat;
-extern SAMPLE *bg_menu;
 extern SAMPLE *speaker[3];
 extern SAMPLE *sounds[9];
-extern SAMPLE *menu_sounds[2];
-extern SAMPLE *jump_sound[3];
 
 extern int player_id;
 extern Tplayer *ply[1000];

@@ -30,7 +30,7 @@
 #include "records/profile_list.h"
 #include "replay/replay.h"
 #include "draw/screen.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 
 #include <cstdio>

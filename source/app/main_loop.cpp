@@ -13,7 +13,7 @@
 #include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/directories.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/game_end.h"
 #include "records/hisc.h"

@@ -29,6 +29,7 @@
 #include "replay/replay.h"
 #include "sim/game.h"
 #include "sim/player.h"
+#include "ui/game_sound.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
 

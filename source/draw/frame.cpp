@@ -17,7 +17,7 @@
 #include "records/profile.h"
 #include "replay/replay.h"
 #include "draw/screen.h"
-#include "platform/sound.h"
+#include "sim/rand.h"
 #include "platform/timer.h"
 
 typedef long double ext;

@@ -1,28 +1,10 @@
-// Sound effects, menu and game music, the cosmetic random generator, and the
-// decoding of whole Ogg Vorbis files into samples.
+// Decoding of whole Ogg Vorbis files into samples.
 #pragma once
 #include <allegro.h>
 #include <ogg/os_types.h>
 #include <cstddef>
 
-#include "sim/rand.h"
-
-struct Tplayer;
 struct OggVorbis_File;
-
-extern int gameMusicVoiceID;     // voice of the game music, or -1
-extern int in_replay_menu;       // the post-game replay menu runs
-
-void play_sound(SAMPLE *s, int pitch, int please_pan);
-void play_menu_select();
-void play_menu_move();
-void play_jump_sound(Tplayer *p);
-
-void startMenuMusic();
-void stopMenuMusic();
-void checkMenuFocus();
-void startGameMusic();
-void stopGameMusic();
 
 // Decodes object id of df (a whole Ogg Vorbis file) into a new sample, or none.
 SAMPLE *getSampleFromOggDatafile(DATAFILE *df, int id);
@@ -46,9 +28,6 @@ SAMPLE *logg_load_memory(const void *pData, unsigned int iSize);
 SAMPLE *logg_load_internal(struct OggVorbis_File *pVorbisFile);
 // Loads an ".ogg" file from disk through the same decoder.
 SAMPLE *logg_load(const char *filename);
-
-// Pan for a player at horizontal position x: 32 at the left edge, 224 at the right.
-int sound_pan_for_x(double x);
 
 // Decoded sample data is refused above this many bytes.
 const unsigned long long LOGG_MAX_SAMPLE_BYTES = 1ull << 30;

@@ -17,7 +17,7 @@
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "platform/directories.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"

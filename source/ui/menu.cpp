@@ -8,7 +8,7 @@
 
 #include "app/calls.h"
 #include "draw/screen.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/profile.h"
 #include "ui/dialogs.h"

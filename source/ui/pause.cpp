@@ -15,7 +15,7 @@
 #include "records/profile.h"
 #include "replay/replay.h"
 #include "draw/screen.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 
 static int closed() { return closeButtonClicked.load() != 0; }
@@ -70,7 +70,8 @@ static void show_pause_screen(const char *title, const char *second_line)
         if (second_line) textout_centre_ex(swap_screen, text, second_line, 320, 240, -1, -1);
     }
     blit_to_screen(swap_screen);
-    play_sound(custom.wazup, 0, 1);
+    const Tplayer *p = get_player();
+    play_sound(custom.wazup, 0, 1, p ? p->x : 320);
 }
 
 static void end_pause(Tplay_state *s, const Tpause &p)
@@ -174,6 +175,7 @@ static void pause_replay()
     while (!closed() && key[KEY_SPACE]) wait_step();
     fast_forward = 0;
     fast_fast_forward = 0;
+    set_sound_playback_speed(fast_forward, fast_fast_forward);
     log2file("  replay unpaused");
 }
 
@@ -214,4 +216,5 @@ void playback_keys(Tplay_state *s)
         fast_fast_forward = 0;
         s->next_floor = -1;
     }
+    set_sound_playback_speed(fast_forward, fast_fast_forward);
 }

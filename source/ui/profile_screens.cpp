@@ -15,7 +15,7 @@
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
 #include "platform/control.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/chooser.h"
 #include "records/options.h"

@@ -12,7 +12,7 @@
 #include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/directories.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "replay/replay.h"
 #include "sim/game.h"

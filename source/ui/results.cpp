@@ -12,7 +12,7 @@
 #include "draw/results_panel.h"
 #include "draw/screen.h"
 #include "platform/control.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "sim/game.h"
 #include "sim/particle.h"
@@ -338,7 +338,7 @@ void unlock_screen()
     textout_centre_ex(swap_screen, text_font(), "A new start floor", 320, 300, -1, -1);
     textout_centre_ex(swap_screen, text_font(), "has been unlocked!", 320, 350, -1, -1);
     textout_centre_ex(swap_screen, text_font(), "(Get it in the options menu)", 320, 440, -1, -1);
-    play_sound(sounds[2], 0, 0);
+    play_sound(sounds[2], 0, 0, 320);
     fadeIn(swap_screen, 16);
     if (wait_keys(false)) wait_keys(true);
 }

@@ -15,7 +15,7 @@
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "records/options.h"
 #include "replay/replay.h"
 #include "ui/replay_browser.h"

@@ -25,7 +25,7 @@
 #include "sim/player.h"
 #include "records/profile.h"
 #include "replay/replay.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 
 namespace {

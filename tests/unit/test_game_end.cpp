@@ -231,7 +231,7 @@ TEST_F(GameEndTest, EachPersonalBestSlotKeepsItsReplay)
 
 #include "records/hisc.h"
 #include "records/options.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 
 namespace {
 

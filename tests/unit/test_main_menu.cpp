@@ -18,7 +18,7 @@
 #include "characters/characters.h"
 #include "dialogs_double.h"
 #include "draw/screen.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/profile_list.h"

@@ -12,7 +12,7 @@
 #include "app/globals.h"
 #include "dialogs_double.h"
 #include "platform/control.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/options.h"
 #include "ui/menu.h"

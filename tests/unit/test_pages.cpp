@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "draw/screen.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "records/options.h"
 #include "ui/pages.h"
 #include "ui_fixture.h"

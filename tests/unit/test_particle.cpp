@@ -1,7 +1,9 @@
 // Reward tiers, the reward's zoom, the spark pool and the per-step counters.
+#include <allegro.h>
+
 #include "game_fixture.h"
-#include "platform/sound.h"
 #include "platform/timer.h"
+#include "sim/rand.h"
 
 class ParticleTest : public GameFixture {
 protected:

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "app/calls.h"
+#include "app/driver.h"
 #include "sim/game.h"
 #include "characters/custom.h"
 #include "app/globals.h"
 #include "records/options.h"
 #include "sim/player.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
+#include "ui/pause.h"
 #include "platform/timer.h"
 
 namespace {
@@ -103,7 +105,7 @@ protected:
         rec = &rec_;
         use_recorder_output();
         set_check_mode(0);
-        fast_forward = fast_fast_forward = 0;
+        set_sound_playback_speed(0, 0);
         in_replay_menu = 0;
         gameMusicVoiceID = -1;
         options.snd_volume = 200;
@@ -126,6 +128,7 @@ protected:
         ply[player_id] = saved_ply_;
         set_check_mode(0);
         fast_forward = fast_fast_forward = 0;
+        set_sound_playback_speed(0, 0);
         in_replay_menu = 0;
         hasFocus = 1;
         lastFocus = 1;
@@ -198,10 +201,8 @@ TEST_F(SoundTest, PitchPanAndFastForward)
     for (const Case &c : cases) {
         rec_.calls.clear();
         seed = 1;
-        player_.x = c.x;
-        fast_forward = c.ff;
-        fast_fast_forward = c.fff;
-        play_sound(smp_[2], c.pitch, c.pan_wanted);
+        set_sound_playback_speed(c.ff, c.fff);
+        play_sound(smp_[2], c.pitch, c.pan_wanted, c.x);
         ASSERT_EQ(rec_.calls.size(), 1u);
         const Call &p = rec_.calls[0];
         EXPECT_EQ(p.what, smp_[2]);
@@ -221,8 +222,8 @@ TEST_F(SoundTest, LowestPitchAtFastFastForwardPlaysAt3700)
             break;
     }
     seed = s;
-    fast_forward = fast_fast_forward = 1;
-    play_sound(smp_[2], 1, 0);
+    set_sound_playback_speed(1, 1);
+    play_sound(smp_[2], 1, 0, 320);
     ASSERT_EQ(rec_.calls.size(), 1u);
     EXPECT_EQ(rec_.calls[0].freq, 3700);
 }
@@ -231,15 +232,15 @@ TEST_F(SoundTest, SilentCasesAndTheGenerator)
 {
     seed = 1;
     options.snd_volume = 0;
-    play_sound(smp_[2], 1, 0);
+    play_sound(smp_[2], 1, 0, 320);
     EXPECT_NE(seed, 1.0); // drawn even at volume 0
     options.snd_volume = 200;
     seed = 1;
-    play_sound(nullptr, 1, 1);
+    play_sound(nullptr, 1, 1, 320);
     EXPECT_NE(seed, 1.0); // and for a missing sample
     seed = 1;
-    set_check_mode(1);
-    play_sound(smp_[2], 1, 1);
+    set_game_sounds_silent(1);
+    play_sound(smp_[2], 1, 1, 320);
     EXPECT_EQ(seed, 1.0); // check mode draws nothing
     EXPECT_TRUE(rec_.calls.empty());
 }
@@ -265,6 +266,91 @@ TEST_F(SoundTest, JumpSoundBySpeed)
     player_.sy = -20;
     play_jump_sound(&player_);
     EXPECT_TRUE(rec_.calls.empty());
+}
+
+// A jump is heard where the jumper is, whichever player the game holds.
+TEST_F(SoundTest, JumpSoundPansToTheJumper)
+{
+    custom.jump_sound[0] = smp_[3];
+    ply[player_id] = nullptr;
+    Tplayer jumper = Tplayer();
+    for (double x : {0.0, 640.0}) {
+        rec_.calls.clear();
+        jumper.x = x;
+        play_jump_sound(&jumper);
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        EXPECT_EQ(rec_.calls[0].pan, sound_pan_for_x(x)) << x;
+    }
+}
+
+// Through the real driver the simulation's sounds pan with the player in play (the middle
+// without one) and take the fast playback flags as the game last set them, a reset at the
+// game's end included.
+TEST_F(SoundTest, DriverSoundsFollowThePlayerAndThePlaybackFlags)
+{
+    install_platform_calls();
+    platform_calls.play_sample = rec_play;
+    platform_calls.stop_sample = rec_stop;
+    platform_calls.voice_stop = rec_voice_stop;
+    platform_calls.play_midi = rec_play_midi;
+    platform_calls.stop_midi = rec_stop_midi;
+    platform_calls.set_midi_volume = rec_midi_volume;
+
+    player_.x = 0;
+    fast_forward = 1;
+    seed = 1;
+    platform_calls.play_sound(smp_[2], 1, 1);
+    ply[player_id] = nullptr;
+    platform_calls.play_sound(smp_[2], 0, 1);
+    fast_forward = 0;
+    fast_fast_forward = 1;
+    player_.sy = -30;
+    custom.jump_sound[2] = smp_[3];
+    ply[player_id] = &player_;
+    platform_calls.play_jump_sound(&player_);
+    fast_fast_forward = 0;
+    platform_calls.stop_game_music();
+    SAMPLE *saved_select = menu_sounds[0];
+    menu_sounds[0] = smp_[4];
+    play_menu_select();
+    menu_sounds[0] = saved_select;
+
+    struct {
+        const SAMPLE *s;
+        int pan, freq;
+    } want[] = {{smp_[2], 32, 2336}, {smp_[2], 128, 2000}, {smp_[3], 32, -1}, {smp_[4], 128, 1000}};
+    std::vector<Call> plays;
+    for (const Call &c : rec_.calls)
+        if (c.kind == Call::PLAY) plays.push_back(c);
+    ASSERT_EQ(plays.size(), 4u);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(plays[i].what, want[i].s) << i;
+        EXPECT_EQ(plays[i].pan, want[i].pan) << i;
+        if (want[i].freq > 0) {
+            EXPECT_EQ(plays[i].freq, want[i].freq) << i;
+        }
+    }
+    EXPECT_GE(plays[2].freq, 925 * 2);  // the jump's drawn pitch, doubled once
+    EXPECT_LT(plays[2].freq, 1225 * 2);
+}
+
+// A replay's speed keys reach the sounds: Right held doubles them, released they are back.
+TEST_F(SoundTest, ReplaySpeedKeysReachTheSounds)
+{
+    Tplay_state s{};
+    s.playing = 1;
+    s.next_floor = -1;
+    int freq[2] = {0, 0};
+    for (int held : {1, 0}) {
+        key[KEY_RIGHT] = held;
+        playback_keys(&s);
+        rec_.calls.clear();
+        play_sound(smp_[2], 0, 0, 320);
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        freq[held] = rec_.calls[0].freq;
+    }
+    EXPECT_EQ(freq[1], 2000);
+    EXPECT_EQ(freq[0], 1000);
 }
 
 TEST_F(SoundTest, MenuMusicNeverStacksAndFollowsFocus)
