@@ -125,6 +125,6 @@ int parse_command_line(int argc, char **argv, char *tmpHandle)
         dropped_file_is_not_a_replay = 1;
         return 0;
     }
-    vkrcheck = 1;
+    set_check_mode(1);
     return 1;
 }

@@ -19,7 +19,7 @@
 #include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/directories.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/game_end.h"
 #include "records/hisc.h"
@@ -88,7 +88,7 @@ void stop_game_sounds()
 
 static void sound(SAMPLE *s, int pitch, int please_pan)
 {
-    if (game_windowed) play_sound(s, pitch, please_pan);
+    if (game_windowed) play_sound(s, pitch, please_pan, game.player.x);
 }
 
 // What a step's events sound like, in the order the step makes them.
@@ -97,11 +97,11 @@ static void play_step_sounds(unsigned ev, const Tgame_state &g)
     if (!game_windowed) return;
     if (ev & EV_JUMP) {
         const int which = ev & EV_JUMP_HIGH ? 2 : (ev & EV_JUMP_MEDIUM ? 1 : 0);
-        play_sound_at(custom.jump_sound[which], 1, g.jump_x);
+        play_jump_sound(which, g.jump_x);
     }
     if (ev & EV_HURRY) sound(speaker[0], 0, 0);
     if (ev & EV_SPEED_UP) sound(sounds[4], 0, 0);
-    if (ev & EV_LAND) play_sound_at(sounds[8], 1, g.land_x);
+    if (ev & EV_LAND) play_sound(sounds[8], 1, 1, g.land_x);
     if (ev & EV_COMBO) sound(combo_sound[g.combo_tier], 0, 0);
     if (ev & EV_FALLING) sound(character_sound(CHARACTER_FALLING), 0, 1);
     if (ev & EV_GAME_OVER) sound(speaker[1], 0, 0);

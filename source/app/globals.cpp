@@ -1,22 +1,18 @@
 // Definitions of the main module's shared state.
 #include "app/globals.h"
 
+#include "platform/directories.h"
+#include "ui/game_sound.h"
+
 char working_directory[1024];
 int vkrcheck = 0;
 int dropped_file_is_not_a_replay = 0;
 int init_ok = 0;
 int got_joystick = 0;
 
-BITMAP *swap_screen = nullptr;
-DATAFILE *data = nullptr;
-DATAFILE *sfx = nullptr;
-
-SAMPLE *combo_sound[10];
-SAMPLE *bg_beat = nullptr;
-SAMPLE *bg_menu = nullptr;
-SAMPLE *speaker[3];
-SAMPLE *sounds[9];
-SAMPLE *menu_sounds[2];
-SAMPLE *jump_sound[3];
-
-
+void set_check_mode(int on)
+{
+    vkrcheck = on;
+    set_log_silent(on);
+    set_game_sounds_silent(on);
+}

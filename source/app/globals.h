@@ -1,31 +1,14 @@
 // Shared state of the main module: what start-up creates and every screen reads.
 // Each other module declares the globals its own records own in its own header.
 #pragma once
-struct BITMAP;
-struct DATAFILE;
-struct SAMPLE;
-
 #define VORLAKEN_VERSION "1.5.1"
 
 extern char working_directory[1024];
 extern int vkrcheck;                     // check mode: no graphics, no sound, no log
+// Sets vkrcheck and the check mode of the log and of the game's sounds.
+void set_check_mode(int on);
 extern int dropped_file_is_not_a_replay; // the command line already told the user
 extern int init_ok;
 extern int got_joystick;
 
-extern BITMAP *swap_screen;   // 640x480 back buffer
-extern DATAFILE *data;        // data/data.dat
-extern DATAFILE *sfx;         // data/sfx15.dat, only during start-up
 
-// Sample slots filled from data/sfx15.dat (or left empty: no sound).
-extern SAMPLE *combo_sound[10];
-extern SAMPLE *bg_beat;
-extern SAMPLE *bg_menu;
-extern SAMPLE *speaker[3];
-extern SAMPLE *sounds[9];
-extern SAMPLE *menu_sounds[2];
-extern SAMPLE *jump_sound[3];
-
-
-// Modules that do not see the main module's globals reach this through an accessor.
-struct Tcontrol *get_controls();

@@ -31,7 +31,7 @@
 #include "records/profile_list.h"
 #include "replay/replay.h"
 #include "draw/screen.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 
 #include <cstdio>
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     register_png_file_type();
     enter_program_folder();
     write_log_header();
-    vkrcheck = has_check_switch(argc, argv);
+    set_check_mode(has_check_switch(argc, argv));
     // check mode keeps the null driver: silent, nothing drawn, no alert
     if (!vkrcheck) {
         install_real_drivers();

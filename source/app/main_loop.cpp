@@ -15,6 +15,7 @@
 #include "platform/directories.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/game_end.h"
 #include "records/hisc.h"

@@ -8,6 +8,7 @@
 
 #include "ads/poster.h"
 #include "app/globals.h"
+#include "app/startup.h"
 #include "characters/characters.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
@@ -17,7 +18,8 @@
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/stats.h"
-#include "platform/sound.h"
+#include "sim/rand.h"
+#include "ui/game_sound.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
 #include "ui/poster_link.h"

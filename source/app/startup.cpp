@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "platform/window_mode.h"
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"
@@ -28,8 +29,10 @@
 #include "replay/replay.h"
 #include "app/game.h"
 #include "replay/recorder.h"
+#include "sim/rand.h"
 #include "sim/player.h"
 #include "ui/character_choice.h"
+#include "ui/game_sound.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
 #include "ui/profile_switch.h"
@@ -61,6 +64,14 @@ static void init_option_captions()
     play_char.max = 0;
     play_char.bmp = nullptr;
     set_menu_captions();
+}
+
+int enter_graphics_mode()
+{
+    // A refused window falls back to full screen, which the option then remembers.
+    if (options.full_screen == 0 && !enter_window_mode(1))
+        options.full_screen = -1;
+    return options.full_screen == 0 || enter_window_mode(0);
 }
 
 static int set_graphics_mode()
@@ -191,7 +202,7 @@ static void load_sounds()
     draw_progress_bar();
     log2file(" loading sounds");
     packfile_password(init_string);
-    sfx = data_file_intact("sfx15.dat") ? load_datafile_callback("data/sfx15.dat", datafile_callback) : nullptr;
+    DATAFILE *sfx = data_file_intact("sfx15.dat") ? load_datafile_callback("data/sfx15.dat", datafile_callback) : nullptr;
     packfile_password(nullptr);
     if (!sfx) {
         log2file(" could not load data/sfx15.dat");
@@ -216,7 +227,6 @@ static void load_sounds()
     sounds[0] = sounds[1] = sounds[3] = sounds[5] = nullptr;
     log2file("Releasing ogg datafile.");
     unload_datafile(sfx);
-    sfx = nullptr;
 }
 
 static void set_menu_values()
@@ -411,6 +421,20 @@ void uninit_game()
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     log2file("Exiting Allegro");
     allegro_exit();
+}
+
+void testWindowResolution()
+{
+    const int switched = switch_window_mode(options.full_screen == 0);
+    if (switched == 0) {
+        // the old mode came back: the option says so
+        options.full_screen = window ? 0 : -1;
+    } else if (switched < 0) {
+        // With neither mode left the program cannot go on: it ends as after a failed
+        // start-up, but through the shutdown that saves.
+        platform_message_box("Failed to set graphics mode.");
+        exit_through_shutdown(1);
+    }
 }
 
 void exit_through_shutdown(int status)

@@ -10,6 +10,15 @@ int init_game(int argc, char **argv);
 // made and shuts the game library down.
 void uninit_game();
 
+// Start-up's graphics mode: 640x480 windowed unless the full-screen option is set, a failed
+// window falling back to full screen (the option then says so). 0 when no mode could be set.
+int enter_graphics_mode();
+
+// Applies a changed full-screen option; keeps the working mode when the new one fails (the
+// option then names it), and ends the program through the saving shutdown when neither mode
+// can be set.
+void testWindowResolution();
+
 // The end of a run that cannot go on (no display mode left): the normal shutdown, so that
 // nothing stored is lost, then the process ends with status.
 [[noreturn]] void exit_through_shutdown(int status);

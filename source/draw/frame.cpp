@@ -11,7 +11,6 @@
 #include "app/globals.h"
 #include "draw/particle.h"
 #include "sim/map.h"
-#include "ui/menu.h"
 #include "records/options.h"
 #include "replay/recorder.h"
 #include "sim/player.h"
@@ -20,7 +19,7 @@
 #include "records/profile.h"
 #include "replay/replay.h"
 #include "draw/screen.h"
-#include "platform/sound.h"
+#include "sim/rand.h"
 #include "platform/timer.h"
 
 typedef long double ext;
@@ -282,10 +281,10 @@ static void shadowed_right(BITMAP *bmp, FONT *f, const char *text, int y)
     textout_ex(bmp, f, text, 630 - l, y, makecol(255, 255, 255), -1);
 }
 
-static const char *caption_of(const Tmenu_selection &s, int i)
+// A replay's stored setting may be out of range.
+template <size_t N> static const char *name_of(const char *const (&names)[N], int i)
 {
-    if (i < 0 || i >= s.size || i >= 32 || !s.caption[i]) return "";
-    return s.caption[i];
+    return i >= 0 && i < (int)N ? names[i] : "";
 }
 
 static void draw_replay_panel(BITMAP *bmp, Tplayer *p)
@@ -293,11 +292,11 @@ static void draw_replay_panel(BITMAP *bmp, Tplayer *p)
     FONT *f = font_obj(DATA_FONT_DISPLAY);
     if (frame_count.load() & 8) shadowed_right(bmp, f, "REPLAY", 4);
     if (is_playing_custom_game && demo) {
-        std::string t = std::string(caption_of(floor_size_selection, demo->floor_size)) + " Floors";
+        std::string t = std::string(name_of(floor_size_names, demo->floor_size)) + " Floors";
         shadowed_right(bmp, f, t.c_str(), 15);
-        t = std::string(caption_of(scroll_speed_selection, demo->start_speed)) + " Speed";
+        t = std::string(name_of(start_speed_names, demo->start_speed)) + " Speed";
         shadowed_right(bmp, f, t.c_str(), 25);
-        shadowed_right(bmp, f, caption_of(gravity_selection, demo->gravity), 35);
+        shadowed_right(bmp, f, name_of(gravity_names, demo->gravity), 35);
     }
 
     BITMAP *panel = obj(DATA_REPLAY_PANEL);

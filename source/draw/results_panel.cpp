@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "app/globals.h"
+#include "draw/screen.h"
 #include "data/datafile_ids.h"
 #include "records/hisc.h"
 #include "records/profile.h"

@@ -1,7 +1,7 @@
 // Drawing of the reward picture: zooms in turning, stays, and shrinks out.
 #include <cmath>
 
-#include "app/globals.h"
+#include "draw/screen.h"
 #include "data/datafile_ids.h"
 #include "draw/frame.h"
 #include "records/options.h"

@@ -6,8 +6,10 @@
 
 #include "platform/clock.h"
 #include "platform/directories.h"
-#include "app/globals.h"
 #include "platform/timer.h"
+
+BITMAP *swap_screen = nullptr;
+DATAFILE *data = nullptr;
 
 void blit_to_screen(BITMAP *bmp)
 {

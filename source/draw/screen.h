@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <vector>
 
+extern BITMAP *swap_screen;   // 640x480 back buffer
+extern DATAFILE *data;        // data/data.dat
+
 void blit_to_screen(BITMAP *bmp);
 void fadeOut(int speed);
 void fadeIn(BITMAP *bmp, int speed);

@@ -14,6 +14,7 @@ struct Tgamepad {
 };
 
 extern Tcontrol ctrl;    // the player's controls
+Tcontrol *get_controls(); // &ctrl
 extern Tgamepad gamepad; // the joystick mapping, filled once at start-up
 
 // Size of the stored controls block (profile files keep one behind the record).

@@ -1,8 +1,8 @@
 // Log file and the program's fixed paths.
 #include "platform/directories.h"
-#include "app/globals.h"
 
 #include <allegro.h>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,10 +12,14 @@ char last_log[256];
 
 static std::mutex sLogMutex;
 static char logfilename[1024];
+// the ad thread logs too
+static std::atomic<int> log_silent{0};
+
+void set_log_silent(int silent) { log_silent = silent; }
 
 void log2file(const char *format, ...)
 {
-    if (vkrcheck)
+    if (log_silent.load())
         return;
     std::lock_guard<std::mutex> lock(sLogMutex);
     if (!logfilename[0])

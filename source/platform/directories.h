@@ -11,8 +11,10 @@ extern char last_log[256];   // last entry written, cut to 255 characters; read 
 // Copies last_log under the log's lock: the ad thread may be logging meanwhile.
 void copy_last_log(char *dest, size_t size);
 
-// Appends one formatted entry and a line end to "log.txt"; silent in check mode.
+// Appends one formatted entry and a line end to "log.txt"; nothing while silenced.
 void log2file(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The check mode keeps the log silent; start-up sets it.
+void set_log_silent(int silent);
 
 int get_logfile_path(char *buffer, size_t buflen);
 int get_configfile_path(char *buffer, size_t buflen);

@@ -1,32 +1,10 @@
-// Sound effects, menu and game music, the cosmetic random generator, and the
-// decoding of whole Ogg Vorbis files into samples.
+// Decoding of whole Ogg Vorbis files into samples.
 #pragma once
 #include <allegro.h>
 #include <ogg/os_types.h>
 #include <cstddef>
 
-#include "sim/rand.h"
-
-struct Tplayer;
 struct OggVorbis_File;
-
-extern int gameMusicVoiceID;     // voice of the game music, or -1
-extern int in_replay_menu;       // the post-game replay menu runs
-
-// please_pan: panned to the player's place, else centred.
-void play_sound(SAMPLE *s, int pitch, int please_pan);
-// Panned to a player at x.
-void play_sound_at(SAMPLE *s, int pitch, double x);
-// Playback at 4 or 32 steps a frame plays its sounds higher.
-void set_sound_playback_speed(int ff, int fff);
-void play_menu_select();
-void play_menu_move();
-
-void startMenuMusic();
-void stopMenuMusic();
-void checkMenuFocus();
-void startGameMusic();
-void stopGameMusic();
 
 // Decodes object id of df (a whole Ogg Vorbis file) into a new sample, or none.
 SAMPLE *getSampleFromOggDatafile(DATAFILE *df, int id);
@@ -50,9 +28,6 @@ SAMPLE *logg_load_memory(const void *pData, unsigned int iSize);
 SAMPLE *logg_load_internal(struct OggVorbis_File *pVorbisFile);
 // Loads an ".ogg" file from disk through the same decoder.
 SAMPLE *logg_load(const char *filename);
-
-// Pan for a player at horizontal position x: 32 at the left edge, 224 at the right.
-int sound_pan_for_x(double x);
 
 // Decoded sample data is refused above this many bytes.
 const unsigned long long LOGG_MAX_SAMPLE_BYTES = 1ull << 30;

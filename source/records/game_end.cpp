@@ -15,6 +15,8 @@
 
 #include "app/globals.h"
 #include "platform/directories.h"
+#include "ui/game_sound.h"
+#include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/profile_list.h"

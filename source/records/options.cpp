@@ -16,6 +16,10 @@
 
 Toptions options;
 
+const char *const start_speed_names[6] = {"Insane", "Fastest", "Faster", "Fast", "Hasty", "Normal"};
+const char *const floor_size_names[5] = {"Wide", "Normal", "Shorter", "Shortest", "Tiny"};
+const char *const gravity_names[3] = {"Helium", "Normal", "Heavy"};
+
 static const char DEFAULT_POSTER_URL[] = "http://www.vorlaken.example/poster/poster.php";
 
 void reset_options(Toptions *o)

@@ -30,6 +30,12 @@ struct Toptions {
 
 extern Toptions options;
 
+// Names of the custom game's settings by stored value, as its menu lists them and a custom
+// replay's panel shows them.
+extern const char *const start_speed_names[6];
+extern const char *const floor_size_names[5];
+extern const char *const gravity_names[3];
+
 void reset_options(Toptions *o);
 int generate_options_checksum(Toptions *o);
 void load_options(Toptions *o, PACKFILE *pf);

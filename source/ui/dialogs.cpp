@@ -11,6 +11,7 @@
 #include "platform/control.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "ui/menu.h"

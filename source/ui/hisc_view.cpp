@@ -8,6 +8,7 @@
 #include "platform/control.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/hisc.h"
 #include "records/hisc_sheet.h"

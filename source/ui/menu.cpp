@@ -9,6 +9,7 @@
 #include "draw/screen.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/profile.h"
 #include "ui/dialogs.h"

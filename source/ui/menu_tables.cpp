@@ -100,13 +100,10 @@ void set_selection_captions(Tmenu_selection *s, int value, int size, const char 
 void set_menu_captions()
 {
     static const char *const eyecandy[] = {"Lots", "Some", "None"};
-    static const char *const speeds[] = {"Insane", "Fastest", "Faster", "Fast", "Hasty", "Normal"};
-    static const char *const sizes[] = {"Wide", "Normal", "Shorter", "Shortest", "Tiny"};
-    static const char *const gravities[] = {"Helium", "Normal", "Heavy"};
     set_selection_captions(&eyecandy_selection, 0, 3, eyecandy);
-    set_selection_captions(&scroll_speed_selection, 0, 6, speeds);
-    set_selection_captions(&floor_size_selection, 2, 5, sizes);
-    set_selection_captions(&gravity_selection, 0, 3, gravities);
+    set_selection_captions(&scroll_speed_selection, 0, 6, start_speed_names);
+    set_selection_captions(&floor_size_selection, 2, 5, floor_size_names);
+    set_selection_captions(&gravity_selection, 0, 3, gravity_names);
 }
 
 int start_floor_max(int best_floor) { return best_floor > 999 ? 9 : best_floor / 100; }

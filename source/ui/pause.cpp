@@ -19,7 +19,7 @@
 #include "records/profile.h"
 #include "replay/replay.h"
 #include "draw/screen.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 
 static int closed() { return closeButtonClicked.load() != 0; }
@@ -74,7 +74,8 @@ static void show_pause_screen(const char *title, const char *second_line)
         if (second_line) textout_centre_ex(swap_screen, text, second_line, 320, 240, -1, -1);
     }
     blit_to_screen(swap_screen);
-    play_sound(custom.wazup, 0, 1);
+    const Tplayer *p = get_player();
+    play_sound(custom.wazup, 0, 1, p ? p->x : 320);
 }
 
 static void end_pause(Tgame_run *s, const Tpause &p)

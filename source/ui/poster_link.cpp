@@ -2,15 +2,17 @@
 #include "ui/poster_link.h"
 
 #include "platform/browser.h"
-#include "platform/timer.h"
 #include "records/options.h"
 #include "ui/dialogs.h"
+
+static void keep_mode() {}
+void (*apply_full_screen_option)() = keep_mode;
 
 void open_poster_link(const char *url)
 {
     // The game goes on in a window beside the browser.
     options.full_screen = 0;
-    testWindowResolution();
+    apply_full_screen_option();
     open_web_browser(url);
     my_alert("Go online!", "Your browser has been opened.", 0, 1);
 }

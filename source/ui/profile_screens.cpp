@@ -17,6 +17,7 @@
 #include "platform/control.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/options.h"
 #include "records/profile.h"

@@ -14,6 +14,7 @@
 #include "platform/directories.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "records/options.h"

@@ -16,6 +16,7 @@
 #include "platform/control.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "draw/particle.h"
 #include "platform/audio.h"
@@ -193,7 +194,7 @@ static void fall_and_present(Tplayer *p)
     unsigned events = 0;
     fall_thud_step(game, &events);
     if (events & EV_THUD) {
-        play_sound(sounds[6], 0, 1);
+        play_sound(sounds[6], 0, 1, p->x);
         SAMPLE *falling = character_sound(CHARACTER_FALLING);
         if (falling) audio_driver.stop_sample(falling);
     }
@@ -343,7 +344,7 @@ void unlock_screen()
     textout_centre_ex(swap_screen, text_font(), "A new start floor", 320, 300, -1, -1);
     textout_centre_ex(swap_screen, text_font(), "has been unlocked!", 320, 350, -1, -1);
     textout_centre_ex(swap_screen, text_font(), "(Get it in the options menu)", 320, 440, -1, -1);
-    play_sound(sounds[2], 0, 0);
+    play_sound(sounds[2], 0, 0, 320);
     fadeIn(swap_screen, 16);
     if (wait_keys(false)) wait_keys(true);
 }

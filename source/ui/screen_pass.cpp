@@ -3,6 +3,8 @@
 
 #include "app/globals.h"
 #include "platform/clock.h"
+#include "platform/drivers.h"
+#include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/timer.h"
 

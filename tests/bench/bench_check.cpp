@@ -47,7 +47,7 @@ int main(int argc, char **argv)
             fprintf(stderr, "bench_check: cannot save %s\n", out);
     }
 
-    vkrcheck = 1;
+    set_check_mode(1);
     long long passes = 0;
     int matches = 0;
     auto t0 = std::chrono::steady_clock::now();

@@ -24,6 +24,7 @@
 #include "bench_run_folder.h"
 #include "build_config.h"
 #include "characters/characters.h"
+#include "draw/screen.h"
 #include "platform/control.h"
 #include "characters/custom.h"
 #include "draw/frame.h"

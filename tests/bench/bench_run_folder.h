@@ -16,6 +16,7 @@
 #include "characters/characters.h"
 #include "data/password.h"
 #include "ui/character_choice.h"
+#include "draw/screen.h"
 
 // Loads run's "data/data.dat" into `data` at 32 bits a pixel. The game writes its log
 // beside itself, so the benchmark works in a folder of its own that only links to the run

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     set_uformat(U_ASCII);
     install_allegro(SYSTEM_NONE, &errno, atexit);
-    vkrcheck = 1;   // no log file
+    set_check_mode(1);   // no log file
     for (int i = 0; i < NUM_HISC_TABLES; i++)
         hisc_tables[i] = make_hisc_table(hisc_names[i]);
     // A valid content as save_config writes it: default options, then the tables.

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     set_uformat(U_ASCII);
     install_allegro(SYSTEM_NONE, &errno, atexit);
-    vkrcheck = 1;   // no log file
+    set_check_mode(1);   // no log file
     return 0;
 }
 

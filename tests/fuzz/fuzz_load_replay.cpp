@@ -35,7 +35,7 @@ std::string scratch_file()
             remove((folder + "/base.vkr").c_str());
             rmdir(folder.c_str());
         });
-        vkrcheck = 1;   // no log file
+        set_check_mode(1);   // no log file
     }
     return path;
 }

@@ -80,7 +80,7 @@ int main(int argc, char **argv)
 
     set_uformat(U_ASCII);
     install_allegro(SYSTEM_NONE, &errno, atexit);
-    vkrcheck = 0;
+    set_check_mode(0);
     game_windowed = 0;
     options.flash = 0;
 

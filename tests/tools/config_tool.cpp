@@ -15,7 +15,7 @@ int main(int argc, char **argv)
 {
     if (argc != 2)
         return 2;
-    vkrcheck = 1;   // keeps the run folder's log.txt to the game's own lines
+    set_check_mode(1);   // keeps the run folder's log.txt to the game's own lines
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
         return 2;
     if (!create_hisc_tables())

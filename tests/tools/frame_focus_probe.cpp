@@ -7,8 +7,10 @@
 
 #include "platform/drivers.h"
 #include "app/globals.h"
+#include "app/startup.h"
+#include "platform/window_mode.h"
 #include "records/options.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 
 static int playing = 0;

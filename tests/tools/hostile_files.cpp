@@ -86,7 +86,7 @@ int main(int argc, char **argv)
 {
     set_uformat(U_ASCII);
     install_allegro(SYSTEM_NONE, &errno, atexit);
-    vkrcheck = 1; // no log file
+    set_check_mode(1); // no log file
     std::string kind = argc > 1 ? argv[1] : "";
     if (kind == "times_started" && argc == 3) {
         if (!create_hisc_tables()) return 1;

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "no folder %s\n", argv[1]);
         return 1;
     }
-    vkrcheck = 1; // keeps the log of the folder read untouched
+    set_check_mode(1); // keeps the log of the folder read untouched
     create_hisc_tables();
     if (!load_config()) {
         fprintf(stderr, "tower.cfg did not load\n");

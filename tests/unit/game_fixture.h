@@ -33,7 +33,7 @@ protected:
         saved_demo = demo;
         profile = nullptr;
         use_null_platform();
-            vkrcheck = 0;
+        set_check_mode(0);
         options.flash = 0;
         options.jump_hold = 0;
         demo = create_replay(1000);
@@ -52,7 +52,7 @@ protected:
         demo = saved_demo;
         profile = saved_profile;
         use_null_platform();
-            vkrcheck = 0;
+        set_check_mode(0);
         recorder = Trecorder();
     }
     void set_settings(int shrink, int size, int speed, int increase, int gravity)

@@ -15,7 +15,8 @@
 #include "platform/drivers.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
-#include "platform/sound.h"
+#include "draw/screen.h"
+#include "ui/game_sound.h"
 #include "records/options.h"
 #include "replay/replay.h"
 #include "ui/replay_browser.h"
@@ -151,7 +152,7 @@ protected:
         saved_volume = options.snd_volume;
         options.snd_volume = 200;
         audio_driver.play_sample = rec_play;
-        vkrcheck = 0;
+        set_check_mode(0);
         options.sort_method = 1;
     }
     void TearDown() override

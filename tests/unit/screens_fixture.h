@@ -3,6 +3,7 @@
 // (and each 2 ms rest) runs the script, which sets key[], feeds the key buffer or clicks
 // the close button. Sounds go to a recorder.
 #pragma once
+#include "draw/screen.h"
 #include "records_test_util.h"
 
 #include <deque>
@@ -15,7 +16,7 @@
 #include "data/datafile_ids.h"
 #include "data/password.h"
 #include "platform/control.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/options.h"
 #include "build_config.h"

@@ -18,11 +18,11 @@ protected:
         dir_ = tmpl;
         ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
         ASSERT_EQ(chdir(dir_.c_str()), 0);
-        vkrcheck = 0;
+        set_check_mode(0);
     }
     void TearDown() override
     {
-        vkrcheck = 0;
+        set_check_mode(0);
         ASSERT_EQ(chdir(old_), 0);
         std::string cmd = "rm -rf '" + dir_ + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);

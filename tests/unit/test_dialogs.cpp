@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/screen.h"
 #include "ui/dialogs.h"
 #include "ui_fixture.h"
 

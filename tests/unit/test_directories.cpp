@@ -47,9 +47,9 @@ TEST_F(LogDir, LongEntryIsWrittenWholeAndKeptCut)
 TEST_F(LogDir, CheckModeWritesNothing)
 {
     log2file("before");
-    vkrcheck = 1;
+    set_log_silent(1);
     log2file("during");
-    vkrcheck = 0;
+    set_log_silent(0);
     EXPECT_EQ(read_log(), "before\n");
     EXPECT_STREQ(last_log, "before");
 }

@@ -12,6 +12,7 @@
 
 #include "platform/drivers.h"
 #include "platform/drivers.h"
+#include "draw/screen.h"
 #include "platform/control.h"
 #include "characters/custom.h"
 #include "data/datafile_ids.h"
@@ -29,7 +30,7 @@
 #include "replay/game_run.h"
 #include "replay/recorder.h"
 #include "replay/replay.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 
 namespace {
@@ -118,7 +119,7 @@ protected:
         clear_keys();
         init_control(&ctrl);
         options.flash = 0;
-        vkrcheck = 0;
+        set_check_mode(0);
     }
 
     void TearDown() override

@@ -15,6 +15,7 @@
 #include "../tools/bot_game.h"
 #include "replay/game_data.h"
 #include "game_fixture.h"
+#include "draw/screen.h"
 #include "sim/rand.h"
 #include "ui/menu.h"
 #include "platform/timer.h"
@@ -79,7 +80,7 @@ protected:
     }
     void TearDown() override
     {
-        vkrcheck = 0;
+        set_check_mode(0);
         closeButtonClicked = 0;
         game_windowed = 0;
         GameFixture::TearDown();
@@ -89,13 +90,13 @@ protected:
     {
         destroy_replay(demo);
         demo = r;
-        vkrcheck = 1;
+        set_check_mode(1);
         ASSERT_EQ(new_game(), 1);
         play_begin();
         while (play_pass()) {
         }
         fill_game_data(gameData, get_player(), demo);
-        vkrcheck = 0;
+        set_check_mode(0);
     }
     static bool claims_reached(const Tgame_data *gd, const Treplay *r)
     {
@@ -127,7 +128,7 @@ TEST_F(GameTest, IsCustomReplay)
 
 TEST_F(GameTest, CheckModeSetUpStopsAfterPlacingThePlayer)
 {
-    vkrcheck = 1;
+    set_check_mode(1);
     demo->random_seed = 777;
     demo->rejump = 1;
     set_settings(1, 1, 5, 1, 2);
@@ -218,7 +219,7 @@ TEST_F(GameTest, StartFloorIsClampedToWhatIsUnlocked)
 
 TEST_F(GameTest, PlaybacksBuildTheSameTower)
 {
-    vkrcheck = 1;
+    set_check_mode(1);
     demo->random_seed = 4321;
     ASSERT_EQ(new_game(), 1);
     Tmap first = g.map;
@@ -438,11 +439,11 @@ TEST_F(GameTest, CheckModePrintsTheReportOfTheLoadedReplay)
     Tcommandline saved = cmdline;
     cmdline = Tcommandline();
     cmdline.tiny = 1;
-    vkrcheck = 1;
+    set_check_mode(1);
     testing::internal::CaptureStdout();
     run_demo((dir + "c.vkr").c_str());
     std::string out = testing::internal::GetCapturedStdout();
-    vkrcheck = 0;
+    set_check_mode(0);
     cmdline = saved;
     EXPECT_NE(out.find("<result>match</result>"), std::string::npos) << out;
     EXPECT_EQ(out.rfind("</vkrcheck_results>\n"), out.size() - 20);

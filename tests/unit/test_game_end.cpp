@@ -244,6 +244,7 @@ TEST_F(GameEndTest, EachPersonalBestSlotKeepsItsReplay)
 #include "ui/results.h"
 #include "ui/scroller.h"
 #include "ui_fixture.h"
+#include "ui/game_sound.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 // The high-score viewer: the sheet's pieces and text, its scrolling and its ending.
+#include "draw/screen.h"
 #include "screens_fixture.h"
 
 #include <string>

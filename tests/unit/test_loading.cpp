@@ -33,13 +33,13 @@ TEST(LoadingBar, StepsCallbacksCheckModeAndTheLogLine)
     std::memcpy(old_log, last_log, sizeof old_log);
 
     // Check mode touches nothing.
-    vkrcheck = 1;
+    set_check_mode(1);
     clear_to_color(screen, makecol(1, 2, 3));
     draw_progress_bar();
     datafile_callback(nullptr);
     EXPECT_EQ(getpixel(screen, 320, 405), makecol(1, 2, 3));
     EXPECT_EQ(getpixel(screen, 108, 400), makecol(1, 2, 3));
-    vkrcheck = 0;
+    set_check_mode(0);
 
     std::strcpy(last_log, "Loading data");
     draw_progress_bar();

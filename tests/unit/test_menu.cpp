@@ -13,7 +13,7 @@
 #include "app/globals.h"
 #include "dialogs_double.h"
 #include "platform/control.h"
-#include "platform/sound.h"
+#include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/options.h"
 #include "ui/menu.h"
@@ -265,7 +265,7 @@ protected:
         menu_params.font = font;
         menu_params.bullet = bullet_;
         init_control(&menu_params.ctrl);
-        vkrcheck = 0;
+        set_check_mode(0);
         lastFocus = hasFocus.load();
         select_smp = create_sample(8, 0, 11025, 8);
         move_smp = create_sample(8, 0, 11025, 8);

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "platform/sound.h"
+#include "draw/screen.h"
+#include "ui/game_sound.h"
 #include "records/options.h"
 #include "ui/pages.h"
 #include "ui_fixture.h"

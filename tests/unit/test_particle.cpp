@@ -1,10 +1,11 @@
 // Reward tiers, the reward's zoom, the spark pool and the per-step counters.
 #include <cstring>
 #include <vector>
+#include <allegro.h>
 
 #include "game_fixture.h"
-#include "platform/sound.h"
 #include "platform/timer.h"
+#include "sim/rand.h"
 
 class ParticleTest : public GameFixture {
 protected:
@@ -17,7 +18,7 @@ protected:
     }
     void TearDown() override
     {
-        vkrcheck = 0;
+        set_check_mode(0);
         GameFixture::TearDown();
     }
     int live() const
@@ -71,7 +72,7 @@ TEST_F(ParticleTest, SparksByTierAndEyeCandy)
     const Case cases[] = {{24, 0, 0, 0}, {25, 0, 0, 16}, {200, 0, 0, 112}, {200, 1, 0, 0},
                           {200, 2, 0, 0}, {200, 0, 1, 0}};
     for (const Case &c : cases) {
-        vkrcheck = c.check;
+        set_check_mode(c.check);
         ASSERT_EQ(new_game(), 1);   // plays back the fixture's replay
         play_begin();
         reset_particles(stars);
@@ -81,7 +82,7 @@ TEST_F(ParticleTest, SparksByTierAndEyeCandy)
         EXPECT_EQ(g.combo_tier, reward_tier(c.floors));
         EXPECT_EQ(live(), c.sparks) << c.floors << " " << c.flash << " " << c.check;
     }
-    vkrcheck = 0;
+    set_check_mode(0);
 }
 
 TEST_F(ParticleTest, FullPoolChangesNoLiveSpark)

@@ -8,6 +8,7 @@
 
 #include "../tools/bot_game.h"
 #include "data/datafile_ids.h"
+#include "draw/screen.h"
 #include "platform/timer.h"
 #include "records/profile.h"
 #include "records/profile_list.h"

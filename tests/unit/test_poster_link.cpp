@@ -5,6 +5,8 @@
 #include "platform/clock.h"
 #include "ads/poster.h"
 #include "ads/qfn_adspot.h"
+#include "app/startup.h"
+#include "platform/window_mode.h"
 #include "raw_server.h"
 #include "records/options.h"
 #include "ui/poster_link.h"
@@ -32,7 +34,7 @@ protected:
         dir_ = tmpl;
         ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
         ASSERT_EQ(chdir(dir_.c_str()), 0);
-        vkrcheck = 0;
+        set_check_mode(0);
         mkdir("bin", 0755);
         FILE *f = fopen("bin/xdg-open", "w");
         fputs("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$PWD/calls\"\n", f);
@@ -181,6 +183,34 @@ TEST_F(PosterLinkStep, TheLinkGoesToTheGivenOpenerOnly)
     poster_link_step(rest, open);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(calls(0), "");   // no browser
+}
+
+// From full screen the option is cleared and put in effect before the browser starts.
+TEST_F(PosterLinkStep, FullScreenIsLeftBeforeTheLinkOpens)
+{
+    static int applied, option_seen;
+    static bool browser_started;
+    applied = 0;
+    option_seen = -2;
+    browser_started = true;
+    st.on_rest = [](int) { key[KEY_ENTER] = 0; key[KEY_F5] = 0; };
+    window = 0;
+    options.full_screen = -1;
+    key[KEY_F5] = 1;
+    apply_full_screen_option = [] {
+        applied++;
+        option_seen = options.full_screen;
+        browser_started = !read_whole_file("calls").empty();
+    };
+    poster_link_step(clock_driver.rest, open_poster_link);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(option_seen, 0);
+    EXPECT_FALSE(browser_started);
+    EXPECT_EQ(calls(1), std::string(LINK) + "\n");
+
+    apply_full_screen_option = [] { applied++; };
+    poster_link_step(clock_driver.rest, open_poster_link);  // no press: the option is left alone
+    EXPECT_EQ(applied, 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The profile screens: the chooser and the first-run dialog on scripted answers, the
-// profile change, and the viewer's page.
+// The profile screens: the chooser's rules, the chooser and the first-run dialog on
+// scripted answers, the profile change, and the viewer's page.
+#include "draw/screen.h"
 #include "screens_fixture.h"
 
 #include <cstring>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/screen.h"
 #include "replay_screen_fixtures.h"
 #include "platform/control.h"
 #include "platform/timer.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw/results_panel.h"
+#include "draw/screen.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "draw/particle.h"
@@ -15,6 +16,7 @@
 #include "sim/player.h"
 #include "sim/rand.h"
 #include "sim/state.h"
+#include "ui/game_sound.h"
 #include "ui/results.h"
 #include "ui/scroller.h"
 #include "ui_fixture.h"

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/drivers.h"
 #include "app/game.h"
+#include "platform/drivers.h"
+#include "app/driver.h"
 #include "characters/custom.h"
 #include "app/globals.h"
+#include "draw/screen.h"
+#include "sim/rand.h"
 #include "records/options.h"
 #include "platform/control.h"
 #include "replay/game_run.h"
@@ -19,6 +22,8 @@
 #include "sim/state.h"
 #include "sim/step.h"
 #include "platform/sound.h"
+#include "ui/game_sound.h"
+#include "ui/pause.h"
 #include "platform/timer.h"
 
 namespace {
@@ -108,7 +113,7 @@ protected:
         std::memset(&custom, 0, sizeof custom);
         rec = &rec_;
         use_recorder_output();
-        vkrcheck = 0;
+        set_check_mode(0);
         set_sound_playback_speed(0, 0);
         in_replay_menu = 0;
         gameMusicVoiceID = -1;
@@ -128,7 +133,8 @@ protected:
         bg_menu = saved_bg_menu_;
         bg_beat = saved_bg_beat_;
         game.player = saved_player_;
-        vkrcheck = 0;
+        set_check_mode(0);
+        set_sound_playback_speed(0, 0);
         set_sound_playback_speed(0, 0);
         in_replay_menu = 0;
         hasFocus = 1;
@@ -209,9 +215,9 @@ TEST_F(SoundTest, PitchPanAndFastForward)
         player_.x = c.at ? 640 - c.x : c.x;
         set_sound_playback_speed(c.ff, c.fff);
         if (c.at)
-            play_sound_at(smp_[2], c.pitch, c.x);
+            play_sound(smp_[2], c.pitch, 1, c.x);
         else
-            play_sound(smp_[2], c.pitch, c.pan_wanted);
+            play_sound(smp_[2], c.pitch, c.pan_wanted, player_.x);
         ASSERT_EQ(rec_.calls.size(), 1u);
         const Call &p = rec_.calls[0];
         EXPECT_EQ(p.what, smp_[2]);
@@ -232,7 +238,7 @@ TEST_F(SoundTest, LowestPitchAtFastFastForwardPlaysAt3700)
     }
     seed = s;
     set_sound_playback_speed(1, 1);
-    play_sound(smp_[2], 1, 0);
+    play_sound(smp_[2], 1, 0, 320);
     ASSERT_EQ(rec_.calls.size(), 1u);
     EXPECT_EQ(rec_.calls[0].freq, 3700);
 }
@@ -241,15 +247,15 @@ TEST_F(SoundTest, SilentCasesAndTheGenerator)
 {
     seed = 1;
     options.snd_volume = 0;
-    play_sound(smp_[2], 1, 0);
+    play_sound(smp_[2], 1, 0, 320);
     EXPECT_NE(seed, 1.0); // drawn even at volume 0
     options.snd_volume = 200;
     seed = 1;
-    play_sound(nullptr, 1, 1);
+    play_sound(nullptr, 1, 1, 320);
     EXPECT_NE(seed, 1.0); // and for a missing sample
     seed = 1;
-    vkrcheck = 1;
-    play_sound(smp_[2], 1, 1);
+    set_game_sounds_silent(1);
+    play_sound(smp_[2], 1, 1, 320);
     EXPECT_EQ(seed, 1.0); // check mode draws nothing
     EXPECT_TRUE(rec_.calls.empty());
 }
@@ -353,6 +359,37 @@ TEST_F(GameSoundTest, JumpSoundByHeight)
     play_pass();
     EXPECT_EQ(player_.status, PLAYER_RISING);
     EXPECT_TRUE(rec_.calls.empty());
+}
+
+// A jump is heard where the jumper is, whichever player the game holds.
+TEST_F(SoundTest, JumpSoundPansToTheJumper)
+{
+    custom.jump_sound[0] = smp_[3];
+    for (double x : {0.0, 640.0}) {
+        rec_.calls.clear();
+        play_jump_sound(0, x);
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        EXPECT_EQ(rec_.calls[0].pan, sound_pan_for_x(x)) << x;
+    }
+}
+
+// A replay's speed keys reach the sounds: Right held doubles them, released they are back.
+TEST_F(SoundTest, ReplaySpeedKeysReachTheSounds)
+{
+    Tgame_run s{};
+    s.playing = 1;
+    s.next_floor = -1;
+    int freq[2] = {0, 0};
+    for (int held : {1, 0}) {
+        key[KEY_RIGHT] = held;
+        playback_keys(&s);
+        rec_.calls.clear();
+        play_sound(smp_[2], 0, 0, 320);
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        freq[held] = rec_.calls[0].freq;
+    }
+    EXPECT_EQ(freq[1], 2000);
+    EXPECT_EQ(freq[0], 1000);
 }
 
 TEST_F(SoundTest, MenuMusicNeverStacksAndFollowsFocus)

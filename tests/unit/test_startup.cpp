@@ -5,6 +5,7 @@
 
 #include "app/startup.h"
 #include "platform/timer.h"
+#include "platform/window_mode.h"
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"
@@ -113,6 +114,24 @@ TEST_F(Startup, LostDisplayEndsThroughTheSavingShutdown)
             at = found;
     }
     EXPECT_FALSE(is_file("tower.cfg.tmp"));
+}
+
+// The option already matches the display, or no mode is set yet: nothing is switched (here
+// without a display a switch would end the program).
+TEST_F(Startup, MatchingOptionSwitchesNothing)
+{
+    reset_options(&options);
+    struct {
+        int window, full_screen;
+    } cases[] = {{1, 0}, {0, -1}, {0, 1}, {-1, 0}, {-1, -1}};
+    for (const auto &c : cases) {
+        window = c.window;
+        options.full_screen = c.full_screen;
+        testWindowResolution();
+        EXPECT_EQ(window, c.window);
+        EXPECT_EQ(options.full_screen, c.full_screen);
+    }
+    EXPECT_EQ(read_text("log.txt").find("Switching"), std::string::npos) << read_text("log.txt");
 }
 
 // Start-up's mode without a display: the failed window falls back to full screen, whose

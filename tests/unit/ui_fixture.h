@@ -12,6 +12,7 @@
 #include "platform/drivers.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
+#include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/timer.h"
 #include "ui/menu.h"
