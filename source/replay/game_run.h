@@ -24,7 +24,6 @@ struct Ttiming {
 
 struct Tgame_run {
     Tgame_settings settings;  // what the step plays with
-    int windowed;             // a window shows the game (not check mode, not a tool)
     int playing;
     int quit;
     int ffstep;
