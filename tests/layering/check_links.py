@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Links each layer's objects into a throwaway shared object with -Wl,--no-undefined against
-only the layers it may call and the system libraries, and names every symbol a layer takes
-from elsewhere: the file that uses it, the file that defines it.
+"""Links each layer's objects into a throwaway program with only the objects of the layers it
+may call and the system libraries, so that every symbol a layer takes from elsewhere is left
+undefined, and names each: the file that uses it, the file that defines it. (The layers
+allowed below a layer are closed under their own allowances, so what they leave undefined is
+theirs to answer for.) Programs need no position-independent code, so the game's objects are
+the ones checked.
 
 Usage: check_links.py CONFIG WORK_DIR [--report-only]
 CONFIG holds tab-separated lines, lists separated by ';':
@@ -75,8 +78,18 @@ def demangle(names):
 
 
 def link(cfg, out, objects, extra):
-    cmd = [cfg['cxx'], '-shared', '-o', out] + cfg['flags'] + objects + extra
+    cmd = [cfg['cxx'], '-o', out] + cfg['flags'] + objects + extra
     return subprocess.run(cmd, capture_output=True, text=True)
+
+
+def stub_main(cfg, work):
+    """An object holding only main(), so that a layer links as a program."""
+    src = os.path.join(work, 'stub_main.cpp')
+    obj = os.path.join(work, 'stub_main.o')
+    with open(src, 'w') as f:
+        f.write('int main() { return 0; }\n')
+    r = subprocess.run([cfg['cxx'], '-c', src, '-o', obj], capture_output=True, text=True)
+    return obj if r.returncode == 0 else None
 
 
 def main():
@@ -100,15 +113,12 @@ def main():
             print(f'layer {name} may call unknown layers: {", ".join(unknown)}')
             return 2
 
+    stub = stub_main(cfg, work)
+    if not stub:
+        print('cannot compile the stub main')
+        return 2
+    objects_of = {n: objs for n, _, objs in cfg['layers']}
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=4)
-    # Each layer as a shared object that may leave symbols undefined: what the layers
-    # above it link against.
-    provider = {n: os.path.join(work, 'libvk_layer_' + n + '.so') for n, _, _ in cfg['layers']}
-    linked = pool.map(lambda layer: link(cfg, provider[layer[0]], layer[2], []), cfg['layers'])
-    for (name, _, _), r in zip(cfg['layers'], list(linked)):
-        if r.returncode:
-            print(f'cannot link layer {name} as a shared object:\n{r.stdout}{r.stderr}')
-            return 2
 
     defined_in = {}  # symbol -> file that defines it
     used_by = collections.defaultdict(set)  # symbol -> files that use it
@@ -121,9 +131,9 @@ def main():
 
     def check(layer):
         name, calls, objs = layer
-        return link(cfg, os.path.join(work, 'check_' + name + '.so'), objs,
-                    ['-Wl,--no-undefined', '-Wl,--no-demangle'] +
-                    [provider[c] for c in calls] + cfg['libs'])
+        below = [o for c in calls for o in objects_of[c]]
+        return link(cfg, os.path.join(work, 'check_' + name), [stub] + objs + below,
+                    ['-Wl,--no-demangle'] + cfg['libs'])
 
     upward = []  # (layer, using file, defining file, symbol)
     for (name, calls, objs), r in zip(cfg['layers'], list(pool.map(check, cfg['layers']))):
@@ -135,6 +145,8 @@ def main():
             return 2
         for s in syms:
             users = sorted(u for u in used_by.get(s, ()) if u.split('/')[0] == name)
+            if not users and any(u.split('/')[0] in calls for u in used_by.get(s, ())):
+                continue  # a layer below takes it: reported in that layer's own check
             for u in users or [name + '/?']:
                 upward.append((name, u, defined_in.get(s, '(no layer)'), s))
 
