@@ -171,17 +171,17 @@ int do_replay_menu(int resumed)
         const int code = replay_menu_runner();
         if (closed()) break;
         switch (code) {
-        case 101:
+        case MENU_PLAY_GAME:
             log2file("  play again selected");
             return REPLAY_MENU_PLAY_AGAIN;
-        case 124:
+        case MENU_WATCH_REPLAY:
             log2file("  view replay selected");
             fadeOut(16);
             return REPLAY_MENU_WATCH;
-        case 123:
+        case MENU_SAVE_REPLAY:
             replay_save_form(isGuest);
             break;
-        case 108:
+        case MENU_BACK:
             return REPLAY_MENU_LEAVE;
         default:
             break;
