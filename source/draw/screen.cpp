@@ -18,6 +18,15 @@ void blit_to_screen(BITMAP *bmp)
     release_screen();
 }
 
+void darken_grid(BITMAP *bmp)
+{
+    const int black = makecol(0, 0, 0);
+    for (int x = 0; x < bmp->w; x += 2)
+        vline(bmp, x, 0, bmp->h - 1, black);
+    for (int y = 0; y < bmp->h; y += 2)
+        hline(bmp, 0, y, bmp->w - 1, black);
+}
+
 // A speed below 1 would never reach black.
 static int fade_speed(int speed) { return speed < 1 ? 1 : speed; }
 

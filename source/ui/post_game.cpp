@@ -194,10 +194,7 @@ void replay_menu_callback()
 {
     BITMAP *b = swap_screen;
     const int black = makecol(0, 0, 0);
-    for (int x = 0; x < 640; x += 2)
-        vline(b, x, 0, 479, black);
-    for (int y = 0; y < 480; y += 2)
-        hline(b, 0, y, 639, black);
+    darken_grid(b);
     draw_sprite(b, (BITMAP *)data[DATA_PANEL_DIALOG].dat, 120, 140);
     if (summary_scroller_message[0]) {
         scroll_scroller(&summary_scroller, -2);
