@@ -54,12 +54,11 @@ std::vector<int> fade_in_alphas(int speed)
     return a;
 }
 
-// Black at opacity alpha over the whole of bmp.
-static void darken(BITMAP *bmp, int alpha)
+void darken_bitmap(BITMAP *bmp, int level)
 {
-    set_trans_blender(0, 0, 0, alpha);
+    set_trans_blender(0, 0, 0, level);
     drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    rectfill(bmp, 0, 0, screen->w, screen->h, makecol(0, 0, 0));
+    rectfill(bmp, 0, 0, bmp->w - 1, bmp->h - 1, makecol(0, 0, 0));
     solid_mode();
 }
 
@@ -71,7 +70,7 @@ void fadeOut(int speed)
         for (int alpha : fade_out_alphas(speed)) {
             cycle_count = 0;
             draw_sprite(swap_screen, copy, 0, 0);
-            darken(swap_screen, alpha);
+            darken_bitmap(swap_screen, alpha);
             blit_to_screen(swap_screen);
             clock_driver.wait_for_tick();
         }
@@ -92,7 +91,7 @@ void fadeIn(BITMAP *bmp, int speed)
     for (int alpha : fade_in_alphas(speed)) {
         cycle_count = 0;
         draw_sprite(work, bmp, 0, 0);
-        darken(work, alpha);
+        darken_bitmap(work, alpha);
         blit_to_screen(work);
         clock_driver.wait_for_tick();
     }
