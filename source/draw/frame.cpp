@@ -15,7 +15,7 @@
 #include "replay/recorder.h"
 #include "sim/player.h"
 #include "sim/state.h"
-#include "sim/step.h"
+#include "sim/combo.h"
 #include "records/profile.h"
 #include "replay/replay.h"
 #include "draw/screen.h"

@@ -23,6 +23,7 @@
 #include "platform/window.h"
 #include "records/results_view.h"
 #include "replay/game_run.h"
+#include "sim/combo.h"
 #include "sim/state.h"
 #include "sim/step.h"
 #include "sim/player.h"

@@ -13,7 +13,7 @@
 #include "bot_game.h"
 #include "replay/game_data.h"
 #include "sim/player.h"
-#include "sim/step.h"
+#include "sim/combo.h"
 
 static BotSettings settings_for(unsigned seed, BotBrain &b)
 {
