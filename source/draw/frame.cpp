@@ -10,6 +10,7 @@
 #include "data/datafile_ids.h"
 #include "app/globals.h"
 #include "draw/particle.h"
+#include "draw/reward_draw.h"
 #include "sim/map.h"
 #include "records/options.h"
 #include "replay/recorder.h"
