@@ -41,6 +41,8 @@ extern Tmenu ctrl_menu[];
 // The post-game menu.
 extern Tmenu replay_menu[];
 
+// Fills a selection with fresh copies of its captions (start-up).
+void set_selection_captions(Tmenu_selection *s, int value, int size, const char *const *captions);
 // Gives the four selections their caption lists (values 0); start-up calls it once.
 void set_menu_captions();
 
