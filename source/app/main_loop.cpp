@@ -29,7 +29,7 @@
 #include "ui/menu_tables.h"
 #include "ui/hisc_view.h"
 #include "ui/pages.h"
-#include "ui/profile_chooser.h"
+#include "ui/profile_screens.h"
 #include "ui/profile_switch.h"
 #include "ui/replay_browser.h"
 #include "ui/scroller.h"

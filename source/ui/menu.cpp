@@ -15,7 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/menu_tables.h"
 #include "ui/profile_switch.h"
-#include "ui/profile_view.h"
+#include "ui/profile_screens.h"
 
 int get_slider_value(Tmenu_slider *s) { return s->value; }
 int get_selection_value(Tmenu_selection *s) { return s->value; }
