@@ -1,5 +1,5 @@
-// The main thread's side of the poster ads: the chosen ad and its picture, the menu's
-// link step (F5 or a click on the poster) and the poster's drawing.
+// The main thread's side of the poster ads: the chosen ad and its picture and the
+// poster's drawing; the menu's link step is in ads/poster_link.h.
 #pragma once
 #include <allegro.h>
 
@@ -7,7 +7,6 @@ struct QFNAdSpot;
 
 extern QFNAdSpot *pQFNAd;      // own copy of the chosen ad, none until one was chosen
 extern BITMAP *pQFNAdBitmap;   // its picture (32-bit with alpha), none when it did not load
-extern int lastMouseB;         // mouse buttons seen by the previous link step
 
 // Picks the poster once after start-up (never in check mode): logs "Got ad: %s".
 void load_new_ad_image();
@@ -19,11 +18,6 @@ BITMAP *load_poster_picture(const char *path);
 
 // 1 when the mouse at (x, y) is on the poster: the lower-left corner of its size.
 int poster_mouse_inside(int x, int y);
-
-// The main menu's link step, once per pass: on F5 or a fresh left press on the poster,
-// hands the link to open_link (after F5's release, waited for with rest_ms); then sets
-// the hand or arrow cursor.
-void poster_link_step(void (*rest_ms)(int), void (*open_link)(const char *url));
 
 // Draws the poster at (0, 280) with the alpha blender; nothing without a picture.
 void draw_poster(BITMAP *dest);

@@ -1,4 +1,6 @@
 // The poster's link in the main menu: F5, or a left press that starts on the poster.
+#include "ads/poster_link.h"
+
 #include "ads/poster.h"
 #include "ads/qfn_adspot.h"
 #include "platform/browser.h"

@@ -29,7 +29,7 @@
 #include "ui/menu_tables.h"
 #include "ui/hisc_view.h"
 #include "ui/pages.h"
-#include "ui/profile_chooser.h"
+#include "ui/profile_screens.h"
 #include "ui/profile_switch.h"
 #include "ui/replay_browser.h"
 #include "ui/scroller.h"
@@ -58,7 +58,7 @@ static void draw_main_menu()
     draw_menu(swap_screen, main_menu, &menu_params, menu_x, menu_y, 0);
 }
 
-// Codes 101 and 133: games for as long as the player picks "Play Again".
+// "Classic Game" and "Start Game": games for as long as the player picks "Play Again".
 static void game_loop(int custom)
 {
     log2file(" new game selected");
@@ -88,7 +88,7 @@ static void game_loop(int custom)
     menu_params.pos = 0;
 }
 
-// Code 122: the replay browser and the playback of each chosen replay.
+// "Load Replay": the replay browser and the playback of each chosen replay.
 static void browse_loop()
 {
     log2file(" load replay selected");
@@ -132,7 +132,7 @@ void run_main_menu()
     }
 
     int ret = 0;
-    while (!closeButtonClicked && ret != 107) {
+    while (!closeButtonClicked && ret != MENU_EXIT) {
         draw_main_menu();
         if (must_fade)
             fadeIn(swap_screen, 16);
@@ -140,25 +140,25 @@ void run_main_menu()
             blit_to_screen(swap_screen);
         ret = handle_menu(main_menu, &menu_params, &ctrl, swap_screen, main_menu_callback, menu_x, menu_y, 0);
         switch (ret) {
-        case 101:
-        case 133:
-            game_loop(ret == 133);
+        case MENU_PLAY_GAME:
+        case MENU_PLAY_CUSTOM_GAME:
+            game_loop(ret == MENU_PLAY_CUSTOM_GAME);
             must_fade = 1;
             break;
-        case 104:
+        case MENU_SHOW_INSTRUCTIONS:
             log2file(" instructions selected");
             fadeOut(16);
             show_instructions();
             menu_params.pos = 1;
             must_fade = 1;
             break;
-        case 105:
+        case MENU_VIEW_HIGH_SCORES:
             log2file(" high scores selected");
             view_scores(hisc_tables, hisc_names);
             menu_params.pos = 3;
             must_fade = 0;
             break;
-        case 122:
+        case MENU_LOAD_REPLAY:
             browse_loop();
             must_fade = 0;
             break;

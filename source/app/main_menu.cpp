@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ads/poster.h"
+#include "ads/poster_link.h"
 #include "app/globals.h"
 #include "app/startup.h"
 #include "characters/characters.h"

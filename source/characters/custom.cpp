@@ -4,23 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "characters/character_sounds.h"
 #include "platform/directories.h"
 #include "platform/picture_check.h"
 #include "platform/regular_file.h"
 #include "platform/sound.h"
 
 Tcustom custom;
-
-SAMPLE *character_sound(int which)
-{
-    switch (which) {
-    case CHARACTER_GREETING: return custom.yo;
-    case CHARACTER_FALLING: return custom.falling;
-    case CHARACTER_EDGE: return custom.edge;
-    }
-    return nullptr;
-}
 
 // Lines are read in one piece; the file format never needs longer ones.
 static const size_t MAX_LINE = 1023;

@@ -59,6 +59,7 @@ protected:
 class LeWriter : public LeCursor<unsigned char> {
 public:
     LeWriter(unsigned char *buf, size_t size) : LeCursor(buf, size) {}
+    void u8(uint8_t v) { if (room(1)) buf_[pos_++] = v; }
     void u32(uint32_t v) { if (room(4)) le_put_u32(buf_ + pos_, v), pos_ += 4; }
     void i32(int32_t v) { u32((uint32_t)v); }
     void f32(float v) { if (room(4)) le_put_f32(buf_ + pos_, v), pos_ += 4; }
@@ -73,6 +74,7 @@ public:
 class LeReader : public LeCursor<const unsigned char> {
 public:
     LeReader(const unsigned char *buf, size_t size) : LeCursor(buf, size) {}
+    uint8_t u8() { return room(1) ? buf_[pos_++] : 0; }
     uint32_t u32() { return room(4) ? (pos_ += 4, le_get_u32(buf_ + pos_ - 4)) : 0; }
     int32_t i32() { return (int32_t)u32(); }
     float f32() { return room(4) ? (pos_ += 4, le_get_f32(buf_ + pos_ - 4)) : 0.0f; }

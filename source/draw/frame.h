@@ -8,8 +8,6 @@ struct Tplayer;
 void reset_frame_backdrop();
 // Paints the whole picture of the current pass into bmp (the back buffer).
 void draw_frame(BITMAP *bmp);
-// The reward picture of the last finished combo, while it shows.
-void draw_reward(BITMAP *bmp);
 
 // While F1 is down: saves bmp as the next screenshot and waits for F1's release.
 // Answers 1 when a screenshot was taken.

@@ -1,9 +1,10 @@
 // Drawing of the reward picture: zooms in turning, stays, and shrinks out.
+#include "draw/reward_draw.h"
+
 #include <cmath>
 
 #include "draw/screen.h"
 #include "data/datafile_ids.h"
-#include "draw/frame.h"
 #include "records/options.h"
 #include "draw/particle.h"
 #include "sim/state.h"

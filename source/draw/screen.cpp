@@ -18,6 +18,15 @@ void blit_to_screen(BITMAP *bmp)
     release_screen();
 }
 
+void darken_grid(BITMAP *bmp)
+{
+    const int black = makecol(0, 0, 0);
+    for (int x = 0; x < bmp->w; x += 2)
+        vline(bmp, x, 0, bmp->h - 1, black);
+    for (int y = 0; y < bmp->h; y += 2)
+        hline(bmp, 0, y, bmp->w - 1, black);
+}
+
 // A speed below 1 would never reach black.
 static int fade_speed(int speed) { return speed < 1 ? 1 : speed; }
 
@@ -45,12 +54,11 @@ std::vector<int> fade_in_alphas(int speed)
     return a;
 }
 
-// Black at opacity alpha over the whole of bmp.
-static void darken(BITMAP *bmp, int alpha)
+void darken_bitmap(BITMAP *bmp, int level)
 {
-    set_trans_blender(0, 0, 0, alpha);
+    set_trans_blender(0, 0, 0, level);
     drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    rectfill(bmp, 0, 0, screen->w, screen->h, makecol(0, 0, 0));
+    rectfill(bmp, 0, 0, bmp->w - 1, bmp->h - 1, makecol(0, 0, 0));
     solid_mode();
 }
 
@@ -62,7 +70,7 @@ void fadeOut(int speed)
         for (int alpha : fade_out_alphas(speed)) {
             cycle_count = 0;
             draw_sprite(swap_screen, copy, 0, 0);
-            darken(swap_screen, alpha);
+            darken_bitmap(swap_screen, alpha);
             blit_to_screen(swap_screen);
             clock_driver.wait_for_tick();
         }
@@ -83,7 +91,7 @@ void fadeIn(BITMAP *bmp, int speed)
     for (int alpha : fade_in_alphas(speed)) {
         cycle_count = 0;
         draw_sprite(work, bmp, 0, 0);
-        darken(work, alpha);
+        darken_bitmap(work, alpha);
         blit_to_screen(work);
         clock_driver.wait_for_tick();
     }

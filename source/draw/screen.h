@@ -8,6 +8,11 @@ extern BITMAP *swap_screen;   // 640x480 back buffer
 extern DATAFILE *data;        // data/data.dat
 
 void blit_to_screen(BITMAP *bmp);
+// Blackens every even column and every even row of bmp: the backdrop of the pause
+// screens and the post-game menu.
+void darken_grid(BITMAP *bmp);
+// Black at translucency level over the whole of bmp.
+void darken_bitmap(BITMAP *bmp, int level);
 void fadeOut(int speed);
 void fadeIn(BITMAP *bmp, int speed);
 // Saves bmp as the next free screenshot, then waits for F1 to be released.

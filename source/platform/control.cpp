@@ -83,36 +83,45 @@ int is_enter(Tcontrol *c) { return flag_test(c, CTRL_ENTER); }
 int is_pause(Tcontrol *c) { return flag_test(c, CTRL_PAUSE); }
 int is_any(Tcontrol *c) { return (c->flags & 0xBF) ? -1 : 0; }
 
+namespace {
+// One field order for writing and reading: eight integers, then the flags and the padding.
+template <class C, class T> void walk(C &c, T *t)
+{
+    c.step(t->use_joy);
+    c.step(t->key_left);
+    c.step(t->key_right);
+    c.step(t->key_up);
+    c.step(t->key_down);
+    c.step(t->key_fire);
+    c.step(t->key_enter);
+    c.step(t->key_pause);
+    c.step(t->flags);
+    for (auto &b : t->pad)
+        c.step(b);
+}
+
+struct Writer : LeWriter {
+    using LeWriter::LeWriter;
+    void step(int v) { i32(v); }
+    void step(unsigned char v) { u8(v); }
+};
+struct Reader : LeReader {
+    using LeReader::LeReader;
+    void step(int &v) { v = i32(); }
+    void step(unsigned char &v) { v = u8(); }
+};
+}  // namespace
+
 void control_to_block(const Tcontrol *c, unsigned char block[CONTROL_BLOCK_SIZE])
 {
-    le_put_i32(block + 0, c->use_joy);
-    le_put_i32(block + 4, c->key_left);
-    le_put_i32(block + 8, c->key_right);
-    le_put_i32(block + 12, c->key_up);
-    le_put_i32(block + 16, c->key_down);
-    le_put_i32(block + 20, c->key_fire);
-    le_put_i32(block + 24, c->key_enter);
-    le_put_i32(block + 28, c->key_pause);
-    block[32] = c->flags;
-    block[33] = c->pad[0];
-    block[34] = c->pad[1];
-    block[35] = c->pad[2];
+    Writer w(block, CONTROL_BLOCK_SIZE);
+    walk(w, c);
 }
 
 void control_from_block(Tcontrol *c, const unsigned char block[CONTROL_BLOCK_SIZE])
 {
-    c->use_joy = le_get_i32(block + 0);
-    c->key_left = le_get_i32(block + 4);
-    c->key_right = le_get_i32(block + 8);
-    c->key_up = le_get_i32(block + 12);
-    c->key_down = le_get_i32(block + 16);
-    c->key_fire = le_get_i32(block + 20);
-    c->key_enter = le_get_i32(block + 24);
-    c->key_pause = le_get_i32(block + 28);
-    c->flags = block[32];
-    c->pad[0] = block[33];
-    c->pad[1] = block[34];
-    c->pad[2] = block[35];
+    Reader r(block, CONTROL_BLOCK_SIZE);
+    walk(r, c);
 }
 
 int save_control(const Tcontrol *c, FILE *fp)

@@ -17,9 +17,6 @@ extern Tcontrol ctrl;    // the player's controls
 Tcontrol *get_controls(); // &ctrl
 extern Tgamepad gamepad; // the joystick mapping, filled once at start-up
 
-// Size of the stored controls block (profile files keep one behind the record).
-const int CONTROL_BLOCK_SIZE = 36;
-
 Tcontrol *init_control(Tcontrol *c);
 void poll_control(Tcontrol *c, int joystick_only);
 
@@ -32,7 +29,7 @@ int is_enter(Tcontrol *c);
 int is_pause(Tcontrol *c);
 int is_any(Tcontrol *c); // every action but pause
 
-// The 36-byte little-endian block, field by field.
+// The stored little-endian block of CONTROL_BLOCK_SIZE bytes, field by field.
 void control_to_block(const Tcontrol *c, unsigned char block[CONTROL_BLOCK_SIZE]);
 void control_from_block(Tcontrol *c, const unsigned char block[CONTROL_BLOCK_SIZE]);
 // Return the number of whole blocks written or read (1 or 0).

@@ -24,7 +24,7 @@
 #include "replay/replay.h"
 #include "sim/player.h"
 #include "sim/state.h"
-#include "sim/step.h"
+#include "sim/combo.h"
 
 int new_personal_best[15];
 int uberChecksum = 0;

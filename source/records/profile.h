@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <ctime>
 
+#include "sim/controls.h"
+
 #define PROFILE_TAG "VKP140"
 #define PROFILE_RECORD_SIZE 1360   // the record as stored, checksum covered
-#define PROFILE_CONTROLS_SIZE 36   // the controls block behind it, not covered
-#define PROFILE_FILE_SIZE (PROFILE_RECORD_SIZE + PROFILE_CONTROLS_SIZE)
+#define PROFILE_FILE_SIZE (PROFILE_RECORD_SIZE + CONTROL_BLOCK_SIZE)   // and the controls, not covered
 #define PROFILE_HANDLE_LEN 31      // characters of a handle, terminator not counted
 #define PROFILE_BEST_SLOTS 32
 

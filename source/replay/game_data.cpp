@@ -3,7 +3,7 @@
 #include "replay/replay.h"
 #include "sim/controls.h"
 #include "sim/player.h"
-#include "sim/step.h"
+#include "sim/combo.h"
 
 #include <cstdarg>
 #include <cstdio>

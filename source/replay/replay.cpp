@@ -7,7 +7,7 @@
 #include "platform/directories.h"
 #include "platform/regular_file.h"
 #include "sim/player.h"
-#include "sim/step.h"
+#include "sim/combo.h"
 
 #include <cstdio>
 #include <cstdlib>

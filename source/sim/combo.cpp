@@ -1,9 +1,10 @@
 // Floors reached, combos with their points and rewards, runs of equal jumps, death, the
 // fall that follows and the celebration every 50 floors.
+#include "sim/combo.h"
+
 #include "sim/map.h"
 #include "sim/player.h"
 #include "sim/state.h"
-#include "sim/step.h"
 
 int game_score(const Tplayer &p)
 {

@@ -15,6 +15,9 @@ enum {
 // The flags a replay records: the ones that steer the player, and its end mark.
 #define CTRL_RECORDED (CTRL_LEFT | CTRL_RIGHT | CTRL_JUMP | CTRL_END_OF_RECORDING)
 
+// Bytes of a stored control set: a profile file keeps one behind its record.
+const int CONTROL_BLOCK_SIZE = 36;
+
 struct Tcontrol {
     int use_joy;
     int key_left;
@@ -28,4 +31,4 @@ struct Tcontrol {
     unsigned char pad[3]; // carried through load and save as stored
 };
 
-static_assert(sizeof(Tcontrol) == 36, "a control set is stored as 36 bytes");
+static_assert(sizeof(Tcontrol) == CONTROL_BLOCK_SIZE, "a control set is stored as CONTROL_BLOCK_SIZE bytes");

@@ -6,7 +6,6 @@
 
 #include "sim/controls.h"
 #include "sim/state.h"
-#include "sim/step.h"
 
 typedef long double ext;
 

@@ -39,3 +39,13 @@ extern const double gravity_modifier[3];
 Tplayer *get_player();
 
 void reset_player(Tplayer *p);
+
+struct Tgame_state;
+struct Tgame_settings;
+
+// The player's pieces of a step (sim/step.h), in its order.
+void handle_player_input(Tgame_state &g, unsigned char flags, const Tgame_settings &s, unsigned *events);
+int jump_player(Tplayer *p);
+void update_player(Tplayer *p, const Tgame_settings &s);
+// The jump's height class of a player leaving with vertical speed sy: 0 low, 1 medium, 2 high.
+int jump_height(double sy);

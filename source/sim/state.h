@@ -98,6 +98,3 @@ struct Tgame_state {
 
 // The game being played: what the screens draw. The step itself never reaches it.
 extern Tgame_state game;
-
-// Tier 0..9 of a finished combo of lev floors.
-int reward_tier(int lev);

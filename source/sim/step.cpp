@@ -3,29 +3,13 @@
 #include "sim/step.h"
 
 #include "sim/collision.h"
+#include "sim/combo.h"
 #include "sim/map.h"
 #include "sim/player.h"
 #include "sim/state.h"
+#include "sim/tower_scroll.h"
 
 Tgame_state game;
-
-Tgame_settings classic_settings()
-{
-    Tgame_settings s;
-    s.floor_shrink = 1;
-    s.floor_size = 1;
-    s.start_speed = 5;
-    s.speed_increase = 1;
-    s.gravity = 1;
-    s.rejump = 0;
-    return s;
-}
-
-int is_custom_settings(const Tgame_settings &s)
-{
-    return !(s.floor_shrink == 1 && s.floor_size == 1 && s.start_speed == 5 && s.speed_increase == 1 &&
-             s.gravity == 1);
-}
 
 void sim_new_game(Tgame_state &g, uint32_t seed, const Tgame_settings &s)
 {

@@ -1,9 +1,10 @@
 // The view pushed up by a climbing player, and the tower scrolling on its own once the
 // player has climbed, faster every 30 seconds.
+#include "sim/tower_scroll.h"
+
 #include "sim/map.h"
 #include "sim/player.h"
 #include "sim/state.h"
-#include "sim/step.h"
 
 const int start_speeds[6] = {5, 4, 3, 2, 1, 0};
 const int hurry_thresholds[9] = {1500, 3000, 4500, 6000, 7500, 9000, 10500, 1800000, 9000000};

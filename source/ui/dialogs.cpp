@@ -34,14 +34,6 @@ static void poll_both()
     poll_control(&menu_params.ctrl, 0);
 }
 
-static void darken_screen()
-{
-    set_trans_blender(0, 0, 0, 158);
-    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    rectfill(screen, 0, 0, screen->w, screen->h, makecol(0, 0, 0));
-    solid_mode();
-}
-
 static void draw_object(BITMAP *bmp, int n, int x, int y)
 {
     BITMAP *b = (BITMAP *)object(n);
@@ -81,7 +73,7 @@ Tdialog_stand_ins dialog_stand_ins;
 int my_alert(const char *func, const char *txt, int choice, int enter_hint)
 {
     if (dialog_stand_ins.alert) return dialog_stand_ins.alert(func, txt, choice, enter_hint);
-    darken_screen();
+    darken_bitmap(screen, 158);
     // The back buffer is the save area: the caller's picture there is lost.
     if (swap_screen) blit(screen, swap_screen, 0, 0, 0, 0, screen->w, screen->h);
 
@@ -124,7 +116,7 @@ void line_alert(const char *txt)
         dialog_stand_ins.line(txt);
         return;
     }
-    darken_screen();
+    darken_bitmap(screen, 158);
     draw_object(screen, DATA_PANEL_MESSAGE, 103, 200);
     text_centre(screen, DATA_FONT_TITLE, txt, 320, 220, -1);
 }

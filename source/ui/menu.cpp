@@ -15,7 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/menu_tables.h"
 #include "ui/profile_switch.h"
-#include "ui/profile_view.h"
+#include "ui/profile_screens.h"
 
 int get_slider_value(Tmenu_slider *s) { return s->value; }
 int get_selection_value(Tmenu_selection *s) { return s->value; }
@@ -306,55 +306,56 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
         if (code) {
             play_menu_select();
             switch (code) {
-            case 101: case 104: case 105: case 107: case 108:
-            case 122: case 123: case 124: case 133:
+            case MENU_PLAY_GAME: case MENU_PLAY_CUSTOM_GAME: case MENU_SHOW_INSTRUCTIONS:
+            case MENU_VIEW_HIGH_SCORES: case MENU_LOAD_REPLAY: case MENU_SAVE_REPLAY:
+            case MENU_WATCH_REPLAY: case MENU_EXIT: case MENU_BACK:
                 return code;
-            case 103: {
+            case MENU_OPEN_SUBMENU: {
                 if (!data) break;
                 mp->pos = 0;
                 const int r = handle_menu((Tmenu *)data, mp, c, bmp, callback, x, y, dx);
-                if (r != 0 && r != 108)
+                if (r != 0 && r != MENU_BACK)
                     return r;
                 break;
             }
-            case 109: {
+            case MENU_SLIDER_UP: {
                 Tmenu_slider *s = (Tmenu_slider *)data;
                 clamp_up(s, s->step, s->max);
                 break;
             }
-            case 110: {
+            case MENU_SLIDER_DOWN: {
                 Tmenu_slider *s = (Tmenu_slider *)data;
                 s->value = s->value - s->step < s->min ? s->min : s->value - s->step;
                 break;
             }
-            case 111: case 118: case 120: {
+            case MENU_SELECTION_DOWN: case MENU_FLOOR_DOWN: case MENU_CHARACTER_DOWN: {
                 int32_t *v = (int32_t *)data;
                 *v = *v - 1 < 0 ? 0 : *v - 1;
                 break;
             }
-            case 112: {
+            case MENU_SELECTION_UP: {
                 Tmenu_selection *s = (Tmenu_selection *)data;
                 clamp_up(s, 1, s->size - 1);
                 break;
             }
-            case 119:
+            case MENU_FLOOR_UP:
                 clamp_up((Tmenu_floor_selection *)data, 1, ((Tmenu_floor_selection *)data)->max);
                 break;
-            case 121:
+            case MENU_CHARACTER_UP:
                 clamp_up((Tmenu_char_selection *)data, 1, ((Tmenu_char_selection *)data)->max);
                 break;
-            case 113: {
+            case MENU_TOGGLE: {
                 int32_t *v = (int32_t *)data;
                 *v = *v == 0 ? -1 : 0;
                 break;
             }
-            case 114:
+            case MENU_BIND_KEY:
                 bind_key(&menu[mp->pos], (int32_t *)data);
                 break;
-            case 131:
+            case MENU_VIEW_PROFILE:
                 view_profile(profile);
                 break;
-            case 132:
+            case MENU_CHANGE_PROFILE:
                 change_profile();
                 break;
             default: {

@@ -78,9 +78,6 @@ int get_selection_value(Tmenu_selection *s);
 void key_to_str(int k, char *dest);
 void build_menu_string(Tmenu *m, char *dest);
 
-// Fills a selection with fresh copies of its captions (start-up).
-void set_selection_captions(Tmenu_selection *s, int value, int size, const char *const *captions);
-
 // ---- engine -----------------------------------------------------------------
 
 // Horizontal offset from one item to the next of the menu being run.

@@ -20,73 +20,73 @@ Tmenu_char_selection play_char;
 enum { PLAIN = 0 };
 
 Tmenu main_menu[] = {
-    {"Play Game", 103, 0, 0, PLAIN, play_menu},
-    {"Instructions", 104, 0, 0, PLAIN, nullptr},
-    {"Profile", 103, 0, 0, PLAIN, profile_menu},
-    {"High Scores", 105, 0, 0, PLAIN, nullptr},
-    {"Load Replay", 122, 0, 0, PLAIN, nullptr},
-    {"Options", 103, 0, 0, PLAIN, opt_menu},
-    {"Exit", 107, 0, 0, MENU_LAST, nullptr},
+    {"Play Game", MENU_OPEN_SUBMENU, 0, 0, PLAIN, play_menu},
+    {"Instructions", MENU_SHOW_INSTRUCTIONS, 0, 0, PLAIN, nullptr},
+    {"Profile", MENU_OPEN_SUBMENU, 0, 0, PLAIN, profile_menu},
+    {"High Scores", MENU_VIEW_HIGH_SCORES, 0, 0, PLAIN, nullptr},
+    {"Load Replay", MENU_LOAD_REPLAY, 0, 0, PLAIN, nullptr},
+    {"Options", MENU_OPEN_SUBMENU, 0, 0, PLAIN, opt_menu},
+    {"Exit", MENU_EXIT, 0, 0, MENU_LAST, nullptr},
 };
 
 Tmenu play_menu[] = {
-    {"Classic Game", 101, 0, 0, PLAIN, nullptr},
-    {"Custom Game", 103, 0, 0, PLAIN, custom_menu},
-    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+    {"Classic Game", MENU_PLAY_GAME, 0, 0, PLAIN, nullptr},
+    {"Custom Game", MENU_OPEN_SUBMENU, 0, 0, PLAIN, custom_menu},
+    {"Back", MENU_BACK, 0, 0, MENU_LAST, nullptr},
 };
 
 // Left raises a selection's index, right lowers it.
 Tmenu custom_menu[] = {
-    {"Start Game", 133, 0, 0, PLAIN, nullptr},
-    {"Speed", 0, 112, 111, MENU_SELECTION, &scroll_speed_selection},
-    {"Floors", 0, 112, 111, MENU_SELECTION, &floor_size_selection},
-    {"Gravity", 0, 112, 111, MENU_SELECTION, &gravity_selection},
-    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+    {"Start Game", MENU_PLAY_CUSTOM_GAME, 0, 0, PLAIN, nullptr},
+    {"Speed", 0, MENU_SELECTION_UP, MENU_SELECTION_DOWN, MENU_SELECTION, &scroll_speed_selection},
+    {"Floors", 0, MENU_SELECTION_UP, MENU_SELECTION_DOWN, MENU_SELECTION, &floor_size_selection},
+    {"Gravity", 0, MENU_SELECTION_UP, MENU_SELECTION_DOWN, MENU_SELECTION, &gravity_selection},
+    {"Back", MENU_BACK, 0, 0, MENU_LAST, nullptr},
 };
 
 Tmenu profile_menu[] = {
-    {"View Profile", 131, 0, 0, PLAIN, nullptr},
-    {"Change Profile", 132, 0, 0, PLAIN, nullptr},
-    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+    {"View Profile", MENU_VIEW_PROFILE, 0, 0, PLAIN, nullptr},
+    {"Change Profile", MENU_CHANGE_PROFILE, 0, 0, PLAIN, nullptr},
+    {"Back", MENU_BACK, 0, 0, MENU_LAST, nullptr},
 };
 
 Tmenu opt_menu[] = {
-    {"GFX Options", 103, 0, 0, PLAIN, gfx_menu},
-    {"Sound Options", 103, 0, 0, PLAIN, snd_menu},
-    {"Controls", 103, 0, 0, PLAIN, ctrl_menu},
-    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+    {"GFX Options", MENU_OPEN_SUBMENU, 0, 0, PLAIN, gfx_menu},
+    {"Sound Options", MENU_OPEN_SUBMENU, 0, 0, PLAIN, snd_menu},
+    {"Controls", MENU_OPEN_SUBMENU, 0, 0, PLAIN, ctrl_menu},
+    {"Back", MENU_BACK, 0, 0, MENU_LAST, nullptr},
 };
 
 Tmenu gfx_menu[] = {
-    {"Character", 0, 120, 121, MENU_CHAR, &play_char},
-    {"Start floor", 0, 118, 119, MENU_FLOOR, &floors},
-    {"Eye Candy", 0, 112, 111, MENU_SELECTION, &eyecandy_selection},
-    {"Fullscreen", 113, 113, 113, MENU_YESNO, &options.full_screen},
-    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+    {"Character", 0, MENU_CHARACTER_DOWN, MENU_CHARACTER_UP, MENU_CHAR, &play_char},
+    {"Start floor", 0, MENU_FLOOR_DOWN, MENU_FLOOR_UP, MENU_FLOOR, &floors},
+    {"Eye Candy", 0, MENU_SELECTION_UP, MENU_SELECTION_DOWN, MENU_SELECTION, &eyecandy_selection},
+    {"Fullscreen", MENU_TOGGLE, MENU_TOGGLE, MENU_TOGGLE, MENU_YESNO, &options.full_screen},
+    {"Back", MENU_BACK, 0, 0, MENU_LAST, nullptr},
 };
 
 // The music label carries two backslashes after its name; kept as it has always read.
 Tmenu snd_menu[] = {
-    {"Sound", 0, 110, 109, MENU_SLIDER, &snd_volume_slider},
-    {"Music\\\\", 0, 110, 109, MENU_SLIDER, &msc_volume_slider},
-    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+    {"Sound", 0, MENU_SLIDER_DOWN, MENU_SLIDER_UP, MENU_SLIDER, &snd_volume_slider},
+    {"Music\\\\", 0, MENU_SLIDER_DOWN, MENU_SLIDER_UP, MENU_SLIDER, &msc_volume_slider},
+    {"Back", MENU_BACK, 0, 0, MENU_LAST, nullptr},
 };
 
 Tmenu ctrl_menu[] = {
-    {"LEFT", 114, 0, 0, MENU_KEY, &ctrl.key_left},
-    {"RIGHT", 114, 0, 0, MENU_KEY, &ctrl.key_right},
-    {"JUMP", 114, 0, 0, MENU_KEY, &ctrl.key_fire},
-    {"PAUSE", 114, 0, 0, MENU_KEY, &ctrl.key_pause},
-    {"ReJump", 113, 113, 113, MENU_YESNO, &options.jump_hold},
-    {"Back", 108, 0, 0, MENU_LAST, nullptr},
+    {"LEFT", MENU_BIND_KEY, 0, 0, MENU_KEY, &ctrl.key_left},
+    {"RIGHT", MENU_BIND_KEY, 0, 0, MENU_KEY, &ctrl.key_right},
+    {"JUMP", MENU_BIND_KEY, 0, 0, MENU_KEY, &ctrl.key_fire},
+    {"PAUSE", MENU_BIND_KEY, 0, 0, MENU_KEY, &ctrl.key_pause},
+    {"ReJump", MENU_TOGGLE, MENU_TOGGLE, MENU_TOGGLE, MENU_YESNO, &options.jump_hold},
+    {"Back", MENU_BACK, 0, 0, MENU_LAST, nullptr},
 };
 
 Tmenu replay_menu[] = {
-    {"Play Again", 101, 0, 0, PLAIN, nullptr},
-    {"Watch Replay", 124, 0, 0, PLAIN, nullptr},
-    {"Save Replay", 123, 0, 0, PLAIN, nullptr},
-    {"View Profile", 131, 0, 0, PLAIN, nullptr},
-    {"Main Menu", 108, 0, 0, MENU_LAST, nullptr},
+    {"Play Again", MENU_PLAY_GAME, 0, 0, PLAIN, nullptr},
+    {"Watch Replay", MENU_WATCH_REPLAY, 0, 0, PLAIN, nullptr},
+    {"Save Replay", MENU_SAVE_REPLAY, 0, 0, PLAIN, nullptr},
+    {"View Profile", MENU_VIEW_PROFILE, 0, 0, PLAIN, nullptr},
+    {"Main Menu", MENU_BACK, 0, 0, MENU_LAST, nullptr},
 };
 
 void set_selection_captions(Tmenu_selection *s, int value, int size, const char *const *captions)

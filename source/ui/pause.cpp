@@ -37,15 +37,6 @@ static void wait_step()
     input_driver.poll_controls(&ctrl);
 }
 
-void darken_pause_pattern(BITMAP *bmp)
-{
-    const int black = makecol(0, 0, 0);
-    for (int n = 0; n <= 638; n += 2) {
-        vline(bmp, n, 0, 480, black);
-        hline(bmp, 0, n, 640, black);
-    }
-}
-
 // What both pause screens keep and put back.
 struct Tpause {
     time_t pauseTime;
@@ -65,7 +56,7 @@ static Tpause begin_pause(const char *log_line)
 
 static void show_pause_screen(const char *title, const char *second_line)
 {
-    darken_pause_pattern(swap_screen);
+    darken_grid(swap_screen);
     if (data) {
         FONT *big = (FONT *)data[DATA_FONT_BIG].dat;
         FONT *text = (FONT *)data[DATA_FONT_TEXT].dat;

@@ -16,9 +16,6 @@ void escape_pause_screen(Tgame_run *s);
 // The screen opened by the pause action: every way out resumes.
 void pause_key_screen(Tgame_run *s);
 
-// Blackens every even column and every even row of bmp.
-void darken_pause_pattern(BITMAP *bmp);
-
 // The floor at which fast-fast forward pressed at floor level stops by itself in a
 // replay that ends at final_floor; -1 when it may not start there.
 int fast_fast_forward_target(int level, int final_floor);

@@ -171,17 +171,17 @@ int do_replay_menu(int resumed)
         const int code = replay_menu_runner();
         if (closed()) break;
         switch (code) {
-        case 101:
+        case MENU_PLAY_GAME:
             log2file("  play again selected");
             return REPLAY_MENU_PLAY_AGAIN;
-        case 124:
+        case MENU_WATCH_REPLAY:
             log2file("  view replay selected");
             fadeOut(16);
             return REPLAY_MENU_WATCH;
-        case 123:
+        case MENU_SAVE_REPLAY:
             replay_save_form(isGuest);
             break;
-        case 108:
+        case MENU_BACK:
             return REPLAY_MENU_LEAVE;
         default:
             break;
@@ -194,10 +194,7 @@ void replay_menu_callback()
 {
     BITMAP *b = swap_screen;
     const int black = makecol(0, 0, 0);
-    for (int x = 0; x < 640; x += 2)
-        vline(b, x, 0, 479, black);
-    for (int y = 0; y < 480; y += 2)
-        hline(b, 0, y, 639, black);
+    darken_grid(b);
     draw_sprite(b, (BITMAP *)data[DATA_PANEL_DIALOG].dat, 120, 140);
     if (summary_scroller_message[0]) {
         scroll_scroller(&summary_scroller, -2);

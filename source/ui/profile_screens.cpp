@@ -1,7 +1,6 @@
 // The profile screens: the viewer, the chooser and the first-run dialog. One file, so
 // that whatever links the chooser (the profile change) links the viewer too.
-#include "ui/profile_view.h"
-#include "ui/profile_chooser.h"
+#include "ui/profile_screens.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "records/profile_list.h"
 #include "ui/character_choice.h"
 #include "ui/menu.h"
-#include "ui/profile_chooser.h"
+#include "ui/profile_screens.h"
 
 void syncOptionsFromProfile()
 {

@@ -137,10 +137,7 @@ void act_on_key(Treplay_browser *b, int k)
 void draw_pass(BITMAP *bg, Treplay *rep, int pageY, int page_size, int cursor, int offset)
 {
     blit(bg, swap_screen, 0, 0, 0, 0, 640, 480);
-    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    set_trans_blender(0, 0, 0, replay_browser_shade(pageY));
-    rectfill(swap_screen, 0, 0, 639, 479, makecol(0, 0, 0));
-    solid_mode();
+    darken_bitmap(swap_screen, replay_browser_shade(pageY));
     draw_replay_selector(swap_screen, rep, vkr_file_list, cursor, offset, page_size, PANEL_X, pageY);
     blit_to_screen(swap_screen);
     clock_driver.wait_for_tick();

@@ -1,7 +1,8 @@
 // The replay browser's listing: one folder's sub-folders and replay files, sorted by name
 // or by a stored result.
-#include "ui/replay_browser.h"
+#include "ui/replay_list.h"
 
+#include <allegro.h>
 #include <algorithm>
 #include <cstring>
 #include <strings.h>

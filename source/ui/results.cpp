@@ -23,6 +23,7 @@
 #include "platform/window.h"
 #include "records/results_view.h"
 #include "replay/game_run.h"
+#include "sim/combo.h"
 #include "sim/state.h"
 #include "sim/step.h"
 #include "sim/player.h"
@@ -335,10 +336,7 @@ void unlock_screen()
 {
     fadeOut(16);
     blit((BITMAP *)data[DATA_MENU_BACKGROUND].dat, swap_screen, 0, 0, 0, 0, 640, 480);
-    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    set_trans_blender(0, 0, 0, 158);
-    rectfill(swap_screen, 0, 0, swap_screen->w - 1, swap_screen->h - 1, makecol(0, 0, 0));
-    solid_mode();
+    darken_bitmap(swap_screen, 158);
     BITMAP *head = (BITMAP *)data[DATA_HEAD_FIRST].dat;
     draw_sprite(swap_screen, head, 320 - head->w / 2, 20);
     textout_centre_ex(swap_screen, text_font(), "A new start floor", 320, 300, -1, -1);

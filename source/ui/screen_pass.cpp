@@ -17,14 +17,6 @@ void poll_player_controls()
     poll_control(&ctrl, 0);
 }
 
-void darken_bitmap(BITMAP *bmp, int level)
-{
-    set_trans_blender(0, 0, 0, level);
-    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    rectfill(bmp, 0, 0, bmp->w - 1, bmp->h - 1, makecol(0, 0, 0));
-    solid_mode();
-}
-
 void wait_for_released_controls()
 {
     poll_player_controls();

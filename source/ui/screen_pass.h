@@ -1,5 +1,5 @@
-// Small pieces every modal screen loop shares: the close button, the key state,
-// the darkening over the whole picture, and the wait for released controls.
+// Small pieces every modal screen loop shares: the close button, the key state
+// and the wait for released controls.
 #pragma once
 #include <allegro.h>
 
@@ -7,8 +7,6 @@
 int screen_closed();
 // Fresh key states and the player's controls, keyboard included.
 void poll_player_controls();
-// Black at translucency level over the whole of bmp.
-void darken_bitmap(BITMAP *bmp, int level);
 // Rests 2 ms at a time until no action of the player's controls is active and Space is up.
 void wait_for_released_controls();
 // One object of the main data file.

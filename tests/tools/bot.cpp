@@ -13,6 +13,7 @@
 #include "bot_game.h"
 #include "replay/game_data.h"
 #include "sim/player.h"
+#include "sim/combo.h"
 
 static BotSettings settings_for(unsigned seed, BotBrain &b)
 {
@@ -50,7 +51,7 @@ static void report(const std::string &name, const BotBrain &b, const BotResult &
 {
     const Tplayer *p = get_player();
     printf("%s style=%d passes=%d floor=%d score=%d combo=%d ccc1=%d died=%d closed=%d records=%d\n",
-           name.c_str(), b.style, r.passes, p->level, 10 * p->level + p->score, p->best_combo, p->ccc[0],
+           name.c_str(), b.style, r.passes, p->level, game_score(*p), p->best_combo, p->ccc[0],
            r.died, r.closed, r.records);
 }
 

@@ -21,9 +21,8 @@
 #include "records/profile_list.h"
 #include "ui/hisc_view.h"
 #include "ui/menu.h"
-#include "ui/profile_chooser.h"
+#include "ui/profile_screens.h"
 #include "ui/profile_switch.h"
-#include "ui/profile_view.h"
 
 static void say(const char *what)
 {

@@ -1,6 +1,7 @@
 // Floors reached, combos, jump runs, score, death, the fall and the celebrations.
 #include "replay/game_data.h"
 #include "game_fixture.h"
+#include "sim/combo.h"
 
 class ComboTest : public GameFixture {
 protected:

@@ -417,7 +417,7 @@ TEST_F(FrameTest, ShakingFrameMovesUp)
 TEST_F(FrameTest, PausePatternBlackensEvenRowsAndColumns)
 {
     clear_to_color(back, makecol(200, 100, 50));
-    darken_pause_pattern(back);
+    darken_grid(back);
     const int keep = makecol(200, 100, 50), black = makecol(0, 0, 0);
     for (int y : {0, 1, 2, 3, 478, 479})
         for (int x : {0, 1, 2, 3, 638, 639}) {

@@ -240,6 +240,7 @@ TEST_F(GameEndTest, EachPersonalBestSlotKeepsItsReplay)
 #include "records/hisc.h"
 #include "records/options.h"
 #include "platform/sound.h"
+#include "ui/menu_tables.h"
 #include "ui/post_game.h"
 #include "ui/results.h"
 #include "ui/scroller.h"
@@ -301,7 +302,7 @@ int seen_menu()
     seen->in_menu_flag = in_replay_menu;
     if (seen->menu_codes.empty()) {
         ADD_FAILURE() << "post-game menu asked once too often";
-        return 108;
+        return MENU_BACK;
     }
     const int code = seen->menu_codes.front();
     seen->menu_codes.pop_front();
@@ -321,7 +322,6 @@ std::string read_file(const char *name)
 }
 
 const char kNoScreen[] = "(no results screen)";
-const int kMenuPlayAgain = 101, kMenuWatch = 124, kMenuLeave = 108;
 
 }  // namespace
 
@@ -490,7 +490,7 @@ TEST_F(GameEndResultsTest, ResultsByKindOfGame)
         for (int &b : new_personal_best) b = 0;
         fill_tables(c.out_of_reach);
         seen_ = Seen();
-        seen_.menu_codes = {kMenuPlayAgain};
+        seen_.menu_codes = {MENU_PLAY_GAME};
         script(!c.screen_answer ? CLOSE : c.initials_mode ? TYPE_INITIALS : ONE_KEY);
         remove("log.txt");
         remove("tower.cfg");
@@ -558,7 +558,7 @@ TEST_F(GameEndResultsTest, WatchingTheReplayKeepsTheGamesExit)
 {
     strcpy(prof.handle, "Tester");
     fill_tables(false);
-    seen_.menu_codes = {kMenuWatch};
+    seen_.menu_codes = {MENU_WATCH_REPLAY};
     script(ONE_KEY);
     EXPECT_EQ(run(kGame), GAME_WATCH_REPLAY);
     EXPECT_EQ(seen_.menus, 1);
@@ -581,7 +581,7 @@ TEST_F(GameEndResultsTest, WatchingTheReplayKeepsTheGamesExit)
     EXPECT_STREQ(summary_scroller_message, "");   // a playback's banner
     EXPECT_EQ(seen_.menus, 1);
 
-    seen_.menu_codes = {kMenuLeave};
+    seen_.menu_codes = {MENU_BACK};
     EXPECT_EQ(post_game_menu(), GAME_LEAVE);
     EXPECT_EQ(seen_.menus, 2);
     ASSERT_EQ(seen_.sounds.size(), 4u);

@@ -55,3 +55,23 @@ TEST(LeCodec, NothingPassesTheEndOfTheBuffer)
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.pos(), 4u);
 }
+
+TEST(LeCodec, ByteFieldsTakeOneByteEach)
+{
+    unsigned char b[3] = {0x55, 0x55, 0x55};
+    LeWriter w(b, 2);
+    w.u8(0x91);
+    w.u8(0xFF);
+    w.u8(7);   // past the end
+    EXPECT_FALSE(w.ok());
+    EXPECT_EQ(w.pos(), 2u);
+    EXPECT_EQ(b[0], 0x91);
+    EXPECT_EQ(b[1], 0xFF);
+    EXPECT_EQ(b[2], 0x55);
+
+    LeReader r(b, 2);
+    EXPECT_EQ(r.u8(), 0x91);
+    EXPECT_EQ(r.u8(), 0xFF);
+    EXPECT_EQ(r.u8(), 0);
+    EXPECT_FALSE(r.ok());
+}

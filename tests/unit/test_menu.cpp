@@ -39,28 +39,28 @@ TEST(MenuText, BuildMenuStringEachKind)
         std::function<void()> set;
         std::string expect;
     } cases[] = {
-        {{"Sound", 0, 110, 109, MENU_SLIDER, &sld}, [&] { sld.value = 100; }, "Sound: }}}}{{{{{{"},
-        {{"Sound", 0, 110, 109, MENU_SLIDER, &sld}, [&] { sld.value = 0; }, "Sound: {{{{{{{{{{"},
-        {{"Sound", 0, 110, 109, MENU_SLIDER, &sld}, [&] { sld.value = -60; }, "Sound: {{{{{{{{{{"},
-        {{"Sound", 0, 110, 109, MENU_SLIDER, &sld}, [&] { sld.value = 250; }, "Sound: }}}}}}}}}}"},
-        {{"Sound", 0, 110, 109, MENU_SLIDER, &sld}, [&] { sld.value = 300; },
+        {{"Sound", 0, MENU_SLIDER_DOWN, MENU_SLIDER_UP, MENU_SLIDER, &sld}, [&] { sld.value = 100; }, "Sound: }}}}{{{{{{"},
+        {{"Sound", 0, MENU_SLIDER_DOWN, MENU_SLIDER_UP, MENU_SLIDER, &sld}, [&] { sld.value = 0; }, "Sound: {{{{{{{{{{"},
+        {{"Sound", 0, MENU_SLIDER_DOWN, MENU_SLIDER_UP, MENU_SLIDER, &sld}, [&] { sld.value = -60; }, "Sound: {{{{{{{{{{"},
+        {{"Sound", 0, MENU_SLIDER_DOWN, MENU_SLIDER_UP, MENU_SLIDER, &sld}, [&] { sld.value = 250; }, "Sound: }}}}}}}}}}"},
+        {{"Sound", 0, MENU_SLIDER_DOWN, MENU_SLIDER_UP, MENU_SLIDER, &sld}, [&] { sld.value = 300; },
          "Sound: }}}}}}}}}}}}"},
-        {{"Music\\\\", 0, 110, 109, MENU_SLIDER | MENU_LAST | MENU_CURSOR, &sld},
+        {{"Music\\\\", 0, MENU_SLIDER_DOWN, MENU_SLIDER_UP, MENU_SLIDER | MENU_LAST | MENU_CURSOR, &sld},
          [&] { sld.value = 25; }, "Music\\\\: }{{{{{{{{{"},
-        {{"Eye Candy", 0, 112, 111, MENU_SELECTION, &sel}, [&] { sel.value = 1; },
+        {{"Eye Candy", 0, MENU_SELECTION_UP, MENU_SELECTION_DOWN, MENU_SELECTION, &sel}, [&] { sel.value = 1; },
          "Eye Candy: Some"},
-        {{"Eye Candy", 0, 112, 111, MENU_SELECTION, &sel}, [&] { sel.value = 3; }, "Eye Candy: "},
-        {{"Eye Candy", 0, 112, 111, MENU_SELECTION, &sel}, [&] { sel.value = -1; },
+        {{"Eye Candy", 0, MENU_SELECTION_UP, MENU_SELECTION_DOWN, MENU_SELECTION, &sel}, [&] { sel.value = 3; }, "Eye Candy: "},
+        {{"Eye Candy", 0, MENU_SELECTION_UP, MENU_SELECTION_DOWN, MENU_SELECTION, &sel}, [&] { sel.value = -1; },
          "Eye Candy: "},
-        {{"Fullscreen", 113, 113, 113, MENU_YESNO, &yn}, [&] { yn = 0; }, "Fullscreen: NO"},
-        {{"Fullscreen", 113, 113, 113, MENU_YESNO, &yn}, [&] { yn = -1; }, "Fullscreen: YES"},
-        {{"Fullscreen", 113, 113, 113, MENU_YESNO, &yn}, [&] { yn = 7; }, "Fullscreen: YES"},
-        {{"LEFT", 114, 0, 0, MENU_KEY, &k}, [&] { k = KEY_LEFT; }, "LEFT: (Left)"},
-        {{"LEFT", 114, 0, 0, MENU_KEY, &k}, [&] { k = 71; }, "LEFT: (\\)"},
-        {{"LEFT", 114, 0, 0, MENU_KEY, &k}, [&] { k = 0; }, "LEFT: (undefined)"},
-        {{"Start floor", 0, 118, 119, MENU_FLOOR, &fl}, [] {}, "Start floor:"},
-        {{"Character", 0, 120, 121, MENU_CHAR, &ch}, [] {}, "Character:"},
-        {{"Exit", 107, 0, 0, MENU_LAST, nullptr}, [] {}, "Exit"},
+        {{"Fullscreen", MENU_TOGGLE, MENU_TOGGLE, MENU_TOGGLE, MENU_YESNO, &yn}, [&] { yn = 0; }, "Fullscreen: NO"},
+        {{"Fullscreen", MENU_TOGGLE, MENU_TOGGLE, MENU_TOGGLE, MENU_YESNO, &yn}, [&] { yn = -1; }, "Fullscreen: YES"},
+        {{"Fullscreen", MENU_TOGGLE, MENU_TOGGLE, MENU_TOGGLE, MENU_YESNO, &yn}, [&] { yn = 7; }, "Fullscreen: YES"},
+        {{"LEFT", MENU_BIND_KEY, 0, 0, MENU_KEY, &k}, [&] { k = KEY_LEFT; }, "LEFT: (Left)"},
+        {{"LEFT", MENU_BIND_KEY, 0, 0, MENU_KEY, &k}, [&] { k = 71; }, "LEFT: (\\)"},
+        {{"LEFT", MENU_BIND_KEY, 0, 0, MENU_KEY, &k}, [&] { k = 0; }, "LEFT: (undefined)"},
+        {{"Start floor", 0, MENU_FLOOR_DOWN, MENU_FLOOR_UP, MENU_FLOOR, &fl}, [] {}, "Start floor:"},
+        {{"Character", 0, MENU_CHARACTER_DOWN, MENU_CHARACTER_UP, MENU_CHAR, &ch}, [] {}, "Character:"},
+        {{"Exit", MENU_EXIT, 0, 0, MENU_LAST, nullptr}, [] {}, "Exit"},
     };
     for (Case &c : cases) {
         c.set();
@@ -73,7 +73,7 @@ TEST(MenuText, BuildMenuStringEachKind)
 TEST(MenuText, BuildMenuStringStaysInItsBuffer)
 {
     Tmenu_slider sld = {2000000000, -2000000000, 2000000000, 1};
-    Tmenu item = {"", 0, 110, 109, MENU_SLIDER, &sld};
+    Tmenu item = {"", 0, MENU_SLIDER_DOWN, MENU_SLIDER_UP, MENU_SLIDER, &sld};
     memset(item.caption, 'c', 127);
     char dest[300];
     memset(dest, '#', sizeof dest);
@@ -143,7 +143,7 @@ TEST(MenuTables, TreeAndLengths)
                  {&opt_menu[0], gfx_menu},   {&opt_menu[1], snd_menu},
                  {&opt_menu[2], ctrl_menu}};
     for (const auto &l : links) {
-        EXPECT_EQ(l.item->return_select, 103) << l.item->caption;
+        EXPECT_EQ(l.item->return_select, MENU_OPEN_SUBMENU) << l.item->caption;
         EXPECT_EQ(l.item->data, (void *)l.sub) << l.item->caption;
     }
     EXPECT_EQ(strlen(snd_menu[1].caption), 7u);
@@ -354,7 +354,7 @@ TEST_F(MenuEngine, UpWrapsFromFirstToLast)
 
 TEST_F(MenuEngine, EscapeTwiceOnMainMenuExits)
 {
-    EXPECT_EQ(run(main_menu, 1, taps({KEY_ESC, KEY_ESC}, 2, 2), 50), 107);
+    EXPECT_EQ(run(main_menu, 1, taps({KEY_ESC, KEY_ESC}, 2, 2), 50), MENU_EXIT);
     const std::vector<Heard> expect = {{"move", 2}, {"select", 4}};
     EXPECT_EQ(heard, expect);
     EXPECT_EQ(pass_no, 4); // returned at once, without another tick
@@ -362,7 +362,7 @@ TEST_F(MenuEngine, EscapeTwiceOnMainMenuExits)
 
 TEST_F(MenuEngine, EscapeHeldSelectsAfterFortyPasses)
 {
-    EXPECT_EQ(run(main_menu, 1, {{1, 200, KEY_ESC}}, 100), 107);
+    EXPECT_EQ(run(main_menu, 1, {{1, 200, KEY_ESC}}, 100), MENU_EXIT);
     // Pass 1 never acts; 40 passes later Escape goes to "Exit", 40 more select it.
     const std::vector<Heard> expect = {{"move", 41}, {"select", 81}};
     EXPECT_EQ(heard, expect);
@@ -397,7 +397,7 @@ TEST_F(MenuEngine, HeldKeyDoesNotActInNewSubMenu)
 {
     // Enter stays down: it opens the play menu, then selects "Classic Game" only
     // after 40 passes there.
-    EXPECT_EQ(run(main_menu, 0, {{1, 200, KEY_ENTER}}, 150), 101);
+    EXPECT_EQ(run(main_menu, 0, {{1, 200, KEY_ENTER}}, 150), MENU_PLAY_GAME);
     const std::vector<Heard> expect = {{"select", 2}, {"select", 42}};
     EXPECT_EQ(heard, expect);
 }
@@ -405,7 +405,7 @@ TEST_F(MenuEngine, HeldKeyDoesNotActInNewSubMenu)
 TEST_F(MenuEngine, CustomGameCodeReachesTheCaller)
 {
     const int code = run(main_menu, 0, taps({KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER}), 40);
-    EXPECT_EQ(code, 133);
+    EXPECT_EQ(code, MENU_PLAY_CUSTOM_GAME);
     EXPECT_EQ(pass_no, 15);
     EXPECT_EQ(cursor_of(play_menu), 1);
     EXPECT_EQ(cursor_of(custom_menu), 0);
@@ -548,7 +548,7 @@ TEST_F(MenuEngine, CloseInASubMenuUnwindsDoingNothing)
     play_char.value = 1;
     // Options -> GFX Options; Right is down on the pass the close button comes.
     const int code = run(main_menu, 5, {{2, 2, KEY_ENTER}, {6, 6, KEY_ENTER}, {9, 30, KEY_RIGHT}}, 9);
-    EXPECT_EQ(code, 103);
+    EXPECT_EQ(code, MENU_OPEN_SUBMENU);
     EXPECT_EQ(play_char.value, 1);
     EXPECT_EQ(count("select"), 2);
     EXPECT_EQ(pass_no, 11);
@@ -616,9 +616,9 @@ TEST_F(MenuEngine, DrawMenuGeometry)
     int32_t bound = KEY_A;
     Tmenu m[] = {
         {"AB", 0, 0, 0, MENU_CURSOR, nullptr},
-        {"K", 114, 0, 0, MENU_KEY | MENU_CURSOR, &bound},
-        {"F", 0, 118, 119, MENU_FLOOR, &fl},
-        {"C", 0, 120, 121, MENU_CHAR | MENU_LAST, &who},
+        {"K", MENU_BIND_KEY, 0, 0, MENU_KEY | MENU_CURSOR, &bound},
+        {"F", 0, MENU_FLOOR_DOWN, MENU_FLOOR_UP, MENU_FLOOR, &fl},
+        {"C", 0, MENU_CHARACTER_DOWN, MENU_CHARACTER_UP, MENU_CHAR | MENU_LAST, &who},
     };
     menu_params.font_height = text_height(font); // 8: a line step of -4
     menu_params.data = df;

@@ -4,6 +4,7 @@
 #include <allegro.h>
 
 #include "game_fixture.h"
+#include "sim/combo.h"
 #include "platform/timer.h"
 #include "sim/rand.h"
 

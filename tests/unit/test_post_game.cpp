@@ -18,6 +18,7 @@
 #include "replay/recorder.h"
 #include "sim/state.h"
 #include "sim/player.h"
+#include "ui/menu_tables.h"
 #include "ui/post_game.h"
 #include "ui/scroller.h"
 
@@ -335,15 +336,15 @@ TEST_F(PostGameTest, TabInTheCommentGoesBackToTheFirstFieldAndWritesNothing)
 
 TEST_F(PostGameTest, MenuCodes)
 {
-    menu_codes = {131, 101};
+    menu_codes = {MENU_VIEW_PROFILE, MENU_PLAY_GAME};
     EXPECT_EQ(do_replay_menu(), REPLAY_MENU_PLAY_AGAIN);
     EXPECT_NE(read_bytes("log.txt").find(" replay_menu launched\n  play again selected\n"), std::string::npos);
-    menu_codes = {108};
+    menu_codes = {MENU_BACK};
     EXPECT_EQ(do_replay_menu(), REPLAY_MENU_LEAVE);
     menu_codes = {-1};   // the close button inside the menu
     EXPECT_EQ(do_replay_menu(), REPLAY_MENU_LEAVE);
     closeButtonClicked = 0;
-    menu_codes = {123};   // and inside the form
+    menu_codes = {MENU_SAVE_REPLAY};   // and inside the form
     entries = {{210, "Climber", 0, true}};
     EXPECT_EQ(do_replay_menu(), REPLAY_MENU_LEAVE);
     EXPECT_EQ(saved_files(), 0);
@@ -363,12 +364,12 @@ TEST_F(PostGameTest, WatchThenSaveStillSavesTheLastGame)
 
     // "Watch Replay" leaves the menu; the game loop plays the game just saved, then opens
     // the menu again.
-    menu_codes = {124};
+    menu_codes = {MENU_WATCH_REPLAY};
     EXPECT_EQ(do_replay_menu(), REPLAY_MENU_WATCH);
     EXPECT_NE(read_bytes("log.txt").find("  view replay selected"), std::string::npos);
     run_demo(last_game_path().c_str());
     EXPECT_EQ(game.player.level, floor); // the whole game was played back
-    menu_codes = {123, 108};
+    menu_codes = {MENU_SAVE_REPLAY, MENU_BACK};
     entries = {{210, "Climber", 0}, {250, nullptr, 0}, {290, nullptr, 0}};
     EXPECT_EQ(post_game_menu(), GAME_LEAVE);
     EXPECT_TRUE(menu_codes.empty());

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "ads/poster.h"
+#include "ads/poster_link.h"
 #include "ads/qfn_adspot.h"
 #include "app/startup.h"
 #include "platform/window_mode.h"

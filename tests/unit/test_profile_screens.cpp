@@ -11,9 +11,8 @@
 #include "records/profile.h"
 #include "records/profile_list.h"
 #include "ui/dialogs.h"
-#include "ui/profile_chooser.h"
+#include "ui/profile_screens.h"
 #include "ui/profile_switch.h"
-#include "ui/profile_view.h"
 
 using namespace records_test;
 using namespace screens_test;

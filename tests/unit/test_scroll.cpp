@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "sim/tower_scroll.h"
 
 class ScrollTest : public GameFixture {
 protected:
