@@ -4,7 +4,7 @@
 //   bench_draw [run_folder] [replay.vkr] [--save out.vkr] [--seed N]
 //
 // Without a replay it first records a game of its own with a simple climbing steerer
-// (--save keeps that replay) on the tower of seed N (default 1), so that every run
+// (--save keeps that replay) on the tower of seed N (default 5), so that every run
 // measures the same game. The run folder defaults to <build>/run beside the binary.
 #include <allegro.h>
 #include <loadpng.h>
@@ -62,7 +62,7 @@ static void steer(Tcontrol *c)
 }
 
 // The tower's seed in place of the wall clock: one game, the same frames each run.
-static unsigned bench_seed = 1;
+static unsigned bench_seed = 5;   // the steerer climbs to floor 20 in 1,029 frames
 static unsigned fixed_seed() { return bench_seed; }
 
 static std::vector<double> draw_times;
