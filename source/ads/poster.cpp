@@ -68,9 +68,13 @@ void load_new_ad_image()
     pQFNAd = ad;
 }
 
+// The click area is where the picture is drawn, whatever its size.
+static const int POSTER_X = 0, POSTER_Y = 280;
+
 int poster_mouse_inside(int x, int y)
 {
-    return pQFNAdBitmap && x < pQFNAdBitmap->w && y > 480 - pQFNAdBitmap->h;
+    return pQFNAdBitmap && x >= POSTER_X && x < POSTER_X + pQFNAdBitmap->w && y >= POSTER_Y &&
+           y < POSTER_Y + pQFNAdBitmap->h;
 }
 
 void draw_poster(BITMAP *dest)
@@ -78,5 +82,5 @@ void draw_poster(BITMAP *dest)
     if (!pQFNAdBitmap || !dest)
         return;
     set_alpha_blender();
-    draw_trans_sprite(dest, pQFNAdBitmap, 0, 280);
+    draw_trans_sprite(dest, pQFNAdBitmap, POSTER_X, POSTER_Y);
 }

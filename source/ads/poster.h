@@ -16,7 +16,7 @@ void load_new_ad_image();
 // has an alpha channel, or none.
 BITMAP *load_poster_picture(const char *path);
 
-// 1 when the mouse at (x, y) is on the poster: the lower-left corner of its size.
+// 1 when the mouse at (x, y) is on the poster as drawn: its size from (0, 280).
 int poster_mouse_inside(int x, int y);
 
 // Draws the poster at (0, 280) with the alpha blender; nothing without a picture.

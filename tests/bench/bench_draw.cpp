@@ -1,10 +1,11 @@
 // How long draw_frame takes: every pass of a recorded game drawn into a 640x480 memory
 // bitmap at 32 bits, display-less. The goal is well under 2 ms a frame.
 //
-//   bench_draw [run_folder] [replay.vkr] [--save out.vkr]
+//   bench_draw [run_folder] [replay.vkr] [--save out.vkr] [--seed N]
 //
 // Without a replay it first records a game of its own with a simple climbing steerer
-// (--save keeps that replay). The run folder defaults to <build>/run beside the binary.
+// (--save keeps that replay) on the tower of seed N (default 5), so that every run
+// measures the same game. The run folder defaults to <build>/run beside the binary.
 #include <allegro.h>
 #include <loadpng.h>
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -59,6 +61,10 @@ static void steer(Tcontrol *c)
     jumped = (c->flags & CTRL_JUMP) != 0;
 }
 
+// The tower's seed in place of the wall clock: one game, the same frames each run.
+static unsigned bench_seed = 5;   // the steerer climbs to floor 20 in 1,029 frames
+static unsigned fixed_seed() { return bench_seed; }
+
 static std::vector<double> draw_times;
 static void timed_draw(BITMAP *bmp)
 {
@@ -88,6 +94,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--save" && i + 1 < argc) save_file = argv[++i];
+        else if (a == "--seed" && i + 1 < argc) bench_seed = (unsigned)strtoul(argv[++i], nullptr, 10);
         else if (a.size() > 4 && a.substr(a.size() - 4) == ".vkr") replay_file = a;
         else run = a;
     }
@@ -109,11 +116,12 @@ int main(int argc, char **argv)
     if (replay_file.empty()) {
         demo = nullptr;
         input_driver.poll_controls = steer;
+        clock_driver.seed_source = fixed_seed;
         if (!run_game(false)) return 1;
         write_results_into_replay(demo, &player, options.jump_hold);
         const int size = recorder.rec_pos + 2;
         end_game();
-        printf("recorded a game: floor %d, score %d, %d records\n", demo->floor, demo->score, size);
+        printf("recorded a game of seed %u: floor %d, score %d, %d records\n", bench_seed, demo->floor, demo->score, size);
         const std::string path = save_file.empty() ? std::string("/tmp/") : save_file.substr(0, save_file.rfind('/') + 1);
         const std::string name = save_file.empty() ? "vorlaken_bench.vkr" : save_file.substr(save_file.rfind('/') + 1);
         if (save_replay(path.c_str(), name.c_str(), demo, size, 1) != 0) {

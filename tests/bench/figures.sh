@@ -3,7 +3,7 @@
 # compared against them:
 #   tests/bench/figures.sh [BUILD_DIR] [--no-callgrind]
 # BUILD_DIR (default: build in the source tree) is a RelWithDebInfo build. The replay is the
-# long30k golden game (GOLDEN=folder overrides ../shared/golden beside the source tree).
+# long30k golden game (GOLDEN=folder overrides tests/golden).
 # Wall-clock medians move with the machine's load: each benchmark runs RUNS times (5) and
 # the median of its medians is printed. Instruction counts under callgrind are the same from
 # run to run (to a few hundred instructions in all); they take some five minutes.
@@ -19,7 +19,7 @@ for a in "$@"; do
     esac
 done
 build=$(cd "${build:-$src/build}" && pwd)
-golden=${GOLDEN:-$src/../shared/golden}
+golden=${GOLDEN:-$src/tests/golden}
 replay=$(cd "$golden" && pwd)/long30k.vkr
 runs=${RUNS:-5}
 bench=$build/tests

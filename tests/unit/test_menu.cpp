@@ -565,6 +565,9 @@ TEST_F(MenuEngine, ResetMenuFlagsOneItemOfTheMenu)
     struct {
         int pos, cursor;
     } cases[] = {{0, 0}, {2, 2}, {6, 6}, {7, 6}, {99, 6}, {-3, 0}};
+    // an earlier test may have left the next table's cursor on its first item
+    const int next_flags = play_menu[0].flags;
+    play_menu[0].flags &= ~MENU_CURSOR;
     for (const auto &c : cases) {
         main_menu[1].flags |= MENU_CURSOR;
         reset_menu(main_menu, &menu_params, c.pos);
@@ -576,6 +579,7 @@ TEST_F(MenuEngine, ResetMenuFlagsOneItemOfTheMenu)
         EXPECT_EQ(play_menu[0].flags & MENU_CURSOR, 0) << "the next table is untouched";
     }
     EXPECT_EQ(menu_params.font_height, text_height(font));
+    play_menu[0].flags = next_flags;
 }
 
 // ---- drawing ------------------------------------------------------------------

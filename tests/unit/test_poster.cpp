@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -145,7 +146,8 @@ TEST_F(Poster, DrawnBlendedAtTheLowerLeftAndHitThere)
     EXPECT_EQ(getpixel(dest, 4, 280), makecol32(0, 0, 255));
     EXPECT_TRUE(poster_mouse_inside(3, 281));
     EXPECT_FALSE(poster_mouse_inside(4, 281));
-    EXPECT_FALSE(poster_mouse_inside(0, 280));
+    EXPECT_TRUE(poster_mouse_inside(0, 280));
+    EXPECT_FALSE(poster_mouse_inside(0, 279));
     destroy_bitmap(pQFNAdBitmap);
 
     make_png("solid.png", 4, 200, 24, 0, 255, 0, 0);
@@ -156,6 +158,37 @@ TEST_F(Poster, DrawnBlendedAtTheLowerLeftAndHitThere)
     EXPECT_EQ(getr32(c), 0);
     EXPECT_EQ(getg32(c), 255);
     EXPECT_EQ(getb32(c), 0);
+    destroy_bitmap(dest);
+}
+
+// A click counts exactly where the poster shows, for posters shorter, as tall as and
+// taller than the 200 rows below y 280.
+TEST_F(Poster, ClickAreaIsWhereThePosterIsDrawn)
+{
+    struct Case {
+        int w, h;
+    } cases[] = {{4, 200}, {120, 60}, {640, 1}, {30, 480}, {1, 150}};
+    BITMAP *dest = create_bitmap_ex(32, 640, 480);
+    for (const Case &c : cases) {
+        make_png("p.png", c.w, c.h, 24, 255, 255, 255, 0);
+        pQFNAdBitmap = load_poster_picture("p.png");
+        ASSERT_NE(pQFNAdBitmap, nullptr) << c.w << "x" << c.h;
+        clear_to_color(dest, makecol32(0, 0, 0));
+        draw_poster(dest);
+        int drawn = 0, wrong = 0;
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++) {
+                bool shown = getpixel(dest, x, y) != makecol32(0, 0, 0);
+                drawn += shown;
+                if (shown != (poster_mouse_inside(x, y) != 0) && wrong++ < 3)
+                    ADD_FAILURE() << c.w << "x" << c.h << " at " << x << "," << y << " shown " << shown;
+            }
+        EXPECT_EQ(drawn, c.w * std::min(c.h, 200)) << c.w << "x" << c.h;
+        EXPECT_EQ(wrong, 0) << c.w << "x" << c.h;
+        EXPECT_FALSE(poster_mouse_inside(-1, 300));
+        destroy_bitmap(pQFNAdBitmap);
+        pQFNAdBitmap = nullptr;
+    }
     destroy_bitmap(dest);
 }
 

@@ -34,7 +34,7 @@ int count_lines_with(const std::string &text, const std::string &needle)
 
 class BrowserTest : public ScreenFixture {
 protected:
-    Treplay_browser b;
+    Treplay_browser b{};   // the listing tests never open it: TearDown frees no stray replay
     char path[REPLAY_PATH_SIZE];
 
     void TearDown() override

@@ -6,12 +6,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "app/globals.h"
 #include "draw/screen.h"
@@ -162,10 +164,24 @@ TEST_F(Screenshots, SavedOpaqueIntoAFolderMadeWhenMissing)
     take_screenshot(bmp); // F1 is not held: returns at once
     destroy_bitmap(bmp);
 
+    // the game's counter lives for the whole process: an earlier screenshot moves the number
+    std::vector<std::string> saved;
+    if (DIR *d = opendir("screenshots")) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.') saved.push_back(e->d_name);
+        closedir(d);
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].rfind("vorlaken_", 0), 0u) << saved[0];
+
+    // a window-mode test before may leave the display-less depth 0, which loads nothing
+    const int depth = get_color_depth();
+    set_color_depth(32);
     set_color_conversion(COLORCONV_NONE);
     PALETTE pal;
-    BITMAP *back = load_bitmap("screenshots/vorlaken_0000.png", pal);
+    BITMAP *back = load_bitmap(("screenshots/" + saved[0]).c_str(), pal);
     set_color_conversion(COLORCONV_TOTAL);
+    set_color_depth(depth);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->w, 640);
     EXPECT_EQ(back->h, 480);
