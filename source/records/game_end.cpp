@@ -2,6 +2,7 @@
 // personal bests with their replays and "last_game.vkr", and saves the profile.
 #include "records/game_end.h"
 
+#include <allegro.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -78,13 +79,15 @@ struct Tsaved_best {
 static Tsaved_best saved_bests[15];
 
 // The folder holding the replay a slot names: where this run saved it, else the
-// profile's own replay folder, where the profile's earlier bests were saved.
+// profile's own replay folder (where earlier runs saved it) when it is there, else the
+// folder in use.
 static std::string folder_of_best(int slot, const char *name)
 {
     const Tsaved_best &s = saved_bests[slot];
     if (s.handle == profile->handle && s.name == name)
         return s.folder;
-    return profile_replay_folder(profile->handle);
+    const std::string own = profile_replay_folder(profile->handle);
+    return exists((own + name).c_str()) ? own : std::string(replay_directory);
 }
 
 // A new personal best of the given slot: its replay is saved under the new name, and the
