@@ -2,6 +2,7 @@
 // personal bests with their replays and "last_game.vkr", and saves the profile.
 #include "records/game_end.h"
 
+#include <allegro.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -62,9 +63,32 @@ std::string best_replay_name(const char *handle, const char *suffix)
     return name;
 }
 
-// Old personal-best replays that the profile no longer names: they go only once the
-// profile naming the new ones is stored, so that a stored profile never names a deleted file.
-static std::vector<std::string> replaced_best_replays;
+// Old personal-best replays that the profile no longer names, with the folder each is in:
+// they go only once the profile naming the new ones is stored, so that a stored profile
+// never names a deleted file.
+struct Tbest_file {
+    std::string folder, name;
+};
+static std::vector<Tbest_file> replaced_best_replays;
+
+// Where each slot's replay was saved this run, for the profile and the name it was saved
+// under: the replay folder may have moved since (the browser edits it in place).
+struct Tsaved_best {
+    std::string handle, name, folder;
+};
+static Tsaved_best saved_bests[15];
+
+// The folder holding the replay a slot names: where this run saved it, else the
+// profile's own replay folder (where earlier runs saved it) when it is there, else the
+// folder in use.
+static std::string folder_of_best(int slot, const char *name)
+{
+    const Tsaved_best &s = saved_bests[slot];
+    if (s.handle == profile->handle && s.name == name)
+        return s.folder;
+    const std::string own = profile_replay_folder(profile->handle);
+    return exists((own + name).c_str()) ? own : std::string(replay_directory);
+}
 
 // A new personal best of the given slot: its replay is saved under the new name, and the
 // profile names it only when the save worked (else the old file and name stay).
@@ -76,21 +100,23 @@ static void keep_best_replay(int slot, const std::string &name)
     char old_name[32];
     memcpy(old_name, profile->best_replay_names[slot], sizeof old_name);
     old_name[31] = 0;
+    const std::string old_folder = old_name[0] ? folder_of_best(slot, old_name) : std::string();
     strncpy(profile->best_replay_names[slot], name.c_str(), 31);
     profile->best_replay_names[slot][31] = 0;
+    saved_bests[slot] = {profile->handle, profile->best_replay_names[slot], replay_directory};
     if (old_name[0] && strcmp(old_name, profile->best_replay_names[slot]) != 0)
-        replaced_best_replays.push_back(old_name);
+        replaced_best_replays.push_back({old_folder, old_name});
 }
 
 // After the profile was stored: the replaced replays that no slot names any more.
 static void delete_replaced_best_replays()
 {
-    for (std::string &old : replaced_best_replays) {
+    for (Tbest_file &old : replaced_best_replays) {
         bool named = false;
         for (const auto &slot : profile->best_replay_names)
-            named = named || strncmp(slot, old.c_str(), sizeof slot) == 0;
-        if (!named && is_plain_replay_name(old.c_str()))
-            myDeleteFile(replay_directory, &old[0]);
+            named = named || strncmp(slot, old.name.c_str(), sizeof slot) == 0;
+        if (!named && is_plain_replay_name(old.name.c_str()))
+            myDeleteFile(&old.folder[0], &old.name[0]);
     }
     replaced_best_replays.clear();
 }

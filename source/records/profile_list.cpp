@@ -57,12 +57,41 @@ int rebuild_profile_list(Tavailable_profile **out)
     return numProfiles;
 }
 
-int profile_name_taken(const Tavailable_profile *list, int count, const char *name)
+int profile_name_taken(const char *name)
 {
-    for (int i = 1; list && i < count; i++)
-        if (strcasecmp(list[i].handle, name) == 0)
-            return 1;
-    return 0;
+    if (strcasecmp(name, "guest") == 0) {
+        log2file(" profile name '%s' is the guest's", name);
+        return 1;
+    }
+    char dir[1024];
+    get_profiles_dir(dir, sizeof dir);
+    std::string pattern = std::string(dir) + "/*";
+    struct Search {
+        const char *name;
+        int taken;
+    } search = {name, 0};
+    // The folders on disk decide: the list may be older than the guest or another profile.
+    for_each_file_ex(pattern.c_str(), FA_DIREC, 0, [](const char *path, int, void *param) {
+        Search *s = (Search *)param;
+        const char *folder = get_filename(path);
+        if (strcasecmp(folder, s->name) != 0)
+            return 0;
+        // A folder of that very name is only taken when it holds its profile: a deleted
+        // profile's folder may still hold its replays.
+        if (strcmp(folder, s->name) != 0 || exists((std::string(path) + "/" + folder + ".vkp").c_str()))
+            s->taken = 1;
+        return s->taken;
+    }, &search);
+    if (search.taken)
+        log2file(" profile name '%s' is taken", name);
+    return search.taken;
+}
+
+std::string profile_replay_folder(const char *handle)
+{
+    char dir[1024];
+    get_profile_dir_for_profile(dir, sizeof dir, handle);
+    return std::string(dir) + "replays/";
 }
 
 void take_profile_settings()
@@ -73,9 +102,7 @@ void take_profile_settings()
     options.snd_volume = profile->snd_volume;
     options.jump_hold = profile->jump_hold;
     options.flash = profile->flash;
-    char dir[1024];
-    get_profile_dir_for_profile(dir, sizeof dir, profile->handle);
-    std::string folder = std::string(dir) + "replays/";
+    std::string folder = profile_replay_folder(profile->handle);
     if (folder.size() < sizeof replay_directory)
         memcpy(replay_directory, folder.c_str(), folder.size() + 1);
 }

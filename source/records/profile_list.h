@@ -1,5 +1,6 @@
 // The list of existing profiles and the settings shared by the profile and the options.
 #pragma once
+#include <string>
 
 struct Tavailable_profile {
     char handle[32];
@@ -13,8 +14,11 @@ extern char replay_directory[1024];
 
 int rebuild_profile_list(Tavailable_profile **out);
 int add_profile(const char *filename, int attrib, void *param);
-// A name that some listed profile already has, compared without case.
-int profile_name_taken(const Tavailable_profile *list, int count, const char *name);
+// A name a new profile may not take: the guest's, or one a profile folder on disk has,
+// compared without case (logged).
+int profile_name_taken(const char *name);
+// The replay folder of a profile ("profiles/<handle>/replays/").
+std::string profile_replay_folder(const char *handle);
 
 // Current profile -> the options it shares and the replay folder (the menu's side is
 // syncOptionsFromProfile in ui/profile_switch.h).

@@ -329,8 +329,9 @@ int save_replay(const char *path, const char *file, Treplay *r, int size, int ma
     return 0;
 }
 
-int get_replay_property(const char *filename, int property)
+int probe_replay_header(const char *filename, int property, Treplay_values *values)
 {
+    *values = Treplay_values();
     FILE *f = fopen_regular(filename, "rb");
     if (!f) {
         log2file("Couldn't open %s", filename);
@@ -359,33 +360,35 @@ int get_replay_property(const char *filename, int property)
         log2file("Couldn't create a replay object");
         return -1;
     }
-    Treplay *r = create_replay(size);
-    if (!r) {
-        log2file("Couldn't create a replay object");
-        return -1;
-    }
+    // The header alone: the records are never read here.
+    Treplay r{};
     LeReader in(head, PROPERTY_BYTES);
-    decode_results_and_settings(r, in);
+    decode_results_and_settings(&r, in);
+    values->score = r.score;
+    values->combo = r.combo;
+    values->floor = r.floor;
 
-    int answer = 0;
     switch (property) {
-    case 2:
-        answer = r->score;
-        log2file("%s:score=%d", filename, answer);
-        break;
-    case 3:
-        answer = r->combo;
-        log2file("%s:combo=%d", filename, answer);
-        break;
-    case 4:
-        answer = r->floor;
-        log2file("%s:floor=%d", filename, answer);
-        break;
-    default:
-        break;
+    case 2: log2file("%s:score=%d", filename, (int)r.score); break;
+    case 3: log2file("%s:combo=%d", filename, (int)r.combo); break;
+    case 4: log2file("%s:floor=%d", filename, (int)r.floor); break;
+    default: break;
     }
-    destroy_replay(r);
-    return answer;
+    return 0;
+}
+
+int get_replay_property(const char *filename, int property)
+{
+    Treplay_values v;
+    int code = probe_replay_header(filename, property, &v);
+    if (code != 0)
+        return code;
+    switch (property) {
+    case 2: return v.score;
+    case 3: return v.combo;
+    case 4: return v.floor;
+    default: return 0;
+    }
 }
 
 std::string replay_field_text(const char *field, size_t width)

@@ -65,6 +65,14 @@ int32_t calc_replay_checksum(const Treplay *r);
 // Property 2: stored score, 3: combo, 4: floor, else 0; negative codes for other files:
 // -1000 not a replay, -1001 "VKR001", -1130 "VKR130", -1 no replay made; 0 file did not open.
 int get_replay_property(const char *filename, int property);
+// The stored results a listing sorts by.
+struct Treplay_values {
+    int32_t score = 0, combo = 0, floor = 0;
+};
+// One read of filename's header (its records are neither read nor allocated): 0 and the
+// stored values for a current replay, else get_replay_property's code (values 0). Logs as
+// get_replay_property(filename, property) does.
+int probe_replay_header(const char *filename, int property, Treplay_values *values);
 
 // Building blocks of the file format, public for the tests.
 // One step of the timing-series sum: acc + sample * weight in extended precision,

@@ -225,7 +225,7 @@ void create_from_chooser(Tchooser &c)
     if (screen_closed() || r != 0 || !name[0])
         return;
     replaceBadCharacters(name, '_');
-    Tprofile *made = profile_name_taken(c.list, c.count, name) ? nullptr : create_profile(name, 0);
+    Tprofile *made = profile_name_taken(name) ? nullptr : create_profile(name, 0);
     if (made) {
         my_alert("CREATE PROFILE", "Profile created!", 0, 1);
         c.selected = made;
@@ -398,7 +398,6 @@ void force_create_profile()
     BITMAP *bg = swap_screen ? create_bitmap(640, 480) : nullptr;
     if (bg)
         blit(screen, bg, 0, 0, 0, 0, 640, 480);
-    rebuild_profile_list(nullptr);   // the names a new profile may not take
     char name[32] = {0};
 
     for (;;) {
@@ -426,7 +425,7 @@ void force_create_profile()
         if (!name[0])
             continue;
         replaceBadCharacters(name, '_');
-        Tprofile *made = profile_name_taken(profiles, numProfiles, name) ? nullptr : create_profile(name, 0);
+        Tprofile *made = profile_name_taken(name) ? nullptr : create_profile(name, 0);
         if (made) {
             profile = made;
             char title[64];

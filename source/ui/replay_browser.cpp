@@ -82,6 +82,7 @@ void release_rep(Treplay_browser *b)
 {
     destroy_replay(b->rep);
     b->rep = nullptr;
+    b->rep_path.clear();
 }
 
 void act_on_key(Treplay_browser *b, int k)
@@ -165,6 +166,7 @@ void init_replay_browser(Treplay_browser *b, char *path, int page_size)
     b->curr_file_id = 0;
     b->offset = 0;
     b->rep = nullptr;
+    b->rep_path.clear();
     b->pageY = 500;
     b->ctrl_wait = 1000;
     b->need_to_update = 1;
@@ -174,6 +176,8 @@ void init_replay_browser(Treplay_browser *b, char *path, int page_size)
 void replay_browser_pass(Treplay_browser *b, int joy_flags)
 {
     if (b->need_to_update) {
+        // the files may have changed with the listing: the cursor's is read again
+        release_rep(b);
         update_file_list(b->path);
         b->need_to_update = 0;
     }
@@ -181,11 +185,14 @@ void replay_browser_pass(Treplay_browser *b, int joy_flags)
         b->curr_file_id = 0;
         b->offset = 0;
     }
-    release_rep(b);
-    if (num_vkr_files > 0) {
+    if (num_vkr_files > 0 && vkr_file_list[b->curr_file_id].full_path != b->rep_path) {
+        release_rep(b);
         const Treplay_post &p = vkr_file_list[b->curr_file_id];
         if (!p.directory && p.version == 0)
             b->rep = load_replay(p.full_path.c_str());
+        b->rep_path = p.full_path;
+    } else if (num_vkr_files == 0) {
+        release_rep(b);
     }
 
     const int actions = joy_flags & (CTRL_DOWN | CTRL_UP | CTRL_JUMP);

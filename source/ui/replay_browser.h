@@ -17,6 +17,8 @@ struct Treplay_browser {
     int curr_file_id;        // the cursor
     int offset;              // first shown entry
     Treplay *rep;            // the replay loaded for the cursor, or none
+    std::string rep_path;    // the entry rep was read for ("" none read): kept until the
+                             // cursor or the folder changes, so a damaged file is read once
     int pageY;               // the panel's top
     int ctrl_wait;           // joystick repeat delay
     int need_to_update;      // a rescan is due
@@ -24,8 +26,9 @@ struct Treplay_browser {
 };
 
 void init_replay_browser(Treplay_browser *b, char *path, int page_size);
-// Steps of one pass after the tick reset: rescan, cursor check, reload, the joystick
-// (its action flags) fed as keys, one key from the buffer, the slide.
+// Steps of one pass after the tick reset: rescan, cursor check, the cursor's replay read
+// when the entry under it is new (a rescan counts as new), the joystick (its action flags)
+// fed as keys, one key from the buffer, the slide.
 void replay_browser_pass(Treplay_browser *b, int joy_flags);
 
 // The modal browser; the chosen replay (the caller owns it) or none.

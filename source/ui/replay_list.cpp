@@ -48,17 +48,24 @@ int add_vkr_file(const char *filename, int attrib, void *)
     }
     if (strcasecmp(get_extension(filename), "vkr") != 0)
         return 0;
-    int code = get_replay_property(filename, 0);
+    // One read of the header gives both whether it is listed and what it sorts by.
+    const int sort = options.sort_method >= 2 && options.sort_method <= 4 ? options.sort_method : 0;
+    Treplay_values v;
+    int code = probe_replay_header(filename, sort, &v);
     if (code == -1 || code == -1000)
         return 0;
     clear_post(p);
     p->full_path = filename;
     p->version = (code == -1001 || code == -1130) ? -1000 - code : 0;
+    // An older file sorts by its code, below every current replay.
+    p->score = code ? code : v.score;
+    p->combo = code ? code : v.combo;
+    p->floor = code ? code : v.floor;
     num_vkr_files++;
     return 0;
 }
 
-// The stored value a sort by value compares (read once per rescan).
+// The stored value a sort by value compares (read at the rescan).
 static int32_t sort_value(const Treplay_post *p)
 {
     switch (options.sort_method) {
@@ -93,21 +100,6 @@ int my_strcmp(const Treplay_post *c, const Treplay_post *d)
     return compare_paths(c, d);
 }
 
-static void read_sort_values()
-{
-    if (options.sort_method < 2 || options.sort_method > 4)
-        return;
-    for (int i = 0; i < num_vkr_files; i++) {
-        Treplay_post *p = &vkr_file_list[i];
-        if (p->directory)
-            continue;
-        int v = get_replay_property(p->full_path.c_str(), options.sort_method);
-        if (options.sort_method == 2) p->score = v;
-        else if (options.sort_method == 3) p->combo = v;
-        else p->floor = v;
-    }
-}
-
 void update_file_list(const char *path)
 {
     clear_file_list();
@@ -117,7 +109,6 @@ void update_file_list(const char *path)
         pattern += '/';
     pattern += '*';
     for_each_file_ex(pattern.c_str(), 0, 0, add_vkr_file, nullptr);
-    read_sort_values();
     std::sort(vkr_file_list, vkr_file_list + num_vkr_files,
               [](const Treplay_post &a, const Treplay_post &b) { return my_strcmp(&a, &b) < 0; });
 }

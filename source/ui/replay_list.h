@@ -10,7 +10,7 @@ struct Treplay_post {
     uint8_t directory;       // 1 for a folder
     uint8_t parent;          // 1 for ".."
     int32_t version;         // 0 current (and folders), 1 or 130 for older files
-    int32_t score, floor, combo;  // sort values, read at the rescan when sorting by them
+    int32_t score, floor, combo;  // sort values, read at the rescan
 };
 
 #define MAX_VKR_FILES 1024

@@ -1,6 +1,8 @@
 // How long the replay browser's work takes, display-less: one pass with the cursor on a
-// 64000-record replay (the file is loaded again on every pass), and a rescan of a folder
-// of 1024 replays sorted by score. The pass has 20 ms; the rescan runs on a key press.
+// 64000-record replay (read once, kept while the cursor rests), and a rescan of a folder
+// of 1024 replays sorted by score (one header read and one log line a file). The pass has
+// 20 ms; the rescan runs on a key press. The rescan's median is printed: the mean moves with
+// the machine's load.
 //
 //   bench_replay_browser [scratch_folder]
 #include <allegro.h>
@@ -8,12 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "platform/drivers.h"
@@ -79,15 +83,20 @@ int main(int argc, char **argv)
     for (int i = 0; i < 1024; i++)
         if (save_sample(many, "r" + std::to_string(i) + ".vkr", 200, (i * 7919) % 100000) != 0) return 1;
     options.sort_method = 2;
-    const int rescans = 10;
-    t0 = now_ms();
-    for (int i = 0; i < rescans; i++) update_file_list(many.c_str());
-    double rescan_ms = (now_ms() - t0) / rescans;
+    const int rescans = 11;
+    std::vector<double> times;
+    for (int i = 0; i < rescans; i++) {
+        t0 = now_ms();
+        update_file_list(many.c_str());
+        times.push_back(now_ms() - t0);
+    }
+    std::sort(times.begin(), times.end());
+    double rescan_ms = times[rescans / 2];
     int listed = num_vkr_files;
     clear_file_list();
 
     printf("browser pass, cursor on a 64000-record replay: %.3f ms (loaded %d)\n", pass_ms, loaded);
-    printf("rescan of %d replays sorted by score: %.1f ms\n", listed, rescan_ms);
+    printf("rescan of %d replays sorted by score: median %.1f ms (fastest %.1f)\n", listed, rescan_ms, times[0]);
     std::string cmd = "rm -rf '" + dir + "'";
     return system(cmd.c_str()) == 0 ? 0 : 1;
 }

@@ -645,3 +645,53 @@ TEST_F(GameEndTest, OldBestReplaysStayUntilTheirReplacementsAreStored)
         ASSERT_EQ(system(("rm -rf '" + dir + "' profiles/Tester/Tester.vkp").c_str()), 0);
     }
 }
+
+// The browser edits the replay folder in place, so new bests go to the folder it was left
+// in; a replaced best is deleted in the folder it was saved in, this run or an earlier one
+// (the profile's own replay folder).
+TEST_F(GameEndTest, AReplacedBestIsDeletedWhereItWasStored)
+{
+    const std::string main_dir = replay_directory;
+    const std::string sub_dir = main_dir + "sub/";
+    auto game = [](int level) {
+        Results r = kGame;
+        r.level = level;
+        return r;
+    };
+    prof.best_combo = prof.best_floor = prof.biggest_lost_combo = prof.no_combo_top_floor = 100000;
+    for (int k = 0; k < 5; k++) prof.ccc[k] = prof.jc[k] = 100000;
+    // a best of an earlier run, in the profile's own folder
+    prof.best_score = 100;
+    strcpy(prof.best_replay_names[0], "Tester_best_score_100.vkr");
+    ASSERT_EQ(system(("mkdir -p '" + main_dir + "'").c_str()), 0);
+    FILE *f = fopen((main_dir + "Tester_best_score_100.vkr").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+
+    struct Step {
+        const char *what;
+        std::string folder;   // where the browser left the replay folder
+        int level;
+        const char *old_name, *new_name;
+        std::string old_folder;
+    } steps[] = {
+        {"an earlier run's best, folder moved", sub_dir, 120, "Tester_best_score_100.vkr",
+         "Tester_best_score_1545.vkr", main_dir},
+        {"this run's best in the sub-folder, folder moved back", main_dir, 200,
+         "Tester_best_score_1545.vkr", "Tester_best_score_2345.vkr", sub_dir},
+        {"this run's best in the first folder, folder moved again", sub_dir, 300,
+         "Tester_best_score_2345.vkr", "Tester_best_score_3345.vkr", main_dir},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        snprintf(replay_directory, sizeof replay_directory, "%s", st.folder.c_str());
+        for (int &b : new_personal_best) b = 0;
+        fresh_play();
+        finish(game(st.level), 1);
+        EXPECT_STREQ(prof.best_replay_names[0], st.new_name);
+        EXPECT_TRUE(records_test::is_file(st.folder + st.new_name));
+        EXPECT_FALSE(records_test::is_file(st.old_folder + st.old_name));
+        EXPECT_FALSE(records_test::is_file(main_dir + st.old_name));
+        EXPECT_FALSE(records_test::is_file(sub_dir + st.old_name));
+    }
+}

@@ -141,6 +141,64 @@ TEST_F(ProfileScreens, ANameTakenInAnyCaseFailsAndTheChooserStays)
     EXPECT_EQ(selects(), 3);   // Enter, Space, Escape
 }
 
+// With a settings file present, start-up lists the profiles before it makes the guest: the
+// chooser's list holds the create row alone, and the names on disk still decide.
+TEST_F(ProfileScreens, ANameOfTheGuestOrOfAFolderOnDiskIsRefusedWhateverTheList)
+{
+    ASSERT_EQ(save_config(), 0);
+    ASSERT_TRUE(is_file("tower.cfg"));
+    Tavailable_profile *listed = nullptr;
+    ASSERT_EQ(rebuild_profile_list(&listed), 1);   // before the guest exists
+    make("guest");
+    make("Anna");
+    make("dora");
+    write_bytes("profiles/dora/replays/old.vkr", {1});
+    delete_profile("dora");                        // its folder stays for the replay in it
+    ASSERT_TRUE(is_dir("profiles/dora"));
+    const int count = numProfiles;
+    struct Case {
+        const char *typed;
+        bool created;
+        const char *folder;   // the folder that must (created) or must not exist
+    } cases[] = {
+        {"GUEST", false, "profiles/GUEST"}, {"Guest", false, "profiles/Guest"},
+        {"guest", false, nullptr},          {"ANNA", false, "profiles/ANNA"},
+        {"anna", false, "profiles/anna"},   {"DORA", false, "profiles/DORA"},
+        {"dora", true, "profiles/dora/dora.vkp"}, {"bert", true, "profiles/bert/bert.vkp"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        alerts_.clear();
+        script_.feed.clear();
+        script_.buffer.clear();
+        answers_.push_back({0, c.typed});
+        script_.feed.push_back(KEY_ENTER);
+        if (!c.created)
+            script_.feed.push_back(KEY_ESC);
+        Tprofile *p = select_profile(profile, listed, count, &ctrl);
+        ASSERT_FALSE(alerts_.empty());
+        EXPECT_EQ(alerts_[0].text, c.created ? "Profile created!" : "Failed to create profile.");
+        EXPECT_EQ(p != nullptr, c.created);
+        if (c.folder) {
+            EXPECT_EQ(is_dir(c.folder) || is_file(c.folder), c.created);
+        }
+        free(p);
+    }
+    EXPECT_TRUE(is_file("profiles/guest/guest.vkp"));
+    EXPECT_TRUE(is_file("profiles/dora/replays/old.vkr"));
+
+    // The first-run dialog asks again on the guest's name in any case.
+    alerts_.clear();
+    profile = load_profile("guest");
+    answers_.push_back({0, "GuEsT"});
+    answers_.push_back({0, "climber"});
+    force_create_profile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_STREQ(profile->handle, "climber");
+    EXPECT_EQ(alert_titles(), (std::vector<std::string>{"Ooops!", "Welcome climber!"}));
+    EXPECT_FALSE(is_dir("profiles/GuEsT"));
+}
+
 TEST_F(ProfileScreens, ABrokenProfileShowsItsBoxAndChangesNothing)
 {
     make("bert");

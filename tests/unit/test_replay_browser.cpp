@@ -128,6 +128,30 @@ TEST_F(BrowserTest, SortByValueReadsEachFileOnceAndStaysConsistent)
         }
 }
 
+// A rescan reads each file's header once: one log line a file, older versions included.
+TEST_F(BrowserTest, RescanLogsOneLineAFile)
+{
+    make_mixed_folder();
+    struct Case {
+        int sort;
+        int value_lines, version_lines, header_lines;
+    } cases[] = {{1, 0, 2, 1}, {2, 3, 2, 1}, {3, 3, 2, 1}, {4, 3, 2, 1}};
+    const char *value_line[] = {"", "", ":score=", ":combo=", ":floor="};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sort);
+        remove("log.txt");
+        options.sort_method = c.sort;
+        update_file_list(dir.c_str());
+        const std::string log = read_bytes("log.txt");
+        if (c.sort > 1) {
+            EXPECT_EQ(count_lines_with(log, value_line[c.sort]), c.value_lines);
+        }
+        EXPECT_EQ(count_lines_with(log, "has wrong header version"), c.version_lines);
+        EXPECT_EQ(count_lines_with(log, "has wrong first 3 bytes"), c.header_lines);
+        EXPECT_EQ(count_lines_with(log, "\n"), c.value_lines + c.version_lines + c.header_lines);
+    }
+}
+
 TEST_F(BrowserTest, ListingHoldsAtMost1024Entries)
 {
     write_replay(dir, "a.vkr", 1, 1, 1);
@@ -220,6 +244,45 @@ TEST_F(BrowserPassTest, EnterChoosesOnlyALoadedReplay)
     EXPECT_EQ(b.done, 1);
     EXPECT_EQ(b.rep->score, 40);
     EXPECT_EQ(s.sounds, std::vector<int>{0});
+}
+
+// The cursor's replay is read when the entry under the cursor is new or the folder was
+// read again, not on every pass: a damaged one logs once, however long the cursor rests.
+TEST_F(BrowserPassTest, TheCursorsReplayIsReadOnceWhileTheCursorRests)
+{
+    remove("log.txt");
+    struct Step {
+        const char *what;
+        int cursor;   // -1: a key instead of a move
+        int key;
+        int passes;
+        int checksum_lines;   // in the log so far
+    } steps[] = {
+        {"resting on the damaged f.vkr", 6, 0, 500, 1},
+        {"moved away and back", 5, 0, 1, 1},
+        {"back on f.vkr", 6, 0, 300, 2},
+        {"a rescan (sort by name again)", -1, KEY_N, 300, 3},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        if (st.cursor >= 0) b.curr_file_id = st.cursor;
+        else pass(st.key);
+        for (int i = 0; i < st.passes; i++) pass();
+        EXPECT_EQ(b.rep == nullptr, b.curr_file_id == 6);
+        EXPECT_EQ(count_lines_with(read_bytes("log.txt"), "Checksum failed for "), st.checksum_lines);
+    }
+    // A good replay stays the same record while the cursor rests, and a changed file is
+    // shown once the cursor comes back to it.
+    move_to(1, 0);   // a.vkr, 50
+    Treplay *held = b.rep;
+    ASSERT_NE(held, nullptr);
+    for (int i = 0; i < 10; i++) pass();
+    EXPECT_EQ(b.rep, held);
+    write_replay(dir, "a.vkr", 77, 5, 5);
+    move_to(2, 0);
+    move_to(1, 0);
+    ASSERT_NE(b.rep, nullptr);
+    EXPECT_EQ(b.rep->score, 77);
 }
 
 TEST_F(BrowserPassTest, EnterOnFoldersGivesOneCanonicalSeparator)
