@@ -1,5 +1,6 @@
 // The CSV reader of the ad listing. Used on the ad thread: plain C allocation only.
 #include "ads/csv.h"
+#include "platform/regular_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,7 @@ static CSVParseContext *new_context(unsigned char *doc, size_t size)
 
 CSVParseContext *csv_open(const char *pFilename)
 {
-    FILE *f = fopen(pFilename, "rb");
+    FILE *f = fopen_regular(pFilename, "rb");
     if (!f)
         return nullptr;
     // One spare byte beyond the data: a last line without LF is terminated inside the copy.
@@ -37,18 +38,22 @@ CSVParseContext *csv_open(const char *pFilename)
         cap += 1024;
         size_t n = fread(doc + size, 1, 1024, f);
         size += n;
-        if (n < 1024)
+        if (n < 1024 || size > CSV_MAX_DOC_BYTES)
             break;
     }
     fclose(f);
     if (!doc)
         return nullptr;
+    if (size > CSV_MAX_DOC_BYTES) {
+        free(doc);
+        return nullptr;
+    }
     return new_context(doc, size);
 }
 
 CSVParseContext *csv_begin(const void *pData, size_t iDataSize)
 {
-    if (!pData || !iDataSize)
+    if (!pData || !iDataSize || iDataSize > CSV_MAX_DOC_BYTES)
         return nullptr;
     unsigned char *doc = (unsigned char *)malloc(iDataSize + 1);
     if (!doc)

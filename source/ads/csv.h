@@ -13,6 +13,10 @@ struct CSVParseContext {
     unsigned char *pPutBack;   // the LF the last line ended at, zeroed until the next call
 };
 
+// The largest document either reader takes; a longer one is refused whole.
+const size_t CSV_MAX_DOC_BYTES = 64 * 1024;
+
+// Only a regular file, read no further than one byte past the bound.
 CSVParseContext *csv_open(const char *pFilename);
 CSVParseContext *csv_begin(const void *pData, size_t iDataSize);
 int csv_next(CSVParseContext *pCtx);

@@ -8,12 +8,15 @@
 #include "sim/rand.h"
 #include "build_config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +28,13 @@ char localFilename[256];
 
 static const time_t FRESH_SECONDS = 259200;  // three days
 static const size_t MAX_CACHE_NAME = 249;    // "cache/" plus the name fits localFilename
+
+// What one listing may make the cache hold: rows past the first are ignored, rows naming a
+// picture past the first few distinct ones are dropped, and a picture larger than a poster
+// can be is neither stored nor shown. The cache holds only the pictures its listing names.
+static const int MAX_LISTING_ROWS = 64;
+static const int MAX_LISTING_PICTURES = 16;
+static const unsigned int MAX_PICTURE_BYTES = 2u * 1024u * 1024u;
 
 static char sListingUrl[1024] = VORLAKEN_AD_LISTING_URL;
 static time_t system_now() { return time(nullptr); }
@@ -51,6 +61,77 @@ static bool file_time(const char *path, time_t *mtime)
     if (mtime)
         *mtime = st.st_mtime;
     return true;
+}
+
+static bool picture_too_large(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && st.st_size > (off_t)MAX_PICTURE_BYTES;
+}
+
+// The listing's rows within the bounds, one at a time: 3 fields each, the first
+// MAX_LISTING_ROWS of them, and only those naming one of the first MAX_LISTING_PICTURES
+// distinct pictures. Answers false at the end.
+struct ListingWalk {
+    int rows = 0;
+    std::vector<std::string> pictures;
+    bool new_picture = false;  // the row last answered names a picture no earlier row did
+};
+
+static bool next_listed_ad(CSVParseContext *csv, ListingWalk &w)
+{
+    while (w.rows < MAX_LISTING_ROWS && csv_next(csv) == 3) {
+        if (++w.rows == MAX_LISTING_ROWS)
+            log2file("Ad listing read up to its first %d rows", MAX_LISTING_ROWS);
+        const std::string picture = csv->pFieldPtrs[0];
+        w.new_picture = std::find(w.pictures.begin(), w.pictures.end(), picture) == w.pictures.end();
+        if (!w.new_picture)
+            return true;
+        if ((int)w.pictures.size() >= MAX_LISTING_PICTURES) {
+            log2file("More than %d pictures in the ad listing, %s left out", MAX_LISTING_PICTURES,
+                     picture.c_str());
+            continue;
+        }
+        w.pictures.push_back(picture);
+        return true;
+    }
+    return false;
+}
+
+// Removes from the cache folder every file but the listing copy and the pictures named.
+static void remove_unnamed_pictures(const std::vector<std::string> &named)
+{
+    char dir[64];
+    get_adcache_dir(dir, sizeof dir);
+    DIR *d = opendir(dir);
+    if (!d)
+        return;
+    std::vector<std::string> gone;
+    while (dirent *e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || name == "ads.csv")
+            continue;
+        if (std::find(named.begin(), named.end(), name) == named.end())
+            gone.push_back(name);
+    }
+    closedir(d);
+    for (const std::string &name : gone) {
+        const std::string path = std::string(dir) + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && unlink(path.c_str()) == 0)
+            log2file("Removed %s, no ad names it", path.c_str());
+    }
+}
+
+// The local names of the pictures the loaded ads show.
+static std::vector<std::string> pictures_in_use()
+{
+    std::vector<std::string> names;
+    pthread_mutex_lock(&gQFNADMutex);
+    for (int i = 0; i < giAdCacheSize; i++)
+        names.push_back(get_url_filename(gpAdCache[i].pLocalImagePath));
+    pthread_mutex_unlock(&gQFNADMutex);
+    return names;
 }
 
 const char *get_url_filename(const char *pURL)
@@ -125,7 +206,8 @@ void qfnads_load_cache_from_csv(CSVParseContext *pCsv)
         return;
     QFNAdSpot *fresh = nullptr;
     int count = 0;
-    while (csv_next(pCsv) == 3) {
+    ListingWalk walk;
+    while (next_listed_ad(pCsv, walk)) {
         const char *picture = pCsv->pFieldPtrs[0];
         const char *path = qfnads_get_local_filename_from_url(picture);
         if (!path) {
@@ -134,6 +216,10 @@ void qfnads_load_cache_from_csv(CSVParseContext *pCsv)
         }
         if (!file_time(path, nullptr)) {
             log2file("Warning: local file missing for %s, ad will not be shown", picture);
+            continue;
+        }
+        if (picture_too_large(path)) {
+            log2file("Picture for %s larger than %u bytes, ad will not be shown", picture, MAX_PICTURE_BYTES);
             continue;
         }
         QFNAdSpot *grown = (QFNAdSpot *)realloc(fresh, (size_t)(count + 1) * sizeof(QFNAdSpot));
@@ -211,7 +297,9 @@ void qfnads_update_local_adimg(const char *pRemoteName)
     HTTPResponse *r = HTTPGet(pRemoteName);
     log2file("Downloading %s -> %s", pRemoteName, path.c_str());
     // An empty picture is a failed download: the older copy stays.
-    if (r && r->iStatusCode == 200 && r->iPayloadSize > 0)
+    if (r && r->iStatusCode == 200 && r->iPayloadSize > MAX_PICTURE_BYTES)
+        log2file("Picture %s larger than %u bytes, not stored", pRemoteName, MAX_PICTURE_BYTES);
+    else if (r && r->iStatusCode == 200 && r->iPayloadSize > 0)
         write_file_atomically(path.c_str(), name.c_str(), r->pPayload, r->iPayloadSize);
     destroyHTTPResponse(r);
 }
@@ -221,11 +309,14 @@ void qfnads_update_cache(const unsigned char *pData, unsigned int iDataSize)
     CSVParseContext *csv = csv_begin(pData, iDataSize);
     if (!csv)
         log2file("Failed to start parsing CSV");
-    while (csv_next(csv) == 3)
-        qfnads_update_local_adimg(csv->pFieldPtrs[0]);
+    ListingWalk walk;
+    while (next_listed_ad(csv, walk))
+        if (walk.new_picture)
+            qfnads_update_local_adimg(csv->pFieldPtrs[0]);
     csv_rewind(csv);
     qfnads_load_cache_from_csv(csv);
     csv_destroy(csv);
+    remove_unnamed_pictures(pictures_in_use());
     qfnads_dump_local_cache();
 }
 
@@ -236,12 +327,15 @@ void *qfnads_threadmain(void *)
     const char *listing = qfnads_get_local_cache_name("ads.csv");
     if (file_time(listing, &listed) && listed + FRESH_SECONDS >= sNow()) {
         log2file("Cached ads are up to date");
+        remove_unnamed_pictures(pictures_in_use());
     } else {
         log2file("Downloading ad listing");
         HTTPResponse *r = HTTPGet(sListingUrl);
         if (!r || r->iStatusCode != 200 || !r->pPayload)
             log2file("Could not fetch ad listing from %s (%d), skipping ad update", sListingUrl,
                      r ? r->iStatusCode : 0);
+        else if (r->iPayloadSize > CSV_MAX_DOC_BYTES)
+            log2file("Ad listing larger than %u bytes, skipping ad update", (unsigned)CSV_MAX_DOC_BYTES);
         else
             qfnads_update_cache(r->pPayload, r->iPayloadSize);
         destroyHTTPResponse(r);

@@ -1,5 +1,6 @@
 // Log file and the program's fixed paths.
 #include "platform/directories.h"
+#include "platform/regular_file.h"
 
 #include <allegro.h>
 #include <atomic>
@@ -24,7 +25,8 @@ void log2file(const char *format, ...)
     std::lock_guard<std::mutex> lock(sLogMutex);
     if (!logfilename[0])
         get_logfile_path(logfilename, sizeof logfilename);
-    FILE *f = fopen(logfilename, "a");
+    // A FIFO or device at the log's name would block or swallow it: only a plain file.
+    FILE *f = fopen_regular_append(logfilename);
     if (!f)
         return;
     va_list ap, ap2;

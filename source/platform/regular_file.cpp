@@ -10,13 +10,13 @@ bool is_regular_file(const char *path)
     return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-FILE *fopen_regular(const char *path, const char *mode)
+static FILE *open_regular(const char *path, int how, const char *mode)
 {
     if (!path)
         return nullptr;
     // Non-blocking, so that a FIFO's open returns at once; the flag goes once it is known
     // to be a plain file.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(path, how | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
     struct stat st;
@@ -30,4 +30,11 @@ FILE *fopen_regular(const char *path, const char *mode)
     if (!f)
         close(fd);
     return f;
+}
+
+FILE *fopen_regular(const char *path, const char *mode) { return open_regular(path, O_RDONLY, mode); }
+
+FILE *fopen_regular_append(const char *path)
+{
+    return open_regular(path, O_WRONLY | O_APPEND | O_CREAT, "a");
 }

@@ -10,3 +10,7 @@ bool is_regular_file(const char *path);
 // fopen for reading, answering null unless path is a regular file. The open itself does not
 // block, whatever is in the file's place.
 FILE *fopen_regular(const char *path, const char *mode);
+
+// fopen for appending (the file is made when missing), answering null unless what is or
+// becomes there is a regular file. Never blocks, whatever is in the file's place.
+FILE *fopen_regular_append(const char *path);

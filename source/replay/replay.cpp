@@ -1,6 +1,7 @@
 // Replay records and the "vkr" file: one codec for the fixed layout, the checksum, and the
 // header probe the replay browser uses.
 #include "replay/replay.h"
+#include "replay/recorder.h"
 #include "data/checksum.h"
 #include "data/le_codec.h"
 #include "platform/atomic_file.h"
@@ -117,6 +118,9 @@ bool size_fits_file(int32_t size, long long len)
 {
     return size >= 0 && REPLAY_HEADER_BYTES + (long long)REPLAY_RECORD_BYTES * size <= len;
 }
+
+// No recorded game holds more: a sparse file can hold any count the header claims.
+bool size_was_recorded(int32_t size) { return size <= RECORD_CAPACITY; }
 
 bool read_records(FILE *f, Treplay *r)
 {
@@ -242,6 +246,11 @@ Treplay *load_replay(const char *filename)
             log2file("%s is shorter than its %d records", filename, (int)size);
         return nullptr;
     }
+    if (!size_was_recorded(size)) {
+        fclose(f);
+        log2file("%s claims %d records, more than a game records", filename, (int)size);
+        return nullptr;
+    }
     Treplay *r = create_replay(size);
     if (!r) {
         fclose(f);
@@ -356,7 +365,7 @@ int probe_replay_header(const char *filename, int property, Treplay_values *valu
     }
     // A count the file cannot hold would only make a huge allocation for nothing.
     int32_t size = got >= OFF_NAME ? geti(head + OFF_SIZE) : 0;
-    if (got < PROPERTY_BYTES || !size_fits_file(size, len)) {
+    if (got < PROPERTY_BYTES || !size_fits_file(size, len) || !size_was_recorded(size)) {
         log2file("Couldn't create a replay object");
         return -1;
     }

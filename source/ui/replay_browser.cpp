@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "app/globals.h"
 #include "data/datafile_ids.h"
@@ -45,6 +46,11 @@ void set_browse_folder(char *path, const std::string &folder)
         f += '/';
     if (f.size() >= REPLAY_PATH_SIZE) {
         log2file("   folder too long, staying in %s", path);
+        return;
+    }
+    // The folder becomes the replay folder: the next game's replay is saved there.
+    if (access(f.c_str(), R_OK | W_OK | X_OK) != 0) {
+        log2file("   cannot read and write %s, staying in %s", f.c_str(), path);
         return;
     }
     memcpy(path, f.c_str(), f.size() + 1);

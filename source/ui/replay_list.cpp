@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "platform/directories.h"
 #include "records/options.h"
@@ -107,8 +108,20 @@ void update_file_list(const char *path)
     // path carries its own separator; add one only when it does not
     if (!pattern.empty() && pattern.back() != '/' && pattern.back() != OTHER_PATH_SEPARATOR)
         pattern += '/';
+    const std::string folder = pattern;
     pattern += '*';
     for_each_file_ex(pattern.c_str(), 0, 0, add_vkr_file, nullptr);
+    // A folder that cannot be listed still offers the way back.
+    bool has_parent = false;
+    for (int i = 0; i < num_vkr_files; i++)
+        has_parent = has_parent || vkr_file_list[i].parent;
+    struct stat st;
+    if (!has_parent && num_vkr_files < MAX_VKR_FILES && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        Treplay_post *p = &vkr_file_list[num_vkr_files++];
+        clear_post(p);
+        p->full_path = folder + "..";
+        p->directory = p->parent = 1;
+    }
     std::sort(vkr_file_list, vkr_file_list + num_vkr_files,
               [](const Treplay_post &a, const Treplay_post &b) { return my_strcmp(&a, &b) < 0; });
 }

@@ -369,6 +369,76 @@ TEST_F(AdCache, HostileNamesNeverLeaveTheCacheFolder)
         EXPECT_NE(log().find("Unsafe picture name in " + h + ", not downloaded"), std::string::npos) << h;
 }
 
+// A hostile server and a hostile listing copy: the listing's bytes and rows, the pictures per
+// listing, each picture's size and the old pictures are bounded; the copy is never read
+// from a device or a FIFO.
+TEST_F(AdCache, HostileListingsAndCopiesAreBounded)
+{
+    alarm(120);  // a blocked read ends the run rather than holding it
+    std::string ten_thousand, thousand;
+    for (int i = 0; i < 10000; i++) ten_thousand += ad_line("p" + std::to_string(i) + ".png", "v", "1");
+    for (int i = 0; i < 1000; i++) thousand += url("/p" + std::to_string(i) + ".png") + ",v,1\n";
+    ASSERT_LT(thousand.size(), CSV_MAX_DOC_BYTES);
+    const std::string eight_mb(8000000, 'x'), three_mb(3u << 20, 'y');
+    std::set<std::string> sixteen = {"ads.csv"};
+    std::vector<std::string> sixteen_gets = {"GET /vorlaken_pc.csv"};
+    for (int i = 0; i < 16; i++) {
+        sixteen.insert("p" + std::to_string(i) + ".png");
+        sixteen_gets.push_back("GET /p" + std::to_string(i) + ".png");
+    }
+    const struct {
+        const char *what;
+        std::string listing;
+        int copy;  // cache/ads.csv before: 0 none, 1 link to /dev/zero, 2 FIFO
+        std::vector<std::string> requests;
+        std::set<std::string> cache;
+        int ads;
+        const char *logged;
+    } cases[] = {
+        {"10,000 rows: past the byte bound", ten_thousand, 0, {"GET /vorlaken_pc.csv"}, {"old.png"}, 0,
+         "Ad listing larger than 65536 bytes, skipping ad update"},
+        {"1,000 rows within the bytes", thousand, 0, sixteen_gets, sixteen, 16,
+         "More than 16 pictures in the ad listing, "},
+        {"8 MB and 3 MB pictures", ad_line("big.png", "v", "1") + ad_line("three.png", "v", "1") +
+             ad_line("a.png", "v", "1") + ad_line("a.png", "w", "2"), 0,
+         {"GET /vorlaken_pc.csv", "GET /big.png", "GET /three.png", "GET /a.png"}, {"ads.csv", "a.png"}, 2,
+         "/big.png larger than 2097152 bytes, not stored"},
+        {"listing copy at /dev/zero", ad_line("a.png", "v", "1"), 1, {"GET /vorlaken_pc.csv", "GET /a.png"},
+         {"ads.csv", "a.png"}, 1, "Removed cache/old.png, no ad names it"},
+        {"listing copy at a FIFO", ad_line("a.png", "v", "1"), 2, {"GET /vorlaken_pc.csv", "GET /a.png"},
+         {"ads.csv", "a.png"}, 1, "Downloading ad listing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_run();
+        ASSERT_EQ(system("rm -rf cache && mkdir cache"), 0);
+        write_file("cache/old.png", PNG_B);
+        if (c.copy == 1) {
+            ASSERT_EQ(symlink("/dev/zero", "cache/ads.csv"), 0);
+        }
+        if (c.copy == 2) {
+            ASSERT_EQ(mkfifo("cache/ads.csv", 0600), 0);
+        }
+        serve("vorlaken_pc.csv", c.listing);
+        for (int i = 0; i < 20; i++) serve("p" + std::to_string(i) + ".png", PNG_A);
+        serve("a.png", PNG_A);
+        serve("big.png", eight_mb);
+        serve("three.png", three_mb);
+        run_thread();
+        EXPECT_EQ(requests(), c.requests);
+        EXPECT_EQ(folder("cache"), c.cache);
+        EXPECT_EQ(giAdCacheSize, c.ads);
+        EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+        if (c.copy) {
+            struct stat st;
+            ASSERT_EQ(lstat("cache/ads.csv", &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+        }
+    }
+    EXPECT_NE(log().find("Removed cache/old.png, no ad names it"), std::string::npos);
+    alarm(0);
+}
+
 TEST_F(AdCache, StartReturnsAtOnceWhileTheListingIsSlow)
 {
     serve("vorlaken_pc.csv", ad_line("a.png", "http://v/a", "1"));

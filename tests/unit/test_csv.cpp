@@ -5,6 +5,8 @@
 #include "temp_dir.h"
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,47 @@ TEST_F(CsvFile, FilesOfAnySizeAreReadWhole)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(csv_next(c), 0);
     csv_destroy(c);
+}
+
+// The listing copy is read only from a regular file and never past its bound: a FIFO, a
+// device such as /dev/zero, or a file longer than the bound gives nothing, at once.
+TEST_F(CsvFile, ReadsAreBoundedAndOnlyFromPlainFiles)
+{
+    alarm(10);  // a blocked or endless read ends the run rather than holding it
+    const std::string row = "http://h/p.png,http://v/1,1.0\n";
+    std::string at_bound;
+    while (at_bound.size() + row.size() <= CSV_MAX_DOC_BYTES) at_bound += row;
+    at_bound.append(CSV_MAX_DOC_BYTES - at_bound.size(), '#');
+    ASSERT_EQ(mkfifo("fifo.csv", 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", "zero.csv"), 0);
+    const struct {
+        const char *name;
+        std::string text;  // written when not empty
+        bool read;
+    } cases[] = {
+        {"at_bound.csv", at_bound, true},
+        {"past_bound.csv", at_bound + "#", false},
+        {"fifo.csv", "", false},
+        {"zero.csv", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.text.empty()) {
+            FILE *f = fopen(c.name, "wb");
+            fwrite(c.text.data(), 1, c.text.size(), f);
+            fclose(f);
+            CSVParseContext *m = csv_begin(c.text.data(), c.text.size());
+            EXPECT_EQ(m != nullptr, c.read);
+            csv_destroy(m);
+        }
+        CSVParseContext *ctx = csv_open(c.name);
+        EXPECT_EQ(ctx != nullptr, c.read);
+        if (ctx) {
+            EXPECT_EQ(ctx->iDocSize, CSV_MAX_DOC_BYTES);
+        }
+        csv_destroy(ctx);
+    }
+    alarm(0);
 }
 
 TEST(Csv, MissingInputsGiveNothing)

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +29,49 @@ protected:
         return ss.str();
     }
 };
+
+// Whatever sits at the log's name, an entry returns at once; only a plain file receives it.
+TEST_F(LogDir, LogAtAFifoOrDeviceNeverBlocks)
+{
+    alarm(10);  // a blocked open ends the run rather than holding it
+    const struct {
+        const char *what;
+        int kind;  // 0 no file, 1 FIFO without reader, 2 FIFO with a reader, 3 link to a device
+        bool written;
+    } cases[] = {
+        {"missing: made", 0, true},
+        {"FIFO", 1, false},
+        {"FIFO with a reader", 2, false},
+        {"link to /dev/null", 3, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink("log.txt");
+        int reader = -1;
+        if (c.kind == 1 || c.kind == 2) {
+            ASSERT_EQ(mkfifo("log.txt", 0600), 0);
+        }
+        if (c.kind == 2) {
+            ASSERT_GE(reader = open("log.txt", O_RDONLY | O_NONBLOCK), 0);
+        }
+        if (c.kind == 3) {
+            ASSERT_EQ(symlink("/dev/null", "log.txt"), 0);
+        }
+        log2file("entry %d", c.kind);
+        struct stat st;
+        ASSERT_EQ(lstat("log.txt", &st), 0);
+        EXPECT_EQ(S_ISREG(st.st_mode), c.written);
+        if (c.written) {
+            EXPECT_EQ(read_log(), "entry 0\n");
+        }
+        if (reader >= 0) {
+            char b;
+            EXPECT_LE(read(reader, &b, 1), 0);  // nothing reached the FIFO
+            close(reader);
+        }
+    }
+    alarm(0);
+}
 
 TEST_F(LogDir, LogEntriesAreTheTextAndOneLineEnd)
 {

@@ -1,5 +1,6 @@
 // Replay file: layout, round trip, checksum, damaged and foreign files, header probe.
 #include "replay/replay.h"
+#include "replay/recorder.h"
 #include "data/checksum.h"
 #include "data/le_codec.h"
 #include "platform/directories.h"
@@ -549,3 +550,43 @@ TEST(ReplayChecksum, KnownValue)
 }
 
 } // namespace
+
+// A header may claim any record count a sparse file can hold; a game never records more than
+// 64,000, so more is refused before the records are allocated, in the loader and the probe.
+TEST_F(ReplayTest, RecordCountsBeyondARecordedGameAreRefused)
+{
+    const Bytes full = saved_sample("full.vkr", RECORD_CAPACITY);
+    const Bytes small = saved_sample("small.vkr", 10);
+    struct Case {
+        const char *what;
+        int64_t count;    // stored record count; the file is made long enough to hold them
+        bool loads;
+    } cases[] = {
+        {"a full recording", RECORD_CAPACITY, true},
+        {"one record more", RECORD_CAPACITY + 1, false},
+        {"2 GB of zero records", (2147483647LL - 2212) / 5, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = path("sparse.vkr");
+        Bytes b = c.loads ? full : small;
+        set_le32(b, 6, (uint32_t)c.count);
+        write_file(p, b);
+        // zero records add nothing to the checksum: the file stays valid as far as it goes
+        ASSERT_EQ(truncate(p.c_str(), (off_t)(2212 + 5 * c.count)), 0);
+        strcpy(last_log, "-");
+        Treplay *r = load_replay(p.c_str());
+        EXPECT_EQ(r != nullptr, c.loads);
+        if (r) {
+            EXPECT_EQ(r->size, c.count);
+        }
+        destroy_replay(r);
+        if (!c.loads) {
+            EXPECT_EQ(std::string(last_log),
+                      p + " claims " + std::to_string(c.count) + " records, more than a game records");
+            EXPECT_EQ(get_replay_property(p.c_str(), 2), -1);
+        } else {
+            EXPECT_EQ(get_replay_property(p.c_str(), 2), 1234);
+        }
+    }
+}

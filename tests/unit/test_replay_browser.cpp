@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "draw/screen.h"
 #include "replay_screen_fixtures.h"
 #include "platform/control.h"
@@ -501,3 +505,54 @@ TEST_F(BrowserLoopTest, PanelShowsTheThumbAndCursorBar)
 }
 
 } // namespace
+
+// Run as another user (root reads and writes every folder): a folder that cannot be read
+// still lists "..", and a folder that cannot be read or written never becomes the replay
+// folder.
+TEST_F(BrowserTest, UnreadableOrUnwritableFolderKeepsTheWayBackAndIsNotEntered)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    const struct {
+        const char *name;
+        mode_t mode;
+        bool enters;
+    } cases[] = {
+        {"locked", 0000, false},
+        {"open", 0777, true},
+        {"readonly", 0555, false},
+    };
+    for (const auto &c : cases) {
+        make_dir(dir + c.name);
+        ASSERT_EQ(chmod((dir + c.name).c_str(), c.mode), 0);
+    }
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        update_file_list((dir + "locked/").c_str());
+        if (num_vkr_files != 1 || !vkr_file_list[0].parent) _exit(101);
+        int k = 0;
+        for (const auto &c : cases) {
+            open_browser(dir);
+            pass(KEY_N);
+            int at = -1;
+            for (int i = 0; i < num_vkr_files; i++)
+                if (vkr_file_list[i].full_path == dir + c.name) at = i;
+            if (at < 0) _exit(110 + k);
+            b.curr_file_id = at;
+            b.offset = 0;
+            pass(KEY_ENTER);
+            if (std::string(path) != (c.enters ? dir + c.name + "/" : dir)) _exit(120 + k);
+            k++;
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "100: no other user; 101: no \"..\" in the locked folder; "
+                                         "11x: case x not listed; 12x: case x entered wrongly";
+    EXPECT_NE(read_bytes(dir + "log.txt").find("   cannot read and write " + dir + "locked/, staying in " + dir),
+              std::string::npos);
+}
