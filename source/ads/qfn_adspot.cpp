@@ -4,6 +4,7 @@
 #include "ads/qfn_adspot.h"
 #include "ads/csv.h"
 #include "ads/httpget.h"
+#include "platform/atomic_file.h"
 #include "platform/directories.h"
 #include "sim/rand.h"
 #include "build_config.h"
@@ -170,16 +171,17 @@ static bool write_file_atomically(const char *path, const char *name, const void
 {
     char dir[256];
     get_adcache_dir(dir, sizeof dir);
-    std::string tmp = std::string(dir) + "." + name + ".tmp";
-    FILE *f = fopen(tmp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(data, 1, size, f) == size;
-    ok = (fclose(f) == 0) && ok;
-    if (ok && rename(tmp.c_str(), path) == 0)
-        return true;
-    remove(tmp.c_str());
-    return false;
+    std::string stem = std::string(dir) + "." + name;
+    return save_bytes_atomically(path, data, size, stem.c_str()) == ATOMIC_SAVED;
+}
+
+void qfnads_remove_stale_temporaries()
+{
+    char dir[256];
+    get_adcache_dir(dir, sizeof dir);
+    remove_stale_temporaries(dir, [](const std::string &stored) {
+        return stored.size() > 1 && stored[0] == '.' && is_safe_file_name(stored.c_str() + 1, MAX_CACHE_NAME);
+    });
 }
 
 void qfnads_destroy_cache()

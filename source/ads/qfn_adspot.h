@@ -20,6 +20,8 @@ extern pthread_t gQFNADThread;
 extern char localFilename[256];
 
 int qfnads_start();
+// The cache's leftovers of writes a kill cut short; before the thread starts.
+void qfnads_remove_stale_temporaries();
 QFNAdSpot *qfnads_get_random_ad();
 void qfnads_free_ad(QFNAdSpot *pAd);  // releases a copy from qfnads_get_random_ad
 void *qfnads_threadmain(void *arg);

@@ -26,6 +26,7 @@
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
+#include "records/stale_temps.h"
 #include "replay/replay.h"
 #include "app/game.h"
 #include "replay/recorder.h"
@@ -273,6 +274,9 @@ int init_game(int argc, char **argv)
                  wsaData.minor);
 
     init_option_captions();
+    // before anything saves: what a kill left of earlier saves
+    remove_stale_record_temporaries();
+    qfnads_remove_stale_temporaries();
     qfnads_start();
 
     if (!parse_command_line(argc, argv, tmpHandle))

@@ -1,45 +1,123 @@
 // The one way every record reaches the disk.
 #include "platform/atomic_file.h"
+#include "platform/directories.h"
 
 #include <allegro.h>
+#include <allegro/internal/aintern.h>   // _pack_fdopen: a packed file on a descriptor we made
+#include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-std::string atomic_temp_path(const char *path) { return std::string(path) + ".tmp"; }
+namespace {
+const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+const int UNIQUE_LEN = 6;
+const int MAX_ATTEMPTS = 64;
 
-// The temporary file is written and closed: make it durable and put it in place.
-static int commit(const std::string &temp, const char *path, bool written)
+std::string random_unique(int)
 {
-    if (written) {
-        int fd = open(temp.c_str(), O_RDONLY);
-        written = fd >= 0;
-        if (written) {
-            written = fsync(fd) == 0;
-            written = close(fd) == 0 && written;
+    static std::atomic<unsigned> counter{0};
+    unsigned char r[UNIQUE_LEN];
+    if (getrandom(r, sizeof r, GRND_NONBLOCK) != (ssize_t)sizeof r) {
+        // no entropy yet: the process, the time and a count still differ from try to try
+        unsigned long long x = ((unsigned long long)getpid() << 32) ^ (unsigned long long)time(nullptr) ^
+                               ((unsigned long long)counter++ * 0x9E3779B97F4A7C15ull);
+        for (unsigned char &c : r) {
+            x ^= x >> 29;
+            x *= 0xBF58476D1CE4E5B9ull;
+            c = (unsigned char)(x >> 56);
         }
     }
-    if (written && rename(temp.c_str(), path) == 0)
-        return ATOMIC_SAVED;
-    remove(temp.c_str());
-    return ATOMIC_NOT_WRITTEN;
+    std::string s;
+    for (unsigned char c : r)
+        s += ALPHABET[c % (sizeof ALPHABET - 1)];
+    return s;
 }
 
-int save_file_atomically(const char *path, const char *mode, const std::function<bool(FILE *)> &write)
+std::atomic<std::string (*)(int)> namer{random_unique};
+
+bool is_unique_part(const std::string &s, size_t at)
 {
-    std::string temp = atomic_temp_path(path);
-    FILE *f = fopen(temp.c_str(), mode);
-    if (!f)
+    for (size_t i = at; i < at + UNIQUE_LEN; i++)
+        if (i >= s.size() || !isalnum((unsigned char)s[i]))
+            return false;
+    return true;
+}
+
+// A new file of our own at a fresh name: O_EXCL and O_NOFOLLOW refuse whatever is already
+// there, a planted link included. Answers the descriptor (read and write) or -1.
+int create_temp(std::string stem, std::string *temp)
+{
+    // A name near the longest a folder takes keeps only its start: the unique part decides.
+    const size_t longest = 255 - UNIQUE_LEN - 5;
+    size_t slash = stem.rfind('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (stem.size() - start > longest)
+        stem.resize(start + longest);
+    for (int attempt = 0; attempt < MAX_ATTEMPTS; attempt++) {
+        std::string unique = namer.load()(attempt);
+        if (unique.size() != (size_t)UNIQUE_LEN || !is_unique_part(unique, 0))
+            return -1;
+        *temp = stem + "." + unique + ".tmp";
+        int fd = open(temp->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// The temporary file is written and closed (and flushed to disk when written is true): put
+// it in place.
+int commit(const std::string &temp, const char *path, bool written)
+{
+    if (written && rename(temp.c_str(), path) == 0)
+        return ATOMIC_SAVED;
+    unlink(temp.c_str());
+    return ATOMIC_NOT_WRITTEN;
+}
+} // namespace
+
+void set_atomic_temp_namer(std::string (*unique)(int attempt)) { namer = unique ? unique : random_unique; }
+
+std::string atomic_temp_path(const char *path) { return std::string(path) + ".XXXXXX.tmp"; }
+
+static int save_stdio(const std::string &stem, const char *path, const char *mode,
+                      const std::function<bool(FILE *)> &write)
+{
+    std::string temp;
+    int fd = create_temp(stem, &temp);
+    if (fd < 0)
         return ATOMIC_NOT_CREATED;
+    FILE *f = fdopen(fd, mode);
+    if (!f) {
+        close(fd);
+        unlink(temp.c_str());
+        return ATOMIC_NOT_CREATED;
+    }
     bool ok = write(f);
     ok = fflush(f) == 0 && ok;
+    ok = ok && fsync(fileno(f)) == 0;
     ok = fclose(f) == 0 && ok;
     return commit(temp, path, ok);
 }
 
-int save_bytes_atomically(const char *path, const void *bytes, size_t len)
+int save_file_atomically(const char *path, const char *mode, const std::function<bool(FILE *)> &write)
 {
-    return save_file_atomically(path, "wb", [&](FILE *f) { return fwrite(bytes, 1, len, f) == len; });
+    return save_stdio(path, path, mode, write);
+}
+
+int save_bytes_atomically(const char *path, const void *bytes, size_t len, const char *temp_stem)
+{
+    return save_stdio(temp_stem ? temp_stem : path, path, "wb",
+                      [&](FILE *f) { return fwrite(bytes, 1, len, f) == len; });
 }
 
 // The writer's bytes go to memory first: a packed file's close does not tell whether its
@@ -68,15 +146,17 @@ int sink_ferror(void *) { return 0; }
 const PACKFILE_VTABLE sink_vtable = {sink_close, sink_getc,  sink_ungetc, sink_fread, sink_putc,
                                      sink_fwrite, sink_fseek, sink_feof,   sink_ferror};
 
-// The packed file at path holds exactly bytes.
-bool reads_back_as(const std::string &path, const char *mode, const std::string &bytes)
+// The packed file on fd (read from its start) holds exactly bytes; fd is closed.
+bool reads_back_as(int fd, const char *mode, const std::string &bytes)
 {
     std::string read_mode(mode);
     for (char &c : read_mode)
         if (c == 'w') c = 'r';
-    PACKFILE *pf = pack_fopen(path.c_str(), read_mode.c_str());
-    if (!pf)
+    PACKFILE *pf = lseek(fd, 0, SEEK_SET) == 0 ? _pack_fdopen(fd, read_mode.c_str()) : nullptr;
+    if (!pf) {
+        close(fd);
         return false;
+    }
     std::string back(bytes.size() + 1, '\0');
     long got = pack_fread(&back[0], (long)back.size(), pf);
     bool same = !pack_ferror(pf) && got == (long)bytes.size() && back.compare(0, bytes.size(), bytes) == 0;
@@ -95,13 +175,62 @@ int save_packfile_atomically(const char *path, const char *mode,
     bool ok = write(mem);
     pack_fclose(mem);
 
-    std::string temp = atomic_temp_path(path);
-    PACKFILE *pf = pack_fopen(temp.c_str(), mode);
-    if (!pf)
+    std::string temp;
+    int fd = create_temp(path, &temp);
+    if (fd < 0)
         return ATOMIC_NOT_CREATED;
+    // A second descriptor outlives the packed file's close: the flush and the read back
+    // go through it, never through the name again.
+    int back = dup(fd);
+    PACKFILE *pf = back >= 0 ? _pack_fdopen(fd, mode) : nullptr;
+    if (!pf) {
+        close(fd);
+        if (back >= 0) close(back);
+        unlink(temp.c_str());
+        return ATOMIC_NOT_CREATED;
+    }
     ok = ok && pack_fwrite(sink.bytes.data(), (long)sink.bytes.size(), pf) == (long)sink.bytes.size();
     ok = !pack_ferror(pf) && ok;
     ok = pack_fclose(pf) == 0 && ok;
-    ok = ok && reads_back_as(temp, mode, sink.bytes);
+    ok = ok && fsync(back) == 0;
+    if (ok)
+        ok = reads_back_as(back, mode, sink.bytes);
+    else
+        close(back);
     return commit(temp, path, ok);
+}
+
+bool is_temp_name_of(const std::string &name, const std::function<bool(const std::string &stored)> &ours)
+{
+    const std::string tail = ".tmp";
+    if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    std::string base = name.substr(0, name.size() - tail.size());
+    if (ours(base))
+        return true;   // an earlier version's "<path>.tmp"
+    size_t at = base.size() > (size_t)UNIQUE_LEN + 1 ? base.size() - UNIQUE_LEN - 1 : 0;
+    return at > 0 && base[at] == '.' && is_unique_part(base, at + 1) && ours(base.substr(0, at));
+}
+
+int remove_stale_temporaries(const std::string &dir,
+                             const std::function<bool(const std::string &stored)> &ours)
+{
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return 0;
+    int removed = 0;
+    while (struct dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (!is_temp_name_of(name, ours))
+            continue;
+        std::string path = dir + name;
+        struct stat st;
+        // only files the saves made: a folder or a link at such a name stays
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) {
+            log2file(" removed stale temporary file \"%s\"", path.c_str());
+            removed++;
+        }
+    }
+    closedir(d);
+    return removed;
 }

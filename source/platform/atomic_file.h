@@ -1,6 +1,7 @@
-// Saving a file so that a failed save leaves the old one as it was: the new content goes to
-// "<path>.tmp" beside it, every write is checked, the data is flushed to disk, and only then
-// is the temporary file renamed over the target. On any failure the temporary file is removed.
+// Saving a file so that a failed save leaves the old one as it was: the new content goes to a
+// temporary file beside it, created exclusively under a fresh name (never through a link that
+// is already there), every write is checked, the data is flushed to disk, and only then is the
+// temporary file renamed over the target. On any failure the temporary file is removed.
 #pragma once
 #include <cstdio>
 #include <functional>
@@ -14,16 +15,32 @@ enum {
     ATOMIC_NOT_WRITTEN = -2,   // a write, the flush to disk or the rename failed
 };
 
-// The temporary file a save of path writes first.
+// The temporaries of a save of path are "<stem>.<six letters or digits>.tmp", the stem being
+// path itself unless the save names another one in the same folder. Earlier versions used
+// "<path>.tmp". For messages: the form of the names, the unique part shown as "XXXXXX".
 std::string atomic_temp_path(const char *path);
 
 // Writes through stdio: write answers false when any of its writes failed.
 int save_file_atomically(const char *path, const char *mode, const std::function<bool(FILE *)> &write);
 
-// The same for bytes already in memory.
-int save_bytes_atomically(const char *path, const void *bytes, size_t len);
+// The same for bytes already in memory; temp_stem (path when null) names the temporaries.
+int save_bytes_atomically(const char *path, const void *bytes, size_t len,
+                          const char *temp_stem = nullptr);
 
 // Writes through the library's packfile layer (mode as for pack_fopen, e.g. "wp"): the packed
 // settings file.
 int save_packfile_atomically(const char *path, const char *mode,
                              const std::function<bool(PACKFILE *)> &write);
+
+// The stored name a temporary file name belongs to (either form above), for each reading of
+// it; ours answers whether the game saves that name in the folder at hand.
+bool is_temp_name_of(const std::string &name, const std::function<bool(const std::string &stored)> &ours);
+
+// Removes the regular files in dir (ending in a separator) whose names are temporaries of
+// stored names ours accepts; logs each. Answers how many went.
+int remove_stale_temporaries(const std::string &dir,
+                             const std::function<bool(const std::string &stored)> &ours);
+
+// Seam: the unique part of the temporary's name at a given try (six letters or digits);
+// null puts the random one back.
+void set_atomic_temp_namer(std::string (*unique)(int attempt));

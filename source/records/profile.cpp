@@ -9,6 +9,7 @@
 #include "app/globals.h"
 
 #include <allegro.h>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -162,6 +163,25 @@ static int profile_paths(const char *handle, std::string *dir, std::string *file
     return dir->size() < 1000;
 }
 
+// Only a profile file that is not there at all is missing: any other failure to open it
+// (no permission, not a plain file, a folder in the way) leaves it for the player.
+static bool profile_file_missing(const std::string &file)
+{
+    struct stat st;
+    return lstat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// Missing, or a plain file that opens.
+static bool profile_file_readable(const std::string &file)
+{
+    if (profile_file_missing(file))
+        return true;
+    FILE *f = fopen_regular(file.c_str(), "rb");
+    if (f)
+        fclose(f);
+    return f != nullptr;
+}
+
 static void terminate(char *s, size_t width) { s[width - 1] = 0; }
 
 static int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -256,6 +276,11 @@ Tprofile *create_profile(const char *handle, int overwrite)
     std::string dir, file;
     if (!profile_paths(handle, &dir, &file, nullptr))
         return nullptr;
+    // Even when replacing: a file that is there but cannot be read may hold a good record.
+    if (!profile_file_readable(file)) {
+        log2file(" not replacing profile file \"%s\": it cannot be read", file.c_str());
+        return nullptr;
+    }
     if (!overwrite && exists(file.c_str())) {
         log2file("Overwrite is false and %s already exists", file.c_str());
         return nullptr;
@@ -328,8 +353,11 @@ Tprofile *load_profile(const char *handle)
     if (!profile_paths(handle, &dir, &file, nullptr))
         return nullptr;
     FILE *f = fopen_regular(file.c_str(), "rb");
-    if (!f)
+    if (!f) {
+        if (!profile_file_missing(file))
+            log2file(" profile file \"%s\" cannot be read, it is kept as it is", file.c_str());
         return nullptr;
+    }
     // The whole file, so that a damaged one can be kept as it was.
     std::string bytes;
     unsigned char chunk[4096];
@@ -337,8 +365,17 @@ Tprofile *load_profile(const char *handle)
     while (bytes.size() < PROFILE_KEEP_LIMIT && (n = fread(chunk, 1, sizeof chunk, f)) > 0)
         bytes.append((const char *)chunk, n);
     fclose(f);
-    Tprofile *p = parse_profile_file((const unsigned char *)bytes.data(), bytes.size(), get_controls());
-    if (!p)
+    Tcontrol controls = *get_controls();
+    Tprofile *p = parse_profile_file((const unsigned char *)bytes.data(), bytes.size(), &controls);
+    // A copied or renamed folder: saving this record would write over the profile it names.
+    if (p && strcmp(p->handle, handle) != 0) {
+        log2file(" profile file \"%s\" holds another profile's record", file.c_str());
+        free(p);
+        p = nullptr;
+    }
+    if (p)
+        *get_controls() = controls;
+    else
         keep_damaged_profile(file, bytes);
     return p;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SIGKILL at random moments around the game end's saves and the shutdown's: after each
-# kill every stored file passes its loader and the profile names only replays that exist.
+# kill every stored file passes its loader and the profile names only replays that exist,
+# and the next start (at its menu) has removed every temporary file the kills left.
 # KILLS (default 2) kills in turn at the game end and at shutdown; KILLS=30 for a long run.
 . "$(dirname "$0")/lib.sh"
 start_xvfb
@@ -40,11 +41,17 @@ except ProcessLookupError:
 PY
 }
 
+# Every ".tmp" in the run folder (the game makes no other kind).
+temporaries() { (cd "$dir" && find . -name '*.tmp' | sort | tr '\n' ' '); }
+left_behind=0
+
 for i in $(seq 1 "$kills"); do
     rm -f "$dir/log.txt"
     (cd "$dir" && PATH="$safe_path" exec "$dir/vorlaken") >"$dir/stdout.txt" 2>&1 &
     pid=$!
     wait_for_line "$dir/log.txt" 60 "MAIN MENU LOOP" || { kill -9 "$pid"; fail "kill $i: no menu: $(tail -5 "$dir/log.txt")"; }
+    left=$(temporaries)
+    [ -z "$left" ] || { kill -9 "$pid"; fail "start $i left temporary files: $left"; }
     win=$(wait_window) || { kill -9 "$pid"; fail "kill $i: no window"; }
     sleep 1
     start_classic_game
@@ -71,6 +78,17 @@ for i in $(seq 1 "$kills"); do
     set +e; wait "$pid" 2>/dev/null; set -e
     last=$(grep -v '^$' "$dir/log.txt" | tail -1)
     problems=$(cd "$dir" && "$HOSTILE" verify_stored) || fail "kill $i ($where, after '$last'): $problems"
-    echo "kill $i at the $where, after '$last': every stored file loads"
+    left=$(temporaries)
+    [ -z "$left" ] || left_behind=$((left_behind + 1))
+    echo "kill $i at the $where, after '$last': every stored file loads${left:+; left $left}"
 done
-echo "ok: $kills kills"
+# one more start sweeps what the last kill left
+rm -f "$dir/log.txt"
+(cd "$dir" && PATH="$safe_path" exec "$dir/vorlaken") >"$dir/stdout.txt" 2>&1 &
+pid=$!
+wait_for_line "$dir/log.txt" 60 "MAIN MENU LOOP" || { kill -9 "$pid"; fail "last start: no menu"; }
+left=$(temporaries)
+kill -9 "$pid"; set +e; wait "$pid" 2>/dev/null; set -e
+[ -z "$left" ] || fail "the last start left temporary files: $left"
+problems=$(cd "$dir" && "$HOSTILE" verify_stored) || fail "after the last start: $problems"
+echo "ok: $kills kills, $left_behind left temporary files, every start removed them"

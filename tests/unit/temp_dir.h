@@ -3,11 +3,42 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <dirent.h>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 #include "app/globals.h"
+#include "platform/atomic_file.h"
+
+// While it lives every save's temporary file is "<name>.fixed0.tmp": a folder planted at
+// that name makes the temporary impossible to create.
+struct FixedTempName {
+    FixedTempName() { set_atomic_temp_namer([](int) { return std::string("fixed0"); }); }
+    ~FixedTempName() { set_atomic_temp_namer(nullptr); }
+    FixedTempName(const FixedTempName &) = delete;
+    FixedTempName &operator=(const FixedTempName &) = delete;
+};
+
+// The temporary files a save of path left beside it, by name ("<name>.tmp" or
+// "<name>.XXXXXX.tmp"), space-separated; empty when there are none.
+inline std::string temporaries_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string found;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (struct dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() >= name.size() + 4 && n.compare(0, name.size() + 1, name + ".") == 0 &&
+                n.compare(n.size() - 4, 4, ".tmp") == 0)
+                found += (found.empty() ? "" : " ") + n;
+        }
+        closedir(d);
+    }
+    return found;
+}
 
 class InTempDir : public ::testing::Test {
 protected:

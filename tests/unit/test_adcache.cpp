@@ -5,6 +5,7 @@
 #include "build_config.h"
 #include "ads/httpget.h"
 #include "ads/qfn_adspot.h"
+#include "platform/atomic_file.h"
 #include "raw_server.h"
 #include "sim/rand.h"
 #include "temp_dir.h"
@@ -216,6 +217,36 @@ TEST_F(AdCache, FirstDownloadWritesTheListingCopyAndPictures)
     EXPECT_STREQ(gpAdCache[1].pLocalImagePath, "cache/b.png");
     EXPECT_STREQ(gpAdCache[1].pVisitURL, "https://visit.example/b?x=1");
     EXPECT_FLOAT_EQ(gpAdCache[1].fFrequency, 0.75f);
+}
+
+// Links planted at the old temporary names and at the first fresh ones: the pictures and the
+// listing copy are written around them, nothing outside the cache changes, no stored file
+// becomes a link.
+TEST_F(AdCache, PlantedLinksAtTemporaryNamesAreNeverFollowed)
+{
+    serve("vorlaken_pc.csv", ad_line("a.png", "http://visit.example/a", "1"));
+    serve("a.png", PNG_A);
+    ASSERT_EQ(mkdir("cache", 0755), 0);
+    ASSERT_EQ(mkdir("outside", 0755), 0);
+    write_file("outside/victim", "precious");
+    set_atomic_temp_namer([](int attempt) { return std::string(attempt == 0 ? "plant0" : "fresh1"); });
+    const char *links[] = {"cache/.a.png.tmp", "cache/.a.png.plant0.tmp", "cache/.ads.csv.tmp",
+                           "cache/.ads.csv.plant0.tmp"};
+    for (const char *l : links)
+        ASSERT_EQ(symlink("../outside/victim", l), 0) << l;
+    run_thread();
+    set_atomic_temp_namer(nullptr);
+    EXPECT_EQ(read_whole_file("outside/victim"), "precious");
+    EXPECT_EQ(read_whole_file("cache/a.png"), PNG_A);
+    EXPECT_EQ(read_whole_file("cache/ads.csv"), url("/a.png") + ",http://visit.example/a,1.0\n");
+    for (const char *stored : {"cache/a.png", "cache/ads.csv"}) {
+        struct stat st;
+        ASSERT_EQ(lstat(stored, &st), 0) << stored;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << stored;
+    }
+    EXPECT_EQ(folder("cache"), (std::set<std::string>{"a.png", "ads.csv", ".a.png.tmp", ".a.png.plant0.tmp",
+                                                      ".ads.csv.tmp", ".ads.csv.plant0.tmp"}));
+    EXPECT_EQ(giAdCacheSize, 1);
 }
 
 TEST_F(AdCache, ListingCopyIsFreshForThreeDaysInclusive)

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -89,13 +91,13 @@ TEST_F(AtomicFile, SavesReplaceAndFailuresKeepTheOldFile)
         EXPECT_EQ(c.read(target), "old content");
         ASSERT_EQ(c.save(target.c_str(), "new"), ATOMIC_SAVED);
         EXPECT_EQ(c.read(target), "new");
-        EXPECT_FALSE(exists(target + ".tmp"));
+        EXPECT_EQ(temporaries_of(target), "");
 
         // the writer reports a failed write
         if (c.can_refuse) {
             EXPECT_EQ(c.save(target.c_str(), ""), ATOMIC_NOT_WRITTEN);
             EXPECT_EQ(c.read(target), "new");
-            EXPECT_FALSE(exists(target + ".tmp"));
+            EXPECT_EQ(temporaries_of(target), "");
         }
 
         // the disk fills half-way (file size limit)
@@ -110,16 +112,98 @@ TEST_F(AtomicFile, SavesReplaceAndFailuresKeepTheOldFile)
         signal(SIGXFSZ, old_handler);
         EXPECT_EQ(result, ATOMIC_NOT_WRITTEN);
         EXPECT_EQ(c.read(target), "new");
-        EXPECT_FALSE(exists(target + ".tmp"));
+        EXPECT_EQ(temporaries_of(target), "");
 
         // the target cannot be replaced (a folder that is not empty)
         const std::string folder = std::string(c.name) + "_folder";
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((folder + "/inside").c_str(), 0700), 0);
         EXPECT_EQ(c.save(folder.c_str(), "text"), ATOMIC_NOT_WRITTEN);
-        EXPECT_FALSE(exists(folder + ".tmp"));
+        EXPECT_EQ(temporaries_of(folder), "");
 
         // no folder to write into
         EXPECT_EQ(c.save("missing/x.dat", "text"), ATOMIC_NOT_CREATED);
+    }
+}
+
+namespace {
+// The first try of every save lands on "<name>.plant0.tmp", the ones after on fresh names.
+std::string planted_first(int attempt) { return attempt == 0 ? "plant0" : "fresh" + std::to_string(attempt % 10); }
+
+std::string sorted_words(const std::string &text)
+{
+    std::istringstream in(text);
+    std::set<std::string> words((std::istream_iterator<std::string>(in)), std::istream_iterator<std::string>());
+    std::string out;
+    for (const std::string &w : words) out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+bool is_link(const std::string &p)
+{
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool is_plain_file(const std::string &p)
+{
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+} // namespace
+
+// Links planted at every name a temporary file had or gets first, and at the target itself:
+// the save goes around them, nothing outside the folder is written, the target ends up a
+// plain file of its own.
+TEST_F(AtomicFile, PlantedLinksAreNeverFollowed)
+{
+    ASSERT_EQ(mkdir("outside", 0777), 0);
+    ASSERT_EQ(mkdir("game", 0777), 0);
+    set_atomic_temp_namer(planted_first);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = std::string("game/") + c.name + ".dat";
+        const std::string victim = std::string("outside/") + c.name + "_victim";
+        const std::string absent = std::string("outside/") + c.name + "_absent";
+        {
+            std::ofstream(victim) << "precious";
+        }
+        const char *forms[] = {".tmp", ".plant0.tmp"};
+        for (const char *form : forms) {
+            ASSERT_EQ(symlink(("../" + victim).c_str(), (target + form).c_str()), 0);
+        }
+        ASSERT_EQ(symlink(("../" + absent).c_str(), (target + ".fresh1.tmp").c_str()), 0);
+        ASSERT_EQ(symlink(("../" + victim).c_str(), target.c_str()), 0);
+
+        ASSERT_EQ(c.save(target.c_str(), "saved"), ATOMIC_SAVED);
+        EXPECT_EQ(c.read(target), "saved");
+        EXPECT_TRUE(is_plain_file(target));
+        EXPECT_EQ(read_all(victim), "precious");
+        EXPECT_FALSE(exists(absent));
+        for (const char *form : forms)
+            EXPECT_TRUE(is_link(target + form)) << form;
+        EXPECT_TRUE(is_link(target + ".fresh1.tmp"));
+        // only the planted links are left beside it
+        EXPECT_EQ(sorted_words(temporaries_of(target)),
+                  std::string(c.name) + ".dat.fresh1.tmp " + c.name + ".dat.plant0.tmp " + c.name + ".dat.tmp");
+    }
+    set_atomic_temp_namer(nullptr);
+}
+
+// When no fresh name can be had the save is refused: nothing is written through what is there.
+TEST_F(AtomicFile, NoFreshNameMeansNoSave)
+{
+    ASSERT_EQ(mkdir("outside", 0777), 0);
+    std::ofstream("outside/victim") << "precious";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = std::string(c.name) + ".dat";
+        ASSERT_EQ(c.save(target.c_str(), "old"), ATOMIC_SAVED);
+        FixedTempName fixed;   // the same name at every try
+        ASSERT_EQ(symlink("outside/victim", (target + ".fixed0.tmp").c_str()), 0);
+        EXPECT_EQ(c.save(target.c_str(), "new"), ATOMIC_NOT_CREATED);
+        EXPECT_EQ(c.read(target), "old");
+        EXPECT_EQ(read_all("outside/victim"), "precious");
+        EXPECT_TRUE(is_link(target + ".fixed0.tmp"));
     }
 }

@@ -66,7 +66,7 @@ TEST_F(FullDisk, SettingsFileKeepsTheOptionsAndScores)
     }
     EXPECT_EQ(result, -1);
     EXPECT_EQ(bytes_of("tower.cfg"), before);
-    EXPECT_FALSE(is_file("tower.cfg.tmp"));
+    EXPECT_EQ(temporaries_of("tower.cfg"), "");
     EXPECT_NE(read_text("log.txt").find("*** failed"), std::string::npos);
     options.timesStarted = 0;
     EXPECT_EQ(load_config(), 1);
@@ -96,8 +96,8 @@ TEST_F(FullDisk, ProfileAndStatisticsTextKeepTheirOldFiles)
             EXPECT_EQ(bytes_of(vkp), old_vkp);
         }
         EXPECT_EQ(bytes_of(stats), old_stats);
-        EXPECT_FALSE(is_file(vkp + ".tmp"));
-        EXPECT_FALSE(is_file(stats + ".tmp"));
+        EXPECT_EQ(temporaries_of(vkp), "");
+        EXPECT_EQ(temporaries_of(stats), "");
     }
     free(p);
 }
@@ -117,6 +117,6 @@ TEST_F(FullDisk, ReplayKeepsTheOldFile)
     }
     EXPECT_LT(result, 0);
     EXPECT_EQ(bytes_of("game.vkr"), before);
-    EXPECT_FALSE(is_file("game.vkr.tmp"));
+    EXPECT_EQ(temporaries_of("game.vkr"), "");
     destroy_replay(r);
 }

@@ -175,7 +175,7 @@ TEST_F(ConfigFile, SavedFileUnpacksTo3632BytesAndReadsBack)
     EXPECT_EQ(options.sort_method, 3);
     EXPECT_EQ(hisc_tables[7]->posts[2].value, 7998u);
     EXPECT_STREQ(hisc_tables[7]->posts[2].name, "p7_2");
-    EXPECT_FALSE(is_file("tower.cfg.tmp"));
+    EXPECT_EQ(temporaries_of("tower.cfg"), "");
 }
 
 TEST_F(ConfigFile, TamperTable)
@@ -293,20 +293,23 @@ TEST_F(ConfigFile, FailedSaveReportsAndKeepsTheOldFile)
 {
     std::vector<unsigned char> before = written();
     std::vector<unsigned char> packed = read_bytes("tower.cfg");
-    ASSERT_EQ(mkdir("tower.cfg.tmp", 0777), 0);   // the temporary file cannot be made
-    options.msc_volume = 5;
-    EXPECT_EQ(save_config(), -1);
-    EXPECT_EQ(read_bytes("tower.cfg"), packed);
-    EXPECT_NE(read_text("log.txt").find("  saving config and scores\n    *** failed\n"),
-              std::string::npos);
-    ASSERT_EQ(rmdir("tower.cfg.tmp"), 0);
+    {
+        FixedTempName fixed;
+        ASSERT_EQ(mkdir("tower.cfg.fixed0.tmp", 0777), 0);   // the temporary file cannot be made
+        options.msc_volume = 5;
+        EXPECT_EQ(save_config(), -1);
+        EXPECT_EQ(read_bytes("tower.cfg"), packed);
+        EXPECT_NE(read_text("log.txt").find("  saving config and scores\n    *** failed\n"),
+                  std::string::npos);
+        ASSERT_EQ(rmdir("tower.cfg.fixed0.tmp"), 0);
+    }
 
     // The rename over the old file fails: the temporary file goes, the old one stays.
     ASSERT_EQ(rename("tower.cfg", "keep.cfg"), 0);
     ASSERT_EQ(mkdir("tower.cfg", 0777), 0);
     ASSERT_EQ(mkdir("tower.cfg/x", 0777), 0);
     EXPECT_EQ(save_config(), -1);
-    EXPECT_FALSE(is_file("tower.cfg.tmp"));
+    EXPECT_EQ(temporaries_of("tower.cfg"), "");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "records/profile.h"
 
 #include <cstring>
+#include <grp.h>
+#include <sys/wait.h>
 #include <memory>
 
 using namespace records_test;
@@ -85,7 +87,7 @@ TEST_F(ProfileFile, NewProfileFileByteForByte)
     EXPECT_EQ(got, want);
     EXPECT_EQ((int)le32(got, 40), p->checksum);
     EXPECT_TRUE(is_dir("profiles/anna/replays"));
-    EXPECT_FALSE(is_file("profiles/anna/anna.vkp.tmp"));
+    EXPECT_EQ(temporaries_of("profiles/anna/anna.vkp"), "");
 }
 
 TEST_F(ProfileFile, NewProfileStatisticsTextByteForByte)
@@ -331,19 +333,125 @@ TEST_F(ProfileFile, StoredRecordsThatAreValidButUnusable)
     EXPECT_EQ(strlen(q->best_replay_names[5]), 31u);
 }
 
-TEST_F(ProfileFile, LoadedHandleIsTheRecordsOwn)
+// A record whose handle does not name its folder (a copied or renamed folder) is damage: kept
+// as ".bad", never loaded, so it is never saved over the profile it names.
+TEST_F(ProfileFile, RecordInAnotherProfilesFolderIsDamaged)
 {
     Tprofile p = busy_profile();
     ASSERT_EQ(save_profile(&p), 0);
-    ASSERT_EQ(mkdir("profiles/bert", 0777), 0);
-    ASSERT_EQ(rename(VKP, "profiles/bert/bert.vkp"), 0);
-    ProfilePtr q(load_profile("bert"));
-    ASSERT_TRUE(q);
-    EXPECT_STREQ(q->handle, "anna");
-    remove(STATS);
-    ASSERT_EQ(save_profile(q.get()), 0);   // saved under the record's own handle
-    EXPECT_TRUE(is_file(VKP));
-    EXPECT_TRUE(is_file(STATS));
+    const std::vector<unsigned char> anna = read_bytes(VKP);
+    const std::string anna_stats = read_text(STATS);
+    const char *folders[] = {"bert", "Anna", "anna2", "anna_"};
+    for (const char *h : folders) {
+        SCOPED_TRACE(h);
+        const std::string dir = std::string("profiles/") + h + "/";
+        const std::string file = dir + h + ".vkp";
+        ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
+        write_bytes(file, anna);
+        ctrl = sentinel_controls();
+        EXPECT_FALSE(ProfilePtr(load_profile(h)));
+        EXPECT_EQ(ctrl.key_left, 1);   // the record's controls are not taken either
+        EXPECT_EQ(read_bytes(file + ".bad"), anna);
+        EXPECT_EQ(read_bytes(file), anna);
+        EXPECT_NE(read_text("log.txt").find(" profile file \"" + file + "\" holds another profile's record"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(read_bytes(VKP), anna);
+    EXPECT_EQ(read_text(STATS), anna_stats);
+    ProfilePtr back(load_profile("anna"));   // the record in its own folder still loads
+    ASSERT_TRUE(back);
+    EXPECT_STREQ(back->handle, "anna");
+}
+
+// Only a profile file that is not there is missing. One that cannot be opened stays as it is,
+// with a log line, and no new profile is made over it, asked to overwrite or not.
+TEST_F(ProfileFile, ProfileFileThatCannotBeOpenedIsKept)
+{
+    Tprofile guest = busy_profile();
+    strcpy(guest.handle, "guest");
+    ASSERT_EQ(save_profile(&guest), 0);
+    const std::string file = "profiles/guest/guest.vkp";
+    const std::vector<unsigned char> stored = read_bytes(file);
+    // Answers an exit code: 0 when the file was refused both ways, else which step failed.
+    auto refused = []() {
+        if (ProfilePtr(load_profile("guest"))) return 1;
+        if (ProfilePtr(create_profile("guest", 1))) return 2;
+        if (ProfilePtr(create_profile("guest", 0))) return 3;
+        return 0;
+    };
+    struct Case {
+        const char *name;
+        bool other_user;   // the file is the owner's, readable by nobody else
+        void (*plant)(const std::string &file, const std::vector<unsigned char> &stored);
+    };
+    const Case cases[] = {
+        {"mode 000, another user", true,
+         [](const std::string &f, const std::vector<unsigned char> &b) {
+             write_bytes(f, b);
+             ASSERT_EQ(chmod(f.c_str(), 0), 0);
+         }},
+        {"a folder", false,
+         [](const std::string &f, const std::vector<unsigned char> &) {
+             ASSERT_EQ(mkdir(f.c_str(), 0777), 0);
+             ASSERT_EQ(mkdir((f + "/x").c_str(), 0777), 0);
+         }},
+        {"a FIFO", false,
+         [](const std::string &f, const std::vector<unsigned char> &) { ASSERT_EQ(mkfifo(f.c_str(), 0666), 0); }},
+        {"a link to nothing", false,
+         [](const std::string &f, const std::vector<unsigned char> &) {
+             ASSERT_EQ(symlink("/nonexistent/guest.vkp", f.c_str()), 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(system(("rm -rf '" + file + "'").c_str()), 0);
+        c.plant(file, stored);
+        struct stat before;
+        ASSERT_EQ(lstat(file.c_str(), &before), 0);
+        int result;
+        if (c.other_user && geteuid() == 0) {
+            // root reads anything: the game runs as nobody in folders open to all
+            ASSERT_EQ(chmod(".", 0777), 0);
+            ASSERT_EQ(chmod("profiles", 0777), 0);
+            ASSERT_EQ(chmod("profiles/guest", 0777), 0);
+            FILE *log = fopen("log.txt", "a");
+            ASSERT_NE(log, nullptr);
+            fclose(log);
+            ASSERT_EQ(chmod("log.txt", 0666), 0);
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                    setresuid(65534, 65534, 65534) != 0)
+                    _exit(9);
+                _exit(refused());
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            result = WEXITSTATUS(status);
+        } else {
+            result = refused();
+        }
+        EXPECT_EQ(result, 0);
+        struct stat after;
+        ASSERT_EQ(lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_FALSE(is_file(file + ".bad"));
+        std::string log = read_text("log.txt");
+        EXPECT_NE(log.find(" profile file \"" + file + "\" cannot be read, it is kept as it is"), std::string::npos);
+        EXPECT_NE(log.find(" not replacing profile file \"" + file + "\": it cannot be read"), std::string::npos);
+        if (S_ISREG(after.st_mode)) {
+            ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+            EXPECT_EQ(read_bytes(file), stored);
+        }
+        ASSERT_EQ(system(("rm -rf '" + file + "' log.txt").c_str()), 0);
+    }
+    // missing is missing: a new guest is made
+    ProfilePtr made(create_profile("guest", 1));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->games_played, 0);
 }
 
 TEST_F(ProfileFile, CreateRefusesToOverwriteUnlessAsked)
@@ -385,14 +493,15 @@ TEST_F(ProfileFile, FailedSavesKeepWhatWasStored)
     const std::vector<unsigned char> vkp = read_bytes(VKP);
     const std::string stats = read_text(STATS);
 
-    ASSERT_EQ(mkdir("profiles/anna/anna.vkp.tmp", 0777), 0);
+    FixedTempName fixed;
+    ASSERT_EQ(mkdir("profiles/anna/anna.vkp.fixed0.tmp", 0777), 0);
     p.best_floor = 5;
     EXPECT_EQ(save_profile(&p), -1);
     EXPECT_EQ(read_bytes(VKP), vkp);
     EXPECT_EQ(read_text(STATS), stats);
-    ASSERT_EQ(rmdir("profiles/anna/anna.vkp.tmp"), 0);
+    ASSERT_EQ(rmdir("profiles/anna/anna.vkp.fixed0.tmp"), 0);
 
-    ASSERT_EQ(mkdir("profiles/anna/anna_stats.txt.tmp", 0777), 0);
+    ASSERT_EQ(mkdir("profiles/anna/anna_stats.txt.fixed0.tmp", 0777), 0);
     EXPECT_EQ(save_profile(&p), -1);   // the profile file is stored, the text is not
     ProfilePtr back(load_profile("anna"));
     ASSERT_TRUE(back);

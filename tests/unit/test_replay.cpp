@@ -1,6 +1,7 @@
 // Replay file: layout, round trip, checksum, damaged and foreign files, header probe.
 #include "replay/replay.h"
 #include "replay/recorder.h"
+#include "temp_dir.h"
 #include "data/checksum.h"
 #include "data/le_codec.h"
 #include "platform/directories.h"
@@ -197,7 +198,7 @@ TEST_F(ReplayTest, RoundTripIsByteExact)
     }
     ASSERT_EQ(save_replay(dir.c_str(), "second.vkr", loaded, loaded->size, 0), 0);
     EXPECT_EQ(read_file(path("second.vkr")), first);
-    EXPECT_EQ(access(path("second.vkr.tmp").c_str(), F_OK), -1);
+    EXPECT_EQ(temporaries_of(path("second.vkr")), "");
     destroy_replay(loaded);
     destroy_replay(r);
 }
@@ -468,13 +469,13 @@ TEST_F(ReplayTest, FailedSaveKeepsTheOldFile)
     signal(SIGXFSZ, old_handler);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(read_file(path("keep.vkr")), old);
-    EXPECT_EQ(access(path("keep.vkr.tmp").c_str(), F_OK), -1);
+    EXPECT_EQ(temporaries_of(path("keep.vkr")), "");
 
     // a target that cannot be replaced (a folder of that name)
     ASSERT_EQ(mkdir(path("folder.vkr").c_str(), 0700), 0);
     ASSERT_EQ(mkdir(path("folder.vkr/inside").c_str(), 0700), 0);
     EXPECT_EQ(save_replay(dir.c_str(), "folder.vkr", r, 400, 1), -1);
-    EXPECT_EQ(access(path("folder.vkr.tmp").c_str(), F_OK), -1);
+    EXPECT_EQ(temporaries_of(path("folder.vkr")), "");
 
     EXPECT_EQ(save_replay(dir.c_str(), "keep.vkr", r, -1, 1), -1);
     EXPECT_EQ(read_file(path("keep.vkr")), old);

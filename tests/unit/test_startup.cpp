@@ -113,7 +113,7 @@ TEST_F(Startup, LostDisplayEndsThroughTheSavingShutdown)
         if (found != std::string::npos)
             at = found;
     }
-    EXPECT_FALSE(is_file("tower.cfg.tmp"));
+    EXPECT_EQ(temporaries_of("tower.cfg"), "");
 }
 
 // The option already matches the display, or no mode is set yet: nothing is switched (here
