@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/directories.h"
+#include "platform/file_checks.h"
 #include "platform/picture_check.h"
 #include "platform/regular_file.h"
 #include "platform/sound.h"
@@ -311,7 +312,8 @@ static bool packed_file_ok(const DATAFILE *df)
 
 static DATAFILE *load_packed_character(const std::string &path)
 {
-    DATAFILE *df = is_regular_file(path.c_str()) ? load_datafile(path.c_str()) : NULL;
+    // its structure is checked first: the library trusts every count and size in it
+    DATAFILE *df = packed_file_fits(path.c_str()) ? load_datafile(path.c_str()) : NULL;
     if (df && !packed_file_ok(df)) {
         unload_datafile(df);
         df = NULL;
@@ -513,7 +515,8 @@ SAMPLE *loadCustomSoundFILE(const char *tag, const char *filename)
     if (is_regular_file(filename)) {
         if (has_extension(filename, "ogg"))
             return logg_load(filename);
-        s = load_sample(filename);
+        if (!has_extension(filename, "wav") || wav_file_fits(filename))
+            s = load_sample(filename);
     }
     if (!s)
         log2file("   %-12s could not open %s", tag, filename);
@@ -581,7 +584,7 @@ static void load_sound_line(Tcustom *c, const std::string &line)
             return;
         if (strcmp(tag, "[bgmusic]") == 0 &&
             (has_extension(path.c_str(), "mid") || has_extension(path.c_str(), "midi"))) {
-            MIDI *m = is_regular_file(path.c_str()) ? load_midi(path.c_str()) : NULL;
+            MIDI *m = midi_file_fits(path.c_str()) ? load_midi(path.c_str()) : NULL;
             if (c->bg_midi)
                 destroy_midi(c->bg_midi);
             c->bg_midi = m;

@@ -1,5 +1,7 @@
 #include "platform/picture_check.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -29,6 +31,26 @@ bool png_header_fits(const unsigned char *bytes, size_t len)
     return depth == 8 && (colour == 3 || colour == 2 || colour == 6);
 }
 
+// The chunks after the IHDR up to the first IDAT or the IEND, each inside the file and
+// none larger than the decoder's own chunk bound: libpng would allocate whatever a length
+// states before finding the file shorter.
+static bool png_chunks_fit(FILE *f, uint64_t file_size)
+{
+    uint64_t at = PNG_HEADER_BYTES;
+    for (unsigned n = 0; n < PNG_MAX_CHUNKS; n++) {
+        unsigned char head[8];
+        if (fseek(f, (long)at, SEEK_SET) != 0 || fread(head, 1, 8, f) != 8)
+            return false;
+        const uint32_t len = be32(head);
+        if (len > PNG_MAX_CHUNK_BYTES || len + 12ull > file_size - at)
+            return false;
+        if (memcmp(head + 4, "IDAT", 4) == 0 || memcmp(head + 4, "IEND", 4) == 0)
+            return true;
+        at += 12ull + len;
+    }
+    return false;
+}
+
 bool picture_file_fits(const char *path, Tpicture_header *header)
 {
     FILE *f = fopen_regular(path, "rb");
@@ -36,8 +58,11 @@ bool picture_file_fits(const char *path, Tpicture_header *header)
         return false;
     unsigned char head[PNG_HEADER_BYTES];
     size_t got = fread(head, 1, sizeof head, f);
+    struct stat st;
+    bool fits = png_header_fits(head, got) && fstat(fileno(f), &st) == 0 &&
+                png_chunks_fit(f, (uint64_t)st.st_size);
     fclose(f);
-    if (!png_header_fits(head, got))
+    if (!fits)
         return false;
     if (header)
         *header = {be32(head + 16), be32(head + 20), head[25] == 6};

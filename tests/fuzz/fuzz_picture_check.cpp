@@ -1,10 +1,13 @@
 // The picture check on arbitrary file starts: it never reads past the bytes it is given,
-// never lets a size above the limit through, and what it lets through loads without harm.
+// never lets a size above the limit through, walks the chunks of the file, and what it lets
+// through loads without harm.
 #include <allegro.h>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <loadpng.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/picture_check.h"
@@ -66,6 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t input_size)
         abort();
     // Loading is what the check protects; kept to pictures of up to a million pixels so that
     // a run tries many inputs rather than a few 64-megabyte bitmaps.
+    // the whole check walks the chunks of a file
+    static char path[64] = "";
+    if (!path[0])
+        snprintf(path, sizeof path, "/tmp/fuzz_picture_%d.png", (int)getpid());
+    FILE *f = fopen(path, "wb");
+    if (!f)
+        return 0;
+    fwrite(data, 1, size, f);
+    fclose(f);
+    if (!picture_file_fits(path))
+        return 0;
     if ((uint64_t)w * h <= (1u << 20)) {
         PALETTE pal;
         BITMAP *b = load_memory_png(data, (int)size, pal);
