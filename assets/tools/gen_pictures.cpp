@@ -475,8 +475,9 @@ static Canvas chooser_corner()
 
 static Canvas sheet_piece(int which)
 {
-    // 300 wide parchment-like ice sheet; 0 bottom (50), 1 middle (40), 2 top (90).
-    int w = 300, h = which == 0 ? 50 : which == 1 ? 40 : 90;
+    // Parchment-like ice sheet, wide enough for the longest table title in the title
+    // font from x 40; 0 bottom (50), 1 middle (40), 2 top (90).
+    int w = 420, h = which == 0 ? 50 : which == 1 ? 40 : 90;
     Canvas c(w, h);
     auto face = [&](float x, float y, float yoff) {
         float n = fbm(x * 0.04f, (y + yoff) * 0.04f, 5, 3);

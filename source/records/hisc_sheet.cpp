@@ -27,3 +27,11 @@ int hisc_next_target(int target, int up, int down, int sheet_h)
     }
     return next;
 }
+
+int hisc_sheet_x(int sheet_w)
+{
+    const int centred = 160 - (sheet_w - 300) / 2;
+    return centred + sheet_w > 500 ? 500 - sheet_w : centred;
+}
+
+int hisc_value_right(int sheet_w) { return sheet_w - 80; }

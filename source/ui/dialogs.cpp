@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "draw/text_fit.h"
 #include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/input.h"
@@ -47,6 +48,29 @@ static void text_centre(BITMAP *bmp, int font_id, const char *s, int x, int y, i
 }
 
 // ---- message box ------------------------------------------------------------
+
+// Room for a line inside the message box, its rounded frame left out.
+static const int MESSAGE_MARGIN = 24;
+
+static std::string name_in_box(int font_id, const char *name, const char *line)
+{
+    FONT *f = (FONT *)object(font_id);
+    BITMAP *box = (BITMAP *)object(DATA_PANEL_MESSAGE);
+    if (!f || !box || !name)
+        return name ? name : "";
+    const int room = box->w - 2 * MESSAGE_MARGIN - text_length(f, line);
+    return fit_text(f, name, room);
+}
+
+std::string dialog_title_name(const char *name, const char *line)
+{
+    return name_in_box(DATA_FONT_TITLE, name, line);
+}
+
+std::string dialog_text_name(const char *name, const char *line)
+{
+    return name_in_box(DATA_FONT_SMALL, name, line);
+}
 
 static int any_action() { return is_any(&ctrl) || is_any(&menu_params.ctrl); }
 

@@ -3,11 +3,18 @@
 #pragma once
 #include <allegro.h>
 
+#include <string>
+
 // Message box over the darkened screen. txt may be none; a non-zero choice shows
 // the two buttons (the right one chosen first); enter_hint shows "(enter to continue)".
 // Returns -1 when the left button was chosen last, else 0. Leaves the darkened
 // screen, without the box, in swap_screen.
 int my_alert(const char *func, const char *txt, int choice, int enter_hint);
+
+// A name cut with "..." so that its line still fits the message box: `line` is the
+// title's (or the text's) line without the name.
+std::string dialog_title_name(const char *name, const char *line);
+std::string dialog_text_name(const char *name, const char *line);
 
 // Darkens the screen, draws a one-line banner and returns at once.
 void line_alert(const char *txt);

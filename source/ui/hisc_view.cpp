@@ -1,9 +1,14 @@
 // The high-score viewer.
 #include "ui/hisc_view.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "draw/text_fit.h"
 #include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/input.h"
@@ -15,7 +20,7 @@
 #include "ui/list_cursor.h"
 #include "ui/screen_pass.h"
 
-int draw_table(BITMAP *dst, int x, int y, const char *header, const Thisc_table *table)
+int draw_table(BITMAP *dst, int x, int y, const char *header, const Thisc_table *table, int value_right)
 {
     if (dst)
         textprintf_ex(dst, data_font(DATA_FONT_TITLE), x, y - 20, -1, -1, "%s", header);
@@ -27,9 +32,14 @@ int draw_table(BITMAP *dst, int x, int y, const char *header, const Thisc_table 
         if (e.value == 0)
             continue;
         if (dst) {
+            char value[16];
+            snprintf(value, sizeof value, "%d", (int)e.value);
+            // The name ends a space before its value, however long either is.
+            const int room = value_right - 25 - text_length(f, value) - text_length(f, " ");
+            const std::string name = fit_text(f, std::string(e.name, strnlen(e.name, sizeof e.name)), room);
             textprintf_right_ex(dst, f, x + 20, y, colour, -1, "%d.", i + 1);
-            textprintf_ex(dst, f, x + 25, y, colour, -1, "%s", e.name);
-            textprintf_right_ex(dst, f, x + 220, y, colour, -1, "%d", (int)e.value);
+            textprintf_ex(dst, f, x + 25, y, colour, -1, "%s", name.c_str());
+            textprintf_right_ex(dst, f, x + value_right, y, colour, -1, "%s", value);
         }
         y += 12;
     }
@@ -64,7 +74,7 @@ BITMAP *make_hisc_sheet(Thisc_table **tables, const char **names)
     int y = HISC_SHEET_TEXT_Y;
     for (int i = 0; i < NUM_HISC_TABLES; i++)
         if (has_result(tables[i]))
-            y = draw_table(bmp, 40, y, names[i], tables[i]) + HISC_SHEET_GAP;
+            y = draw_table(bmp, 40, y, names[i], tables[i], hisc_value_right(bmp->w)) + HISC_SHEET_GAP;
     return bmp;
 }
 
@@ -80,7 +90,7 @@ static void draw_sheet(BITMAP *bg, BITMAP *sheet, int dark, int pageY)
 {
     blit(bg, swap_screen, 0, 0, 0, 0, 640, 480);
     darken_bitmap(swap_screen, dark);
-    draw_sprite(swap_screen, sheet, 160, pageY);
+    draw_sprite(swap_screen, sheet, hisc_sheet_x(sheet->w), pageY);
 }
 
 void view_scores(Thisc_table **tables, const char **names)

@@ -128,10 +128,29 @@ void reset_menu(Tmenu *m, Tmenu_params *mp, int sel_pos)
     mp->font_height = mp->font ? text_height(mp->font) : 0;
 }
 
+// Centred on the item's line, left of its text.
 static void draw_bullet(BITMAP *bmp, Tmenu_params *mp, int x, int y)
 {
     if (mp->bullet)
-        draw_sprite(bmp, mp->bullet, x - mp->bullet->w - 3, y - 3);
+        draw_sprite(bmp, mp->bullet, x - mp->bullet->w - 3, y + (mp->font_height - mp->bullet->h) / 2);
+}
+
+// Where the key names start: their usual column, or a space after the widest label.
+static int key_column(const Tmenu *m, FONT *f)
+{
+    int col = 101;
+    for (int i = 0;; i++) {
+        if (m[i].flags & MENU_KEY) {
+            char label[256];
+            snprintf(label, sizeof label, "%s:", m[i].caption);
+            const int w = text_length(f, label) + text_length(f, " ");
+            if (w > col)
+                col = w;
+        }
+        if (m[i].flags & MENU_LAST)
+            break;
+    }
+    return col;
 }
 
 static BITMAP *preview(Tmenu_params *mp, int index)
@@ -148,6 +167,7 @@ void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)
 {
     stepIn = dx;
     const int step = mp->font_height - 12;
+    const int key_x = key_column(m, mp->font);
     for (int i = 0;; i++) {
         Tmenu *item = &m[i];
         const int ix = cx + dx * i;
@@ -161,7 +181,7 @@ void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)
             snprintf(label, sizeof label, "%s:", item->caption);
             key_to_str(*(int32_t *)item->data, name);
             textout_ex(bmp, mp->font, label, ix, iy, -1, -1);
-            textout_ex(bmp, mp->font, name, ix + 101, iy, -1, -1);
+            textout_ex(bmp, mp->font, name, ix + key_x, iy, -1, -1);
             if (cursor) draw_bullet(bmp, mp, ix, iy);
         } else {
             if (cursor) draw_bullet(bmp, mp, ix, iy);

@@ -45,7 +45,11 @@ bool file_exists(const std::string &p)
 void draw_form(const char *pname, const char *fname, const char *comment)
 {
     BITMAP *b = swap_screen;
-    stretch_sprite(b, (BITMAP *)data[DATA_PANEL_LARGE].dat, 120, 140, 380, 200);
+    // The form covers the post-game menu's panel under it.
+    const BITMAP *under = (BITMAP *)data[DATA_PANEL_DIALOG].dat;
+    const int form_w = under && under->w > 380 ? under->w : 380;
+    const int form_h = under && under->h > 200 ? under->h : 200;
+    stretch_sprite(b, (BITMAP *)data[DATA_PANEL_LARGE].dat, 120, 140, form_w, form_h);
     textout_ex(b, (FONT *)data[DATA_FONT_TITLE].dat, "SAVE REPLAY", 140, 150, -1, -1);
     textout_ex(b, small_font(), "(enter to advance)", 320, 312, makecol(80, 80, 80), -1);
     const int c = makecol(50, 50, 50);

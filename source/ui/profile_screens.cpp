@@ -12,6 +12,7 @@
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "draw/text_fit.h"
 #include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/input.h"
@@ -140,6 +141,9 @@ int view_profile(Tprofile *p)
 
 // ---- the chooser -------------------------------------------------------------
 
+// The rows' text ends here, left of the scroll bar (x + 255).
+static const int CHOOSER_ROW_RIGHT = 252;
+
 static void translucent(int level)
 {
     set_trans_blender(0, 0, 0, level);
@@ -176,8 +180,14 @@ void draw_profile_selector(BITMAP *bmp, const Tprofile *current_profile, const T
         }
         const char *name = list[row].handle;
         const int current = current_profile && strcasecmp(name, current_profile->handle) == 0;
-        textprintf_ex(bmp, font, x + 8, top, fg, -1, "%c %c %s %s", row == selection ? '>' : ' ',
-                      row == 0 ? '~' : '{', name, current ? "(current)" : "");
+        // The font has no "~": the create row takes a plus.
+        char lead[8];
+        snprintf(lead, sizeof lead, "%c %c ", row == selection ? '>' : ' ', row == 0 ? '+' : '{');
+        const char *tail = current ? " (current)" : "";
+        // The row's text ends before the scroll bar, "(current)" whole after the name.
+        const int room = CHOOSER_ROW_RIGHT - 8 - text_length(font, lead) - text_length(font, tail);
+        const std::string shown = fit_text(font, name, room);
+        textprintf_ex(bmp, font, x + 8, top, fg, -1, "%s%s%s", lead, shown.c_str(), tail);
     }
     set_clip_rect(bmp, 0, 0, bmp->w - 1, bmp->h - 1);
 }
@@ -253,7 +263,7 @@ void delete_from_chooser(Tchooser &c)
     if (c.selection == 0 || !chooser_may_delete(name, c.current ? c.current->handle : nullptr))
         return;
     char question[64];
-    snprintf(question, sizeof question, "Really delete '%s'?", name);
+    snprintf(question, sizeof question, "Really delete '%s'?", dialog_title_name(name, "Really delete ''?").c_str());
     if (my_alert(question, "WARNING: It will be gone forever.", 1, 0) != -1)
         return;
     delete_profile(name);
@@ -344,7 +354,7 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
 
     if (c.selected) {
         char line[64];
-        snprintf(line, sizeof line, "Now using profile '%s'", c.selected->handle);
+        snprintf(line, sizeof line, "Now using profile '%s'", dialog_text_name(c.selected->handle, "Now using profile ''").c_str());
         my_alert("Profile Changed!", line, 0, 1);
     }
 
@@ -417,7 +427,7 @@ void force_create_profile()
         if (r == -2)
             continue;
         if (r == -1) {
-            my_alert("Oh Well...", "You can create a profile later in the OPTIONS menu.", 0, 1);
+            my_alert("Oh Well...", "You can create a profile later in the Profile menu.", 0, 1);
             take_guest();
             syncOptionsFromProfile();
             break;
@@ -429,7 +439,7 @@ void force_create_profile()
         if (made) {
             profile = made;
             char title[64];
-            snprintf(title, sizeof title, "Welcome %s!", made->handle);
+            snprintf(title, sizeof title, "Welcome %s!", dialog_title_name(made->handle, "Welcome !").c_str());
             my_alert(title, "Your profile has been created!", 0, 1);
             break;
         }

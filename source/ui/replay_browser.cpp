@@ -10,6 +10,7 @@
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "draw/text_fit.h"
 #include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/directories.h"
@@ -259,6 +260,17 @@ void replay_thumb(int entries, int max_posts, int offset, int *top, int *bottom)
     *bottom = (int)(t + THUMB_TRACK * r);
 }
 
+// The details' text ends inside their frame (x + 394).
+static const int DETAILS_RIGHT = 391;
+
+// A list row's name cut before the scroll bar (x + 295); the row starts at x + 10.
+static std::string row_text(char mark, const char *name)
+{
+    char lead[8];
+    snprintf(lead, sizeof lead, "> %c ", mark);
+    return fit_text(font, name, 292 - 10 - text_length(font, lead));
+}
+
 void draw_replay_selector(BITMAP *bmp, Treplay *rep, Treplay_post *file_list, int selection,
                           int offset, int max_posts, int x, int y)
 {
@@ -312,9 +324,9 @@ void draw_replay_selector(BITMAP *bmp, Treplay *rep, Treplay_post *file_list, in
             set_trans_blender(0, 0, 0, 50);
             rectfill(bmp, x + 7, ly, x + 293, ly + fh - 1, fg);
             solid_mode();
-            textprintf_ex(bmp, font, x + 10, ly, mg, -1, "> %c %s", mark, name);
+            textprintf_ex(bmp, font, x + 10, ly, mg, -1, "> %c %s", mark, row_text(mark, name).c_str());
         } else {
-            textprintf_ex(bmp, font, x + 10, ly, p.directory ? mg : fg, -1, "  %c %s", mark, name);
+            textprintf_ex(bmp, font, x + 10, ly, p.directory ? mg : fg, -1, "  %c %s", mark, row_text(mark, name).c_str());
         }
     }
 
@@ -322,7 +334,8 @@ void draw_replay_selector(BITMAP *bmp, Treplay *rep, Treplay_post *file_list, in
     const int custom_game = rep && is_custom_replay(rep);
     const int name_right = x + 390 - (custom_game ? text_length(font, "CUSTOM GAME  ") : 0);
     set_clip_rect(bmp, 0, 0, name_right, bmp->h - 1);
-    textprintf_ex(bmp, font, x + 10, y + 315, mg, -1, "%s", curr_filename);
+    textprintf_ex(bmp, font, x + 10, y + 315, mg, -1, "%s",
+                  fit_text(font, curr_filename, name_right - 2 - (x + 10)).c_str());
     set_clip_rect(bmp, cl, ct, cr, cb);
     set_clip_state(bmp, old_clip);
     textout_ex(bmp, font, "NAME", x + 10, y + 335, fg, -1);
@@ -336,18 +349,24 @@ void draw_replay_selector(BITMAP *bmp, Treplay *rep, Treplay_post *file_list, in
         const std::string name = replay_field_text(rep->name, sizeof rep->name);
         const std::string date = replay_field_text(rep->date, sizeof rep->date);
         const std::string comment = replay_field_text(rep->comment, sizeof rep->comment);
+        char score[16];
+        snprintf(score, sizeof score, "%6d", (int)rep->score);
+        // The name ends a space before the score, at the latest where it always stopped.
+        int name_end = x + 180 - text_length(font, score) - text_length(font, " ");
+        if (name_end > x + 133)
+            name_end = x + 133;
         set_clip_rect(bmp, x + 9, 0, x + 133, bmp->h - 1);
-        textprintf_ex(bmp, font, x + 10, y + 350, fg, -1, "%s", name.c_str());
+        textprintf_ex(bmp, font, x + 10, y + 350, fg, -1, "%s", fit_text(font, name, name_end - (x + 10)).c_str());
         set_clip_rect(bmp, cl, ct, cr, cb);
         set_clip_state(bmp, old_clip);
-        textprintf_right_ex(bmp, font, x + 180, y + 350, fg, -1, "%6d", (int)rep->score);
+        textprintf_right_ex(bmp, font, x + 180, y + 350, fg, -1, "%s", score);
         textprintf_right_ex(bmp, font, x + 230, y + 350, fg, -1, "%4d", (int)rep->floor);
         textprintf_right_ex(bmp, font, x + 280, y + 350, fg, -1, "%3d", (int)rep->combo);
-        textprintf_ex(bmp, font, x + 300, y + 350, fg, -1, "%s ", date.c_str());
+        textprintf_ex(bmp, font, x + 300, y + 350, fg, -1, "%s ", fit_text(font, date, DETAILS_RIGHT - 300).c_str());
         if (custom_game)
             textout_right_ex(bmp, font, "CUSTOM GAME", x + 390, y + 315, mg, -1);
         if (!comment.empty())
-            textprintf_ex(bmp, font, x + 10, y + 370, mg, -1, "%s", comment.c_str());
+            textprintf_ex(bmp, font, x + 10, y + 370, mg, -1, "%s", fit_text(font, comment, DETAILS_RIGHT - 10).c_str());
     } else {
         // 7: why nothing is shown
         const int red = makecol(80, 20, 20);

@@ -34,10 +34,11 @@ xdotool keydown Return
 sleep 1.5
 capture scores_enter_held.png
 xdotool keyup Return
-wait_shot scores_held.png 4 light 320 200    # up after the held Enter, and not closed by it
+# (105, 200): the sheet's left margin, left of every title and row
+wait_shot scores_held.png 4 light 105 200    # up after the held Enter, and not closed by it
 sleep 0.5
 capture scores_held.png
-light scores_held.png 320 200
+light scores_held.png 105 200
 xdotool keydown Down
 sleep 5
 xdotool keyup Down

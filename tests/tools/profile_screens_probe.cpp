@@ -23,6 +23,10 @@
 #include "ui/menu.h"
 #include "ui/profile_screens.h"
 #include "ui/profile_switch.h"
+#include "ui/profile_view.h"
+#include "ui/replay_browser.h"
+#include "replay/replay.h"
+#include "data/datafile_ids.h"
 
 static void say(const char *what)
 {
@@ -71,9 +75,16 @@ int main(int argc, char **argv)
 
     clear_to_color(screen, makecol(40, 90, 160));
     textout_centre_ex(screen, font, "backdrop", 320, 20, makecol(255, 255, 255), -1);
+    // Panel sizes the scripts compare captures by.
+    BITMAP *box = (BITMAP *)data[DATA_PANEL_MESSAGE].dat, *sheet = (BITMAP *)data[DATA_HISC_SHEET_TOP].dat;
+    printf("panels message_w=%d sheet_w=%d\n", box ? box->w : 0, sheet ? sheet->w : 0);
     say("ready");
 
     const char *mode = argv[2];
+    // "widest" as the last word: every name the longest a player can enter, in W's, and
+    // every value eight digits.
+    const bool widest = !strcmp(argv[argc - 1], "widest");
+    static const char WIDEST[] = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
     if (!strcmp(mode, "first-run")) {
         force_create_profile();
         syncOptionsFromProfile();
@@ -81,6 +92,11 @@ int main(int argc, char **argv)
         if (profile) save_profile(profile);
     } else if (!strcmp(mode, "chooser")) {
         const int runs = argc > 3 ? atoi(argv[3]) : 1;
+        // "short" or "widest": one more profile beside the guest, of a short or the widest name.
+        if (widest || !strcmp(argv[argc - 1], "short")) {
+            free(create_profile(widest ? WIDEST : "anna", 0));
+            rebuild_profile_list(nullptr);
+        }
         for (int i = 0; i < runs && !closeButtonClicked; i++) {
             printf("rows=");
             for (int r = 0; r < numProfiles; r++) printf("%s%s", r ? "," : "", profiles[r].handle);
@@ -93,8 +109,29 @@ int main(int argc, char **argv)
         view_profile(profile);
     } else if (!strcmp(mode, "scores")) {
         for (Thisc_table *t : hisc_tables)
-            for (int j = 0; j < HISC_POSTS; j++) t->posts[j].value = 1000 - j;
+            for (int j = 0; j < HISC_POSTS; j++) {
+                t->posts[j].value = widest ? 99999999 - j : 1000 - j;
+                if (widest) snprintf(t->posts[j].name, sizeof t->posts[j].name, "%s", WIDEST);
+            }
         view_scores(hisc_tables, hisc_names);
+    } else if (!strcmp(mode, "details")) {
+        // The replay browser's panel with a replay of the longest name and score.
+        Treplay *rep = create_replay(0);
+        num_vkr_files = 0;
+        if (rep) {
+            snprintf(rep->name, sizeof rep->name, "%s", widest ? WIDEST : "anna");
+            rep->score = widest ? 99999999 : 1;
+            rep->floor = widest ? 9999 : 1;
+            rep->combo = widest ? 999 : 1;
+            FONT *old_font = font;
+            font = (FONT *)data[DATA_FONT_SMALL].dat;
+            draw_replay_selector(screen, rep, vkr_file_list, 0, 0, 16, 120, 25);
+            font = old_font;
+            destroy_replay(rep);
+        }
+        say("drawn");
+        clear_keybuf();
+        while (!keypressed() && !closeButtonClicked) rest(10);
     }
     say("done");
     destroy_hisc_tables();

@@ -174,3 +174,80 @@ TEST_F(HiscView, TheJumpControlClosesAndTheCloseButtonEndsAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+class HiscViewWidest : public HiscView {};
+
+TEST_F(HiscViewWidest, EveryTitleFitsTheSheet)
+{
+    fill_all();
+    BITMAP *sheet = make_hisc_sheet(tables_, hisc_names);
+    ASSERT_NE(sheet, nullptr);
+    FONT *title = (FONT *)data[DATA_FONT_TITLE].dat;
+    // The sheet's frame is six pixels wide; titles start at x 40.
+    for (int i = 0; i < NUM_HISC_TABLES; i++)
+        EXPECT_LE(40 + text_length(title, hisc_names[i]), sheet->w - 6) << hisc_names[i];
+    // On screen it stays left of the trophies.
+    EXPECT_GE(hisc_sheet_x(sheet->w), 0);
+    EXPECT_LE(hisc_sheet_x(sheet->w) + sheet->w, 500);
+    destroy_bitmap(sheet);
+}
+
+TEST_F(HiscViewWidest, SheetPlaceAndValueColumn)
+{
+    struct Case {
+        int w, x, value_right;
+    } cases[] = {
+        {300, 160, 220},   // where the narrow sheet always stood
+        {340, 140, 260},
+        {420, 80, 340},    // right edge held at 500
+        {500, 0, 420},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(hisc_sheet_x(c.w), c.x) << c.w;
+        EXPECT_EQ(hisc_value_right(c.w), c.value_right) << c.w;
+    }
+}
+
+// A handle of 31 W's beside an 8-digit value: the name stops a space before the value.
+TEST_F(HiscViewWidest, TheLongestNameStopsBeforeTheLargestValue)
+{
+    for (int value_right : {220, 340}) {
+        Thisc_table *t = tables_[0];
+        t->posts[0].value = 99999999;
+        BITMAP *with_name = create_bitmap(500, 60), *value_only = create_bitmap(500, 60);
+        clear_to_color(with_name, makecol(255, 255, 255));
+        clear_to_color(value_only, makecol(255, 255, 255));
+        snprintf(t->posts[0].name, sizeof t->posts[0].name, "%s", std::string(31, 'W').c_str());
+        draw_table(with_name, 40, 30, "", t, value_right);
+        t->posts[0].name[0] = 0;
+        draw_table(value_only, 40, 30, "", t, value_right);
+        EXPECT_EQ(std::string(tables_[0]->posts[0].name), "");
+
+        const int ink = makecol(30, 20, 10);
+        int value_left = -1;
+        for (int x = 0; x < 500 && value_left < 0; x++)
+            for (int y = 45; y < 57; y++)
+                if (x > 40 + 25 && getpixel(value_only, x, y) == ink) {
+                    value_left = x;
+                    break;
+                }
+        ASSERT_GT(value_left, 0);
+        EXPECT_LE(40 + value_right - value_left, text_length((FONT *)data[DATA_FONT_DISPLAY].dat, "99999999"));
+        bool name_ink = false;
+        for (int y = 45; y < 57; y++)
+            for (int x = 40 + 25; x < 500; x++) {
+                const bool a = getpixel(with_name, x, y) == ink, b = getpixel(value_only, x, y) == ink;
+                if (x >= value_left - 2)
+                    ASSERT_EQ(a, b) << "name ink at " << x << "," << y << " width " << value_right;
+                else if (a)
+                    name_ink = true;
+            }
+        EXPECT_TRUE(name_ink);
+        destroy_bitmap(with_name);
+        destroy_bitmap(value_only);
+    }
+}
+
+}  // namespace

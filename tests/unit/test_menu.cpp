@@ -633,13 +633,16 @@ TEST_F(MenuEngine, DrawMenuGeometry)
 
     auto ix = [](int i) { return 40 + 150 * i; };
     auto iy = [&](int i) { return 200 + step * i; };
-    // The bullet: 3 pixels left of and 3 above the item, on both cursor items only.
+    // The bullet (6 x 5): 3 pixels left of the item, centred on its 8-pixel line (rows 1
+    // to 5), on both cursor items only.
     for (int i = 0; i < 4; i++) {
         const bool on = i < 2;
-        EXPECT_EQ(is_colour(bmp, ix(i) - 9, iy(i) - 3, 255, 0, 0), on) << i;
-        EXPECT_EQ(is_colour(bmp, ix(i) - 4, iy(i) + 1, 255, 0, 0), on) << i;
-        EXPECT_FALSE(is_colour(bmp, ix(i) - 10, iy(i) - 3, 255, 0, 0)) << i;
-        EXPECT_FALSE(is_colour(bmp, ix(i) - 3, iy(i) + 2, 255, 0, 0)) << i;
+        EXPECT_EQ(is_colour(bmp, ix(i) - 9, iy(i) + 1, 255, 0, 0), on) << i;
+        EXPECT_EQ(is_colour(bmp, ix(i) - 4, iy(i) + 5, 255, 0, 0), on) << i;
+        EXPECT_FALSE(is_colour(bmp, ix(i) - 10, iy(i) + 1, 255, 0, 0)) << i;
+        EXPECT_FALSE(is_colour(bmp, ix(i) - 3, iy(i) + 5, 255, 0, 0)) << i;
+        EXPECT_FALSE(is_colour(bmp, ix(i) - 9, iy(i), 255, 0, 0)) << i;
+        EXPECT_FALSE(is_colour(bmp, ix(i) - 9, iy(i) + 6, 255, 0, 0)) << i;
     }
     // Texts: "AB" at its place; the key item's "K:" and, 101 pixels on, the key's name.
     EXPECT_GT(lit_in(bmp, ix(0), iy(0), ix(0) + 16, iy(0) + 8), 0);

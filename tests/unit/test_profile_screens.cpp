@@ -330,7 +330,7 @@ TEST_F(ProfileScreens, FirstRunEscapeAndCloseGiveTheGuest)
         } else {
             ASSERT_EQ(alerts_.size(), 1u);
             EXPECT_EQ(alerts_[0].title, "Oh Well...");
-            EXPECT_EQ(alerts_[0].text, "You can create a profile later in the OPTIONS menu.");
+            EXPECT_EQ(alerts_[0].text, "You can create a profile later in the Profile menu.");
         }
     }
 }

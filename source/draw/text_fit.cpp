@@ -1,0 +1,35 @@
+// Names and values cut to their column on screen.
+#include "draw/text_fit.h"
+
+#include <allegro.h>
+
+std::string fit_text(const std::string &text, int width,
+                     const std::function<int(const std::string &)> &measure)
+{
+    if (measure(text) <= width)
+        return text;
+    static const char ELLIPSIS[] = "...";
+    // Widths grow with length, so the longest start that fits is found by halving.
+    size_t lo = 0, hi = text.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (measure(text.substr(0, mid) + ELLIPSIS) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    std::string start = text.substr(0, lo);
+    if (lo == 0 && measure(ELLIPSIS) > width)
+        return std::string();
+    // "Anna ..." reads as a gap: the dots go right after the last letter.
+    while (!start.empty() && start.back() == ' ')
+        start.pop_back();
+    return start + ELLIPSIS;
+}
+
+std::string fit_text(FONT *font, const std::string &text, int width)
+{
+    if (!font)
+        return text;
+    return fit_text(text, width, [font](const std::string &s) { return text_length(font, s.c_str()); });
+}

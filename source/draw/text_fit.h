@@ -1,0 +1,15 @@
+// Names and values cut to their column on screen; what is stored is never cut.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct FONT;   // Allegro's font, kept out of this header
+
+// The text as it is when it fits `width`, else its longest start that fits with "..."
+// after it; "" when not even "..." fits. `measure` answers a text's width in pixels.
+std::string fit_text(const std::string &text, int width,
+                     const std::function<int(const std::string &)> &measure);
+
+// The same in an Allegro font.
+std::string fit_text(FONT *font, const std::string &text, int width);

@@ -1,0 +1,141 @@
+// The widest names and values a player can make stay inside their panels and columns:
+// a 31-letter handle of W's, the longest replay name, 8-digit scores.
+#include "draw/screen.h"
+#include "screens_fixture.h"
+
+#include <cstring>
+#include <string>
+
+#include "draw/text_fit.h"
+#include "records/profile.h"
+#include "records/profile_list.h"
+#include "replay/replay.h"
+#include "ui/dialogs.h"
+#include "ui/profile_chooser.h"
+#include "ui/replay_browser.h"
+
+using namespace screens_test;
+
+namespace {
+
+const std::string WIDEST(31, 'W');
+
+// Columns of bmp holding colour c in rows [y0, y1): first and last, or -1.
+Ink ink_cols(BITMAP *bmp, int x0, int x1, int y0, int y1, int c)
+{
+    int first = -1, last = -1;
+    for (int x = x0; x < x1 && x < bmp->w; x++)
+        for (int y = y0; y < y1 && y < bmp->h; y++)
+            if (getpixel(bmp, x, y) == c) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+class WidestTexts : public ScreensTest {
+protected:
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        old_font_here_ = font;
+        font = (FONT *)data[DATA_FONT_SMALL].dat;   // as the chooser and the browser set it
+    }
+    void TearDown() override
+    {
+        font = old_font_here_;
+        ScreensTest::TearDown();
+    }
+    FONT *old_font_here_ = nullptr;
+};
+
+TEST_F(WidestTexts, ChooserRowsEndBeforeTheScrollBar)
+{
+    Tavailable_profile list[3];
+    snprintf(list[0].handle, sizeof list[0].handle, "CREATE NEW PROFILE");
+    snprintf(list[1].handle, sizeof list[1].handle, "%s", WIDEST.c_str());
+    snprintf(list[2].handle, sizeof list[2].handle, "%s", WIDEST.c_str());
+    Tprofile current{};
+    snprintf(current.handle, sizeof current.handle, "%s", WIDEST.c_str());
+    const int x = 140, y = 50, fh = text_height(font), fg = makecol(25, 25, 25);
+    for (int selection : {0, 1, 2}) {
+        clear_to_color(swap_screen, makecol(255, 255, 255));
+        draw_profile_selector(swap_screen, &current, list, 3, selection, 0, 16, x, y);
+        for (int row = 0; row < 3; row++) {
+            const int top = y + 32 + fh * row;
+            const Ink ink = ink_cols(swap_screen, x, 640, top, top + fh, fg);
+            ASSERT_GE(ink.first, 0) << row;
+            EXPECT_LT(ink.last, x + 254) << "row " << row << " runs under the scroll bar";
+        }
+        // Both long rows are cut, not dropped: each ends within a W of the scroll bar.
+        for (int row = 1; row < 3; row++)
+            EXPECT_GE(ink_cols(swap_screen, x, 640, y + 32 + fh * row, y + 32 + fh * (row + 1), fg).last,
+                      x + 254 - text_length(font, "W")) << row;
+    }
+    // What is stored stays whole.
+    EXPECT_EQ(std::string(list[1].handle), WIDEST);
+}
+
+TEST_F(WidestTexts, BrowserDetailsNameStopsBeforeTheScore)
+{
+    Treplay *rep = create_replay(0);
+    ASSERT_NE(rep, nullptr);
+    rep->score = 99999999;
+    rep->floor = 9999;
+    rep->combo = 999;
+    const int x = 120, y = 25, fg = makecol(25, 25, 25), fh = text_height(font);
+    const int row = y + 350;
+    num_vkr_files = 0;
+
+    memset(rep->name, 0, sizeof rep->name);
+    clear_to_color(swap_screen, makecol(255, 255, 255));
+    draw_replay_selector(swap_screen, rep, vkr_file_list, 0, 0, 16, x, y);
+    const Ink score = ink_cols(swap_screen, x, x + 185, row, row + fh, fg);
+    ASSERT_GE(score.first, 0);
+    EXPECT_LE(score.last, x + 180);   // right-aligned at its column
+    BITMAP *score_only = create_bitmap(640, 480);
+    blit(swap_screen, score_only, 0, 0, 0, 0, 640, 480);
+
+    memcpy(rep->name, WIDEST.c_str(), sizeof rep->name - 1);
+    clear_to_color(swap_screen, makecol(255, 255, 255));
+    draw_replay_selector(swap_screen, rep, vkr_file_list, 0, 0, 16, x, y);
+    const Ink name = ink_cols(swap_screen, x, score.first - 1, row, row + fh, fg);
+    ASSERT_GE(name.first, 0);
+    EXPECT_LT(name.last, score.first - 2) << "the name runs into the score";
+    for (int yy = row; yy < row + fh; yy++)
+        for (int xx = score.first - 2; xx < x + 400; xx++)
+            ASSERT_EQ(getpixel(swap_screen, xx, yy), getpixel(score_only, xx, yy)) << xx << "," << yy;
+    destroy_bitmap(score_only);
+    destroy_replay(rep);
+}
+
+TEST_F(WidestTexts, DialogLinesFitTheMessageBox)
+{
+    BITMAP *box = (BITMAP *)data[DATA_PANEL_MESSAGE].dat;
+    FONT *title = (FONT *)data[DATA_FONT_TITLE].dat, *small = (FONT *)data[DATA_FONT_SMALL].dat;
+    struct Case {
+        bool is_title;
+        const char *before, *after;
+    } cases[] = {
+        {true, "Welcome ", "!"},
+        {true, "Really delete '", "'?"},
+        {false, "Now using profile '", "'"},
+    };
+    for (const Case &c : cases) {
+        const std::string around = std::string(c.before) + c.after;
+        for (const std::string &name : {WIDEST, std::string("anna")}) {
+            const std::string cut = c.is_title ? dialog_title_name(name.c_str(), around.c_str())
+                                               : dialog_text_name(name.c_str(), around.c_str());
+            const std::string line = c.before + cut + c.after;
+            EXPECT_LE(text_length(c.is_title ? title : small, line.c_str()), box->w - 40) << line;
+            if (name == "anna")
+                EXPECT_EQ(cut, "anna");
+            else
+                EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+        }
+    }
+}
+
+}  // namespace
