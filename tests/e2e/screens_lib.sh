@@ -73,6 +73,16 @@ switch_to() {
     tap Return 0.8
     expect_last_profile "$1" "the switch to $1"
 }
+# The first start's name field (a white box in a grey frame) and the chooser's.
+first_run_field() { is_rgb "$1" 300 250 255,255,255 && is_rgb "$1" 129 249 80,80,80; }
+create_field() { is_rgb "$1" 300 200 255,255,255 && is_rgb "$1" 139 200 80,80,80; }
+# Black ink of typed text in a field whose text starts at ($2, $3), past where the cursor
+# glyph stands before the first letter.
+typed_in() {
+    local n
+    n=$(pixels find "$shots/$1" $(($2 + 8)) $(($3 + 1)) $(($2 + 50)) $(($3 + 16)) 0 0 0 0)
+    [ "$n" -gt 15 ] || fail "$1: no typed text at ($2, $3): $n ink pixels"
+}
 # Captures $1 again and again (up to $2 seconds) until the check "$3 $1 ARGS..." passes;
 # a loaded machine draws late. The checks that fail call fail(), so they run in a subshell.
 wait_shot() {

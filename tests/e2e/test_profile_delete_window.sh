@@ -8,9 +8,9 @@ cd "$(make_run_copy)"
 . "$SOURCE_DIR/tests/e2e/screens_lib.sh"
 
 start_game
-sleep 0.8
+wait_shot first_run.png 5 first_run_field || fail "no name dialog on the first start"
 xdotool type --delay 30 "climber"
-sleep 0.3
+wait_shot typed.png 3 typed_in 132 240
 tap Return 0.6                                # "Welcome climber!"
 tap Return 0.8
 [ -f profiles/climber/climber.vkp ] || fail "climber was not created: $(ls profiles)"
