@@ -8,7 +8,7 @@ cd "$(make_run_copy)"
 . "$SOURCE_DIR/tests/e2e/screens_lib.sh"
 
 start_game
-pass_first_run
+take_guest_at_first_run
 open_profile_menu
 tap Down                                      # "Change Profile"
 open_chooser

@@ -21,12 +21,11 @@ switch_to guest
 open_chooser
 taps Down "$(row_of climber)"
 wait_shot chooser_list.png 4 light 200 300
-tap Delete 0.6
-capture delete_question.png
-dimmed delete_question.png
+tap Delete
+wait_shot delete_question.png 4 dimmed
 tap Left 0.3
-tap Return 0.8
-no_box after_delete.png
+tap Return
+wait_shot after_delete.png 4 light 200 300   # the box closed over the list
 [ ! -e profiles/climber ] || fail "climber's files are left: $(ls -R profiles/climber)"
 [ "$(profile_rows)" = guest ] || fail "profiles left: $(profile_rows)"
 taps Down 1                                   # the guest, current: refused
