@@ -206,7 +206,7 @@ void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)
 }
 
 int update_game_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, Tcontrol *c, int x, int y,
-                     void **data)
+                     void **data, bool escape)
 {
     int cur = 0;
     const int last = last_index(m);
@@ -225,7 +225,7 @@ int update_game_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, Tcontrol *c, int x
         pos = pos == 0 ? last : pos - 1;
     if (is_down(c) || is_down(own))
         pos = pos == last ? 0 : pos + 1;
-    if (key[KEY_ESC]) {
+    if (escape) {
         if (pos != last)
             pos = last;
         else
@@ -300,16 +300,19 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
             return code;
         cycle_count = 0;
         checkMenuFocus();
+        // Escape is read once a pass: the move and the repeat below see the same
+        // reading, so a press that starts later in the pass acts on the next one.
+        const bool escape = key[KEY_ESC];
         if (callback)
             callback();
         else
             clear_bitmap(bmp);
-        code = update_game_menu(bmp, menu, mp, act ? c : nullptr, x, y, &data);
+        code = update_game_menu(bmp, menu, mp, act ? c : nullptr, x, y, &data, escape);
         blit_to_screen(bmp);
 
         // Key repeat, on the flags of the previous poll: a new press acts on the next
         // pass, a held one again every 40 passes.
-        const bool held = (c && is_any(c)) || is_any(&mp->ctrl) || key[KEY_ESC];
+        const bool held = (c && is_any(c)) || is_any(&mp->ctrl) || escape;
         if (!held) {
             repeat = 0;
             act = true;

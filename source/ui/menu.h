@@ -88,9 +88,10 @@ void reset_menu(Tmenu *m, Tmenu_params *mp, int sel_pos);
 // Draws every item of m with the first at (cx, y), each further one dx to the right.
 void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx);
 // One pass: draws m and, given a control set, moves the cursor and answers the code
-// of the pass; hands back the current item's data and sets mp->pos.
+// of the pass; hands back the current item's data and sets mp->pos. escape is the
+// pass's one reading of the Escape key.
 int update_game_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, Tcontrol *c, int x, int y,
-                     void **data);
+                     void **data, bool escape);
 // Runs menu until an item's code ends it or the window's close button is pressed;
 // callback (or a cleared bmp) is the background of every pass.
 int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*callback)(),

@@ -73,6 +73,26 @@ switch_to() {
     tap Return 0.8
     expect_last_profile "$1" "the switch to $1"
 }
+# The first start's name field (a white box in a grey frame) and the chooser's.
+first_run_field() { is_rgb "$1" 300 250 255,255,255 && is_rgb "$1" 129 249 80,80,80; }
+create_field() { is_rgb "$1" 300 200 255,255,255 && is_rgb "$1" 139 200 80,80,80; }
+# Black ink of typed text in a field whose text starts at ($2, $3), past where the cursor
+# glyph stands before the first letter.
+typed_in() {
+    local n
+    n=$(pixels find "$shots/$1" $(($2 + 8)) $(($3 + 1)) $(($2 + 50)) $(($3 + 16)) 0 0 0 0)
+    [ "$n" -gt 15 ] || fail "$1: no typed text at ($2, $3): $n ink pixels"
+}
+# A box over the first start's dialog, which is gone.
+box_without_field() { light "$1" 320 200 && ! first_run_field "$1"; }
+# The first start's dialog left with Escape (the guest takes it), each step once it shows.
+take_guest_at_first_run() {
+    wait_shot first_run.png 8 first_run_field || fail "no name dialog on the first start"
+    press_key Escape 0.2
+    wait_shot oh_well.png 4 box_without_field || fail "no box after Escape"
+    press_key Return 0.2
+    wait_shot menu.png 4 light 20 440 # the menu, no longer dimmed
+}
 # Captures $1 again and again (up to $2 seconds) until the check "$3 $1 ARGS..." passes;
 # a loaded machine draws late. The checks that fail call fail(), so they run in a subshell.
 wait_shot() {

@@ -8,15 +8,15 @@ cd "$(make_run_copy)"
 . "$SOURCE_DIR/tests/e2e/screens_lib.sh"
 
 start_game
-pass_first_run
+take_guest_at_first_run
 open_profile_menu
 tap Down                                      # "Change Profile"
 open_chooser
 wait_shot chooser_open.png 4 light 200 300
-tap Return 0.6                                # the create row
+tap Return                                    # the create row
+wait_shot create_dialog.png 4 create_field || fail "no name field after the create row"
 xdotool type --delay 30 "climber"
-sleep 0.3
-capture create_dialog.png
+wait_shot create_dialog.png 3 typed_in 140 191
 tap Return 0.6                                # "Profile created!"
 tap Return 0.6                                # "Profile Changed!"
 tap Return 0.8

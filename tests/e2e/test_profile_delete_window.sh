@@ -8,9 +8,9 @@ cd "$(make_run_copy)"
 . "$SOURCE_DIR/tests/e2e/screens_lib.sh"
 
 start_game
-sleep 0.8
+wait_shot first_run.png 5 first_run_field || fail "no name dialog on the first start"
 xdotool type --delay 30 "climber"
-sleep 0.3
+wait_shot typed.png 3 typed_in 132 240
 tap Return 0.6                                # "Welcome climber!"
 tap Return 0.8
 [ -f profiles/climber/climber.vkp ] || fail "climber was not created: $(ls profiles)"
@@ -21,12 +21,11 @@ switch_to guest
 open_chooser
 taps Down "$(row_of climber)"
 wait_shot chooser_list.png 4 light 200 300
-tap Delete 0.6
-capture delete_question.png
-dimmed delete_question.png
+tap Delete
+wait_shot delete_question.png 4 dimmed
 tap Left 0.3
-tap Return 0.8
-no_box after_delete.png
+tap Return
+wait_shot after_delete.png 4 light 200 300   # the box closed over the list
 [ ! -e profiles/climber ] || fail "climber's files are left: $(ls -R profiles/climber)"
 [ "$(profile_rows)" = guest ] || fail "profiles left: $(profile_rows)"
 taps Down 1                                   # the guest, current: refused

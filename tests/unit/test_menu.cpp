@@ -176,6 +176,8 @@ struct Held {
 
 std::vector<Heard> heard;
 std::vector<Held> script;
+// Keys that go down inside the blit of pass `from` and stay down through pass `to`.
+std::vector<Held> blit_script;
 int pass_no;
 int close_after;
 int rests;
@@ -195,8 +197,19 @@ void apply_keys()
     for (const Held &h : script)
         if (h.from <= pass_no && pass_no <= h.to)
             key[h.code] = 1;
+    for (const Held &h : blit_script)
+        if (h.from < pass_no && pass_no <= h.to)
+            key[h.code] = 1;
     if (pass_no > close_after)
         closeButtonClicked = 1;
+}
+
+// The screen's acquire runs inside blit_to_screen: the frame is being shown.
+void press_inside_blit(BITMAP *)
+{
+    for (const Held &h : blit_script)
+        if (h.from == pass_no)
+            key[h.code] = 1;
 }
 
 void next_tick()
@@ -251,6 +264,10 @@ protected:
         set_color_depth(32);
         old_screen_ = screen;
         screen = create_bitmap(640, 480);
+        screen_vtable_ = screen->vtable;
+        hooked_vtable_ = *screen->vtable;
+        hooked_vtable_.acquire = press_inside_blit;
+        screen->vtable = &hooked_vtable_;
         buffer_ = create_bitmap(640, 480);
         bullet_ = create_bitmap(6, 5);
         clear_to_color(bullet_, makecol(255, 0, 0));
@@ -281,6 +298,7 @@ protected:
         dialog_calls.clear();
         use_dialog_doubles();
         script.clear();
+        blit_script.clear();
         on_rest = nullptr;
         rests = 0;
         closeButtonClicked = 0;
@@ -301,6 +319,8 @@ protected:
         options = saved_options_;
         destroy_bitmap(bullet_);
         destroy_bitmap(buffer_);
+        blit_script.clear();
+        screen->vtable = screen_vtable_;
         destroy_bitmap(screen);
         screen = old_screen_;
         set_color_depth(old_depth_);
@@ -326,6 +346,8 @@ protected:
     Tcontrol saved_ctrl_;
     Toptions saved_options_;
     SAMPLE *saved_sounds_[2];
+    GFX_VTABLE *screen_vtable_;
+    GFX_VTABLE hooked_vtable_;
 };
 
 TEST_F(MenuEngine, ActsOnPassTwoThenEveryFortyHeldPasses)
@@ -367,6 +389,32 @@ TEST_F(MenuEngine, EscapeHeldSelectsAfterFortyPasses)
     const std::vector<Heard> expect = {{"move", 41}, {"select", 81}};
     EXPECT_EQ(heard, expect);
     EXPECT_EQ(cursor_of(main_menu), 6);
+}
+
+TEST_F(MenuEngine, PressStartingInsideTheBlitActsOnTheNextPass)
+{
+    // Each press goes down while pass `from` shows its frame and stays down through `to`.
+    struct Case {
+        const char *what;
+        std::vector<Held> presses;
+        int code, cursor;
+        std::vector<Heard> heard;
+    } cases[] = {
+        {"Escape, held one pass", {{2, 3, KEY_ESC}}, 0, 6, {{"move", 3}}},
+        {"Escape, held 7 passes", {{2, 9, KEY_ESC}}, 0, 6, {{"move", 3}}},
+        {"Escape twice", {{2, 3, KEY_ESC}, {6, 7, KEY_ESC}}, 107, 6, {{"move", 3}, {"select", 7}}},
+        {"Escape held on", {{2, 60, KEY_ESC}}, 107, 6, {{"move", 3}, {"select", 43}}},
+        {"Down, held one pass", {{2, 3, KEY_DOWN}}, 0, 1, {{"move", 3}}},
+        {"Enter on Exit", {{2, 3, KEY_ENTER}}, 107, 6, {{"select", 3}}},
+    };
+    for (const Case &c : cases) {
+        heard.clear();
+        blit_script = c.presses;
+        const int start = c.presses[0].code == KEY_ENTER ? 6 : 0;
+        EXPECT_EQ(run(main_menu, start, {}, 70), c.code) << c.what;
+        EXPECT_EQ(cursor_of(main_menu), c.cursor) << c.what;
+        EXPECT_EQ(heard, c.heard) << c.what;
+    }
 }
 
 int background_passes;
