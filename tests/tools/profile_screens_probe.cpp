@@ -23,7 +23,7 @@
 #include "ui/menu.h"
 #include "ui/profile_screens.h"
 #include "ui/profile_switch.h"
-#include "ui/profile_view.h"
+#include "ui/profile_screens.h"
 #include "ui/replay_browser.h"
 #include "replay/replay.h"
 #include "data/datafile_ids.h"

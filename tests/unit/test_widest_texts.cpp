@@ -11,7 +11,7 @@
 #include "records/profile_list.h"
 #include "replay/replay.h"
 #include "ui/dialogs.h"
-#include "ui/profile_chooser.h"
+#include "ui/profile_screens.h"
 #include "ui/replay_browser.h"
 
 using namespace screens_test;
