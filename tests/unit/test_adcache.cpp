@@ -221,7 +221,7 @@ TEST_F(AdCache, FirstDownloadWritesTheListingCopyAndPictures)
 
 // Links planted at the old temporary names and at the first fresh ones: the pictures and the
 // listing copy are written around them, nothing outside the cache changes, no stored file
-// becomes a link.
+// becomes a link, and the links themselves go with the cache's clean-up.
 TEST_F(AdCache, PlantedLinksAtTemporaryNamesAreNeverFollowed)
 {
     serve("vorlaken_pc.csv", ad_line("a.png", "http://visit.example/a", "1"));
@@ -244,8 +244,8 @@ TEST_F(AdCache, PlantedLinksAtTemporaryNamesAreNeverFollowed)
         ASSERT_EQ(lstat(stored, &st), 0) << stored;
         EXPECT_TRUE(S_ISREG(st.st_mode)) << stored;
     }
-    EXPECT_EQ(folder("cache"), (std::set<std::string>{"a.png", "ads.csv", ".a.png.tmp", ".a.png.plant0.tmp",
-                                                      ".ads.csv.tmp", ".ads.csv.plant0.tmp"}));
+    // the planted links are no pictures of a listing: the cache's clean-up unlinks them
+    EXPECT_EQ(folder("cache"), (std::set<std::string>{"a.png", "ads.csv"}));
     EXPECT_EQ(giAdCacheSize, 1);
 }
 
