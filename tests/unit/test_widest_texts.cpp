@@ -41,6 +41,8 @@ protected:
     {
         ScreensTest::SetUp();
         old_font_here_ = font;
+        if (HasFatalFailure())   // no data file: nothing to draw with
+            return;
         font = (FONT *)data[DATA_FONT_SMALL].dat;   // as the chooser and the browser set it
     }
     void TearDown() override
