@@ -313,6 +313,7 @@ HTTPResponse *HTTPFetchInternal(const char *pHost, int iPort, const char *pPathT
 
     unsigned char *buffer = nullptr;
     unsigned int total = 0;
+    unsigned int capacity = 0;
     unsigned char chunk[rBufferSize];
     const long long deadline = now_ms() + limits.overall_timeout_ms;
     for (;;) {
@@ -340,14 +341,21 @@ HTTPResponse *HTTPFetchInternal(const char *pHost, int iPort, const char *pPathT
             return nullptr;
         }
         unsigned int grown_size = total + (unsigned int)n;
-        unsigned char *grown = (unsigned char *)realloc(buffer, grown_size);
-        if (!grown) {
-            log2file(">>> HTTP: Failed to allocate %d bytes for http response", (int)grown_size);
-            free(buffer);
-            close(sock);
-            return nullptr;
+        if (grown_size > capacity) {
+            // doubling: a large answer is copied a few times, not once per chunk
+            unsigned long long want = capacity ? 2ull * capacity : 65536ull;
+            if (want < grown_size) want = grown_size;
+            if (want > limits.max_response_bytes) want = limits.max_response_bytes;
+            unsigned char *grown = (unsigned char *)realloc(buffer, (size_t)want);
+            if (!grown) {
+                log2file(">>> HTTP: Failed to allocate %d bytes for http response", (int)want);
+                free(buffer);
+                close(sock);
+                return nullptr;
+            }
+            buffer = grown;
+            capacity = (unsigned int)want;
         }
-        buffer = grown;
         memcpy(buffer + total, chunk, (size_t)n);
         total = grown_size;
     }

@@ -114,13 +114,14 @@ set -e
 no_crash "FIFO replay" "$rc"
 [ "$out" = "$notice<vkrcheck_results status=\"error\">pipe.vkr</vkrcheck_results>" ] || fail "FIFO replay: $rc $out"
 rm "$dir/tower.cfg" "$dir/profiles/guest/guest.vkp"   # the shutdown saves over them
-mkfifo "$dir/tower.cfg" "$dir/profiles/guest/guest.vkp"
+# a profile file that cannot be opened is kept, not taken as missing (the unit tests' table
+# has the FIFO among them): here only the settings file is one
+mkfifo "$dir/tower.cfg"
 start_and_close "$dir"
 no_crash "FIFOs" "$rc" "$dir/stdout.txt"
 [ "$rc" = 0 ] || fail "FIFOs: exit $rc"
 grep -qxF "Resetting to default config" "$dir/log.txt" || fail "FIFO tower.cfg was not taken as missing"
-grep -qxF " profile not found 'guest'" "$dir/log.txt" || fail "FIFO profile was not taken as missing"
-echo "ok: FIFOs count as missing"
+echo "ok: a FIFO settings file counts as missing"
 
 # --- a 4,095-character argument: its message box text is cut ---------------------------------
 dir=$(make_run_copy)
