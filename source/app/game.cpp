@@ -91,29 +91,6 @@ static void sound(SAMPLE *s, int pitch, int please_pan)
     if (game_windowed) play_sound(s, pitch, please_pan, game.player.x);
 }
 
-// What a step's events sound like, in the order the step makes them.
-static void play_step_sounds(unsigned ev, const Tgame_state &g)
-{
-    if (!game_windowed) return;
-    if (ev & EV_JUMP) {
-        const int which = ev & EV_JUMP_HIGH ? 2 : (ev & EV_JUMP_MEDIUM ? 1 : 0);
-        play_jump_sound(which, g.jump_x);
-    }
-    if (ev & EV_HURRY) sound(speaker[0], 0, 0);
-    if (ev & EV_SPEED_UP) sound(sounds[4], 0, 0);
-    if (ev & EV_LAND) play_sound(sounds[8], 1, 1, g.land_x);
-    if (ev & EV_COMBO) sound(combo_sound[g.combo_tier], 0, 0);
-    if (ev & EV_FALLING) sound(character_sound(CHARACTER_FALLING), 0, 1);
-    if (ev & EV_GAME_OVER) sound(speaker[1], 0, 0);
-    if (ev & EV_THUD) {
-        sound(sounds[6], 0, 1);
-        SAMPLE *falling = character_sound(CHARACTER_FALLING);
-        if (falling) audio_driver.stop_sample(falling);
-    }
-    if (ev & EV_CELEBRATION) sound(sounds[2], 0, 0);
-    if (ev & EV_EDGE) sound(character_sound(CHARACTER_EDGE), 1, 1);
-}
-
 // ---- set-up -------------------------------------------------------------------------
 
 int new_game()
@@ -283,7 +260,7 @@ int play_pass()
     c->flags = flags;
 
     const unsigned ev = sim_step(g, flags, run.settings);
-    play_step_sounds(ev, g);
+    if (game_windowed) play_step_sounds(ev, g);
     count_step_events(ev, g);
     if (!vkrcheck) spark_events(stars, ev, g);
     animate_walk(*p, logic_steps());

@@ -7,7 +7,9 @@
 #include "characters/custom.h"
 #include "platform/timer.h"
 #include "records/options.h"
+#include "characters/character_sounds.h"
 #include "sim/player.h"
+#include "sim/state.h"
 #include "sim/rand.h"
 
 typedef long double ext;
@@ -145,4 +147,23 @@ void stopGameMusic()
         out_stop_sample(custom.bg_music);
     if (custom.bg_midi)
         out_stop_midi();
+}
+
+void play_step_sounds(unsigned ev, const Tgame_state &g)
+{
+    const double x = g.player.x;
+    if (ev & EV_JUMP) play_jump_sound(ev & EV_JUMP_HIGH ? 2 : (ev & EV_JUMP_MEDIUM ? 1 : 0), g.jump_x);
+    if (ev & EV_HURRY) play_sound(speaker[0], 0, 0, x);
+    if (ev & EV_SPEED_UP) play_sound(sounds[4], 0, 0, x);
+    if (ev & EV_LAND) play_sound(sounds[8], 1, 1, g.land_x);
+    if (ev & EV_COMBO) play_sound(combo_sound[g.combo_tier], 0, 0, x);
+    if (ev & EV_FALLING) play_sound(character_sound(CHARACTER_FALLING), 0, 1, x);
+    if (ev & EV_GAME_OVER) play_sound(speaker[1], 0, 0, x);
+    if (ev & EV_THUD) {
+        play_sound(sounds[6], 0, 1, x);
+        SAMPLE *falling = character_sound(CHARACTER_FALLING);
+        if (falling) out_stop_sample(falling);
+    }
+    if (ev & EV_CELEBRATION) play_sound(sounds[2], 0, 0, x);
+    if (ev & EV_EDGE) play_sound(character_sound(CHARACTER_EDGE), 1, 1, x);
 }

@@ -2,6 +2,8 @@
 // follows, the game music, and the sample slots start-up fills from data/sfx15.dat.
 #pragma once
 
+struct Tgame_state;
+
 struct SAMPLE;
 struct Tplayer;
 
@@ -30,6 +32,8 @@ void play_menu_move();
 // The character's jump sound for the height of p's jump, panned to p.
 // The character's jump of that height (0 low, 1 medium, 2 high), panned to x.
 void play_jump_sound(int height, double x);
+// What a step's events sound like, in the order the step makes them.
+void play_step_sounds(unsigned events, const Tgame_state &g);
 
 void startMenuMusic();
 void stopMenuMusic();

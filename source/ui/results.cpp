@@ -194,11 +194,7 @@ static void fall_and_present(Tplayer *p)
 {
     unsigned events = 0;
     fall_thud_step(game, &events);
-    if (events & EV_THUD) {
-        play_sound(sounds[6], 0, 1, p->x);
-        SAMPLE *falling = character_sound(CHARACTER_FALLING);
-        if (falling) audio_driver.stop_sample(falling);
-    }
+    play_step_sounds(events, game);
     int offset = 0;
     if (p->shake) {
         offset = new_rand() % 8;
