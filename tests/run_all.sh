@@ -65,8 +65,14 @@ if command -v clang++-14 >/dev/null && [ "$fuzz_seconds" != 0 ]; then
         for t in $targets; do
             mkdir -p "$fdir/corpus/$t"
             echo "fuzzing $t for ${fuzz_seconds}s"
-            (cd "$fdir" && "./tests/$t" -max_total_time="$fuzz_seconds" \
-                -print_final_stats=1 "corpus/$t" 2>&1 | tail -n 3)
+            # the stats when it ends well; the finding and its input when it does not
+            if ! (cd "$fdir" && "./tests/$t" -max_total_time="$fuzz_seconds" \
+                -print_final_stats=1 "corpus/$t" >"$fdir/$t.log" 2>&1); then
+                tail -n 60 "$fdir/$t.log"
+                echo "fuzzing $t found a fault"
+                exit 1
+            fi
+            tail -n 3 "$fdir/$t.log"
         done
     fi
 fi

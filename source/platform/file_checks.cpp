@@ -219,6 +219,8 @@ bool contents_fit(uint32_t type, const unsigned char *p, size_t len, int depth)
     case id('F', 'O', 'N', 'T'):
     case id('P', 'A', 'T', ' '):
     case id('F', 'L', 'I', 'C'): return false;
+    // the library's marker for a free slot of its type table: its loader is a null pointer
+    case 0xFFFFFFFFu: return false;
     }
     return true;   // kept as raw bytes
 }

@@ -189,6 +189,7 @@ TEST(PackedCheck, LayoutsOfEachTypeAreChecked)
         {"sample longer than its data", {long_smp}, false},
         {"short palette", {short_pal}, false},
         {"font", {font}, false},
+        {"type of the library's free table slot", {{DAT_END, {}}}, false},
         {"MIDI object", {midi}, true},
         {"MIDI event past its track", {bad_midi}, false},
         {"nested file", {nested}, true},
