@@ -111,13 +111,18 @@ static void fade_edges(Wave &w, int rate)
     }
 }
 
-static std::string encode(const Wave &w, int rate, const std::string &ogg, float quality = 4)
+// comment: a "TAG=value" line the stream carries (measure_sounds reads some), or none
+static std::string encode(const Wave &w, int rate, const std::string &ogg, float quality = 4,
+                          const std::string &comment = "")
 {
     std::string wav = ogg + ".wav";
     write_wav(wav, w, rate);
     char q[16];
     snprintf(q, sizeof q, "%g", quality);
-    if (run({oggenc, "-Q", "-q", q, "--serial", "1", wav, "-o", ogg}) != 0) {
+    std::vector<std::string> args = {oggenc, "-Q", "-q", q, "--serial", "1"};
+    if (!comment.empty()) args.insert(args.end(), {"-c", comment});
+    args.insert(args.end(), {wav, "-o", ogg});
+    if (run(args) != 0) {
         fprintf(stderr, "oggenc failed for %s\n", ogg.c_str());
         exit(1);
     }
@@ -230,11 +235,16 @@ static Wave speak(const std::string &text, const std::string &voice, int pitch, 
     return w;
 }
 
+// Where the announcer's two voices start and how long they are, in samples: the
+// record the announcer's stream carries.
+static std::string voices_record;
+
 // An announcer: the voice doubled a little lower and put in a hall.
 static Wave announce(const std::string &text, int pitch, int speed, float hall)
 {
     Wave a = speak(text, "en-us", pitch, speed);
     Wave b = speak(text, "en-us+m3", std::max(0, pitch - 25), speed);
+    voices_record = "VOICES=0+" + std::to_string(a.size()) + ",0+" + std::to_string(b.size());
     Wave w(std::max(a.size(), b.size()), 0.0f);
     mix_into(w, a, 0, 0.75f);
     mix_into(w, b, 0, 0.45f);
@@ -265,7 +275,8 @@ int main(int argc, char **argv)
     auto put = [&](int n, const std::string &name, const Wave &w, int rate = SR, float q = 4) {
         char b[16];
         snprintf(b, sizeof b, "%03d_", n);
-        objs[n] = encode(w, rate, work + "/" + b + name + ".ogg", q);
+        objs[n] = encode(w, rate, work + "/" + b + name + ".ogg", q, voices_record);
+        voices_record.clear();
     };
 
     // The ten reward voices, rising in excitement with the tier.
