@@ -3,6 +3,7 @@
 // serial so every build gives the same files.
 //   gen_sounds <work dir> <character dir> <espeak-ng> <oggenc>
 #include "data/datafile_ids.h"
+#include "loudness.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -101,6 +102,50 @@ static void normalize(Wave &w, float peak)
         for (float &s : w) s *= peak / m;
 }
 
+// ---- the mix ------------------------------------------------------------------
+// Levels as K-weighted loudness of the bare sample (both are played at the same
+// default volume): the music's whole length, an effect's loudest 400 ms. Effects
+// sit at the music's level so that none drowns under it or shouts over it.
+static const double MUSIC_LEVEL = -18;  // LUFS
+
+static Loudness loudness_of(const Wave &w, int rate)
+{
+    return loudness(Signal(w.begin(), w.end()), rate, 1, 0);
+}
+
+// A one-pole high-pass: no offset from a pulse wave or the speech synthesiser.
+static void dc_block(Wave &w, int rate, float hz = 20)
+{
+    float x1 = 0, y1 = 0, k = 1 - 2 * (float)M_PI * hz / rate;
+    for (float &s : w) {
+        float y = s - x1 + k * y1;
+        x1 = s, y1 = y, s = y;
+    }
+}
+
+// Peaks above 0.6 bend softly towards 0.9: room for the encoder's overshoot.
+static void soft_limit(Wave &w)
+{
+    for (float &s : w) {
+        float a = std::fabs(s);
+        if (a > 0.6f) s = std::copysign(0.6f + 0.3f * std::tanh((a - 0.6f) / 0.3f), s);
+    }
+}
+
+// An effect at `level` LU from the music: its loudest 400 ms brought there.
+static Wave at_level(Wave w, double level, int rate = SR)
+{
+    dc_block(w, rate);
+    for (int pass = 0; pass < 8; pass++) {
+        double off = MUSIC_LEVEL + level - loudness_of(w, rate).loudest;
+        if (std::fabs(off) < 0.05) break;
+        float g = (float)std::pow(10.0, off / 20);
+        for (float &s : w) s *= g;
+        soft_limit(w);
+    }
+    return w;
+}
+
 static void fade_edges(Wave &w, int rate)
 {
     int n = std::min((int)w.size() / 4, rate / 200);
@@ -152,9 +197,27 @@ static Wave sweep(float f0, float f1, float dur, int shape, float decay, float v
         float t = (float)i / n;
         float f = f0 * std::pow(f1 / f0, t);
         ph += f / SR;
-        float s = shape == 0 ? std::sin(2 * (float)M_PI * ph) : shape == 1 ? tri(ph) : shape == 2 ? sq(ph, 0.3f) : saw(ph);
+        // the 30 % pulse is raised by its mean, so each cycle averages zero
+        float s = shape == 0 ? std::sin(2 * (float)M_PI * ph) : shape == 1 ? tri(ph) : shape == 2 ? sq(ph, 0.3f) + 0.4f : saw(ph);
         float env = std::exp(-decay * t) * std::min(1.0f, i / (0.004f * SR));
         w[i] = s * env * vol;
+    }
+    return w;
+}
+
+// A jump: a triangle gliding up from f0 to f1, held, then let go over its last
+// quarter; shimmer adds its octave, quietly.
+static Wave jump_glide(float f0, float f1, float dur, float shimmer)
+{
+    int n = (int)(dur * SR);
+    Wave w(n);
+    float ph = 0;
+    for (int i = 0; i < n; i++) {
+        float t = (float)i / n;
+        ph += f0 * std::pow(f1 / f0, t) / SR;
+        float tail = t < 0.75f ? 1 : (1 - t) / 0.25f;
+        float env = std::min(1.0f, i / (0.004f * SR)) * tail * tail;
+        w[i] = (tri(ph) + shimmer * std::sin(4 * (float)M_PI * ph)) * env * 0.5f;
     }
     return w;
 }
@@ -217,6 +280,7 @@ static Wave speak(const std::string &text, const std::string &voice, int pitch, 
         fprintf(stderr, "espeak-ng gave no speech for a sound\n");
         exit(1);
     }
+    dc_block(w, rate, 30);
     // trim silence
     size_t a = 0, b = w.size();
     while (a < b && std::fabs(w[a]) < 0.01f) a++;
@@ -244,12 +308,21 @@ static Wave announce(const std::string &text, int pitch, int speed, float hall)
 {
     Wave a = speak(text, "en-us", pitch, speed);
     Wave b = speak(text, "en-us+m3", std::max(0, pitch - 25), speed);
+    // The lower voice speaks at its own pace: stretched onto the first, it stays with it
+    // to the last syllable instead of trailing behind.
+    Wave fit(a.size());
+    for (size_t i = 0; i < fit.size(); i++) {
+        double p = fit.size() > 1 ? (double)i * (b.size() - 1) / (fit.size() - 1) : 0;
+        size_t k = (size_t)p;
+        float f = (float)(p - k);
+        fit[i] = b[k] * (1 - f) + b[std::min(k + 1, b.size() - 1)] * f;
+    }
+    b = fit;
     voices_record = "VOICES=0+" + std::to_string(a.size()) + ",0+" + std::to_string(b.size());
     Wave w(std::max(a.size(), b.size()), 0.0f);
     mix_into(w, a, 0, 0.75f);
     mix_into(w, b, 0, 0.45f);
     w = echo(w, SR, 0.07f, hall, 3);
-    normalize(w, 0.9f);
     fade_edges(w, SR);
     return w;
 }
@@ -283,42 +356,41 @@ int main(int argc, char **argv)
     static const char *words[10] = {"Good!", "Sweet!", "Great!", "Super!", "Wow!", "Amazing!", "Extreme!", "Fantastic!", "Splendid!", "No way!"};
     for (int t = 0; t < 10; t++) {
         Wave w = announce(words[t], 40 + t * 3, 150 - t * 3, 0.25f + t * 0.02f);
-        put(SFX_COMBO_SOUND[t], std::string("combo") + std::to_string(t), w);
+        put(SFX_COMBO_SOUND[t], std::string("combo") + std::to_string(t), at_level(w, 0));
     }
-    put(SFX_SPEAKER[0], "hurry_up", announce("Hurry up!", 45, 165, 0.3f));
-    put(SFX_SPEAKER[1], "game_over", announce("Game over!", 30, 130, 0.35f));
-    put(SFX_SPEAKER[2], "play_again", announce("Play again?", 50, 150, 0.25f));
+    // "Hurry up!" comes with the speed-up alarm: it is set over it, to be understood.
+    put(SFX_SPEAKER[0], "hurry_up", at_level(announce("Hurry up!", 45, 165, 0.3f), 1));
+    put(SFX_SPEAKER[1], "game_over", at_level(announce("Game over!", 30, 130, 0.35f), 0));
+    put(SFX_SPEAKER[2], "play_again", at_level(announce("Play again?", 50, 150, 0.25f), 0));
 
     // sounds[2]: the celebration every 50 floors
-    put(SFX_SOUNDS_OBJECT[0], "celebrate", jingle({{72, .25f}, {76, .25f}, {79, .25f}, {84, .6f}, {79, .2f}, {84, .8f}}, 0.11f, 2, 0.35f));
+    put(SFX_SOUNDS_OBJECT[0], "celebrate", at_level(jingle({{72, .25f}, {76, .25f}, {79, .25f}, {84, .6f}, {79, .2f}, {84, .8f}}, 0.11f, 2, 0.35f), 0));
     // sounds[4]: the speed-up alarm
     {
         Wave w;
         for (int i = 0; i < 4; i++) mix_into(w, sweep(700, 1400, 0.16f, 2, 1.5f, 0.3f), (int)(i * 0.17f * SR));
-        put(SFX_SOUNDS_OBJECT[1], "speed_up", echo(w, SR, 0.05f, 0.25f));
+        put(SFX_SOUNDS_OBJECT[1], "speed_up", at_level(echo(w, SR, 0.05f, 0.25f), -1.5));
     }
     // sounds[6]: the thud of the fall
     {
         Wave w = sweep(120, 40, 0.45f, 0, 5, 0.9f);
         mix_into(w, noise_burst(0.3f, 9, 0.15f), 0, 0.8f);
-        normalize(w, 0.95f);
-        put(SFX_SOUNDS_OBJECT[2], "thud", w);
+        put(SFX_SOUNDS_OBJECT[2], "thud", at_level(w, 0));
     }
     // sounds[7]: qualified for the high scores
-    put(SFX_SOUNDS_OBJECT[3], "highscore", jingle({{67, .2f}, {72, .2f}, {76, .2f}, {79, .2f}, {84, .3f}, {83, .15f}, {84, .15f}, {88, 1.0f}}, 0.12f, 2, 0.32f));
-    // sounds[8]: landing on a floor (pitch varies in the game)
+    put(SFX_SOUNDS_OBJECT[3], "highscore", at_level(jingle({{67, .2f}, {72, .2f}, {76, .2f}, {79, .2f}, {84, .3f}, {83, .15f}, {84, .15f}, {88, 1.0f}}, 0.12f, 2, 0.32f), 0));
+    // sounds[8]: landing on a floor (pitch varies in the game); heard often, so a little under
     {
-        Wave w = noise_burst(0.09f, 7, 0.35f);
-        mix_into(w, sweep(260, 140, 0.08f, 0, 6, 0.5f), 0);
-        normalize(w, 0.6f);
-        put(SFX_SOUNDS_OBJECT[4], "land", w);
+        Wave w = sweep(240, 130, 0.12f, 0, 4, 0.8f);
+        mix_into(w, noise_burst(0.07f, 7, 0.35f), 0, 0.3f);
+        put(SFX_SOUNDS_OBJECT[4], "land", at_level(w, -2));
     }
-    // menu select and move
+    // menu select and move; the move tick is short, so over 400 ms it reads lower
     {
         Wave s = sweep(880, 1760, 0.12f, 1, 3, 0.5f);
         mix_into(s, sweep(1320, 2640, 0.12f, 0, 4, 0.25f), (int)(0.03f * SR));
-        put(SFX_MENU_SOUND[0], "menu_select", echo(s, SR, 0.06f, 0.25f, 2));
-        put(SFX_MENU_SOUND[1], "menu_move", sweep(1200, 1000, 0.05f, 1, 5, 0.35f));
+        put(SFX_MENU_SOUND[0], "menu_select", at_level(echo(s, SR, 0.06f, 0.25f, 2), -1));
+        put(SFX_MENU_SOUND[1], "menu_move", at_level(sweep(1200, 1000, 0.06f, 1, 3, 0.35f), -4));
     }
 
     put(SFX_BG_BEAT, "game_beat", game_beat(), MSR, 4);
@@ -334,34 +406,27 @@ int main(int argc, char **argv)
     for (auto &kv : objs) fprintf(f, "%d DATA %s\n", kv.first, kv.second.c_str());
     if (fclose(f) != 0) return 1;
 
-    // Gorvin's own sounds.
-    encode(sweep(300, 520, 0.16f, 1, 4, 0.5f), SR, chardir + "/jump_lo.ogg");
-    encode(sweep(380, 760, 0.2f, 1, 3.5f, 0.5f), SR, chardir + "/jump_med.ogg");
-    {
-        Wave w = sweep(440, 1100, 0.26f, 1, 3, 0.5f);
-        mix_into(w, sweep(880, 2200, 0.2f, 0, 4, 0.2f), (int)(0.04f * SR));
-        encode(w, SR, chardir + "/jump_hi.ogg");
-    }
+    // Gorvin's own sounds. The three jumps glide in ranges far enough apart that the
+    // game's random pitch (x0.925..1.224) never carries one height into the next.
+    encode(at_level(jump_glide(210, 300, 0.18f, 0), -1), SR, chardir + "/jump_lo.ogg");
+    encode(at_level(jump_glide(410, 580, 0.22f, 0), -1), SR, chardir + "/jump_med.ogg");
+    encode(at_level(jump_glide(800, 1130, 0.28f, 0.1f), -1), SR, chardir + "/jump_hi.ogg");
     {
         Wave w = speak("Hi! I'm Gorvin!", "en-us+f2", 85, 170);
-        normalize(w, 0.85f);
         fade_edges(w, SR);
-        encode(w, SR, chardir + "/greeting.ogg");
+        encode(at_level(w, 0), SR, chardir + "/greeting.ogg");
         w = speak("Time out!", "en-us+f2", 80, 160);
-        normalize(w, 0.85f);
         fade_edges(w, SR);
-        encode(w, SR, chardir + "/pause.ogg");
+        encode(at_level(w, 0), SR, chardir + "/pause.ogg");
         w = speak("Whoa! Whoa!", "en-us+f2", 90, 190);
-        normalize(w, 0.7f);
         fade_edges(w, SR);
-        encode(w, SR, chardir + "/edge.ogg");
+        encode(at_level(w, -1), SR, chardir + "/edge.ogg");
         Wave d = speak("Whoooaaah!", "en-us+f2", 95, 110);
         normalize(d, 0.7f);
         Wave whistle = sweep(1500, 300, 1.4f, 0, 1.2f, 0.25f);
         mix_into(d, whistle, 0);
-        normalize(d, 0.85f);
         fade_edges(d, SR);
-        encode(d, SR, chardir + "/fall.ogg");
+        encode(at_level(d, 0), SR, chardir + "/fall.ogg");
     }
     return 0;
 }
