@@ -102,24 +102,28 @@ struct Loop {
     double length;   // seconds
     double repeats;  // the shortest shift after which it sounds the same, seconds
     double join;     // the step from the last sample to the first, over the largest step but one in a thousand
+    double returns;  // the largest share of its seconds heard again unchanged at one shift under the loop
 };
 
 // Frames of 10 ms: their level and the level of the signal's change, which
 // follows the high notes. A shift at which these match all round is a repeat.
 static Loop loop_of(const Signal &x, double rate)
 {
-    Loop r{x.size() / rate, x.size() / rate, 0};
+    Loop r{x.size() / rate, x.size() / rate, 0, 0};
     const size_t w = (size_t)(0.01 * rate);
     const size_t n = x.size() / w;
     if (n < 4) return r;
-    std::vector<double> f(2 * n);
-    for (size_t k = 0; k < n; k++) {
-        double a = 0, d = 0;
+    std::vector<double> a(n, 0.0), d(n, 0.0), f(2 * n);
+    for (size_t k = 0; k < n; k++)
         for (size_t i = k * w; i < (k + 1) * w; i++) {
             double dx = x[i] - x[i ? i - 1 : x.size() - 1];
-            a += x[i] * x[i], d += dx * dx;
+            a[k] += x[i] * x[i], d[k] += dx * dx;
         }
-        f[2 * k] = std::sqrt(a / w), f[2 * k + 1] = 4 * std::sqrt(d / w);
+    // each frame's level over 40 ms round it, so a shift between frames matters little
+    for (size_t k = 0; k < n; k++) {
+        double sa = 0, sd = 0;
+        for (size_t j = k + n - 1; j <= k + n + 2; j++) sa += a[j % n], sd += d[j % n];
+        f[2 * k] = std::sqrt(sa / (4 * w)), f[2 * k + 1] = 4 * std::sqrt(sd / (4 * w));
     }
     double energy = 0, mean0 = 0, mean1 = 0;
     for (size_t k = 0; k < n; k++) mean0 += f[2 * k] / n, mean1 += f[2 * k + 1] / n;
@@ -135,6 +139,26 @@ static Loop loop_of(const Signal &x, double rate)
         if (d < 0.02 * energy) {  // the same within a fiftieth of the frames' spread
             r.repeats = lag * w / rate;
             break;
+        }
+    }
+    // Sections: each second against the second one shift later, held to the same
+    // measure; a varied tune brings back little of itself at any shift.
+    const size_t sec = 100;
+    if (n >= 2 * sec) {
+        const double limit = 0.02 * energy * sec / n;
+        const size_t count = n / sec;
+        for (size_t lag = sec; lag < n; lag++) {
+            size_t same = 0;
+            for (size_t c = 0; c < count; c++) {
+                double d = 0;
+                for (size_t k = c * sec; k < (c + 1) * sec && d < limit; k++) {
+                    size_t j = (k + lag) % n;
+                    double u = f[2 * j] - f[2 * k], v = f[2 * j + 1] - f[2 * k + 1];
+                    d += u * u + v * v;
+                }
+                same += d < limit;
+            }
+            r.returns = std::max(r.returns, (double)same / count);
         }
     }
     std::vector<double> steps;
@@ -309,9 +333,12 @@ static int report(const std::string &run, bool check)
         if (music) {
             music_loud[s.role == GAME_MUSIC ? 0 : 1] = L[i].integrated;
             Loop lp = loop_of(s.x, s.rate);
-            printf(" loop %.1f s, repeats after %.1f s, join step %.2f of the 99.9%% step", lp.length, lp.repeats, lp.join);
+            printf(" loop %.1f s, repeats after %.1f s, %.0f%% back at one shift, join step %.2f of the 99.9%% step",
+                   lp.length, lp.repeats, 100 * lp.returns, lp.join);
             if (s.role == GAME_MUSIC) {
                 goal(lp.repeats >= 60, "%s repeats after %.1f s (under %.0f s)", s.name, lp.repeats, 60);
+                goal(lp.returns <= 0.15, "%s: %.0f %% of it comes back unchanged at one shift (over %.0f %%)", s.name,
+                     100 * lp.returns, 15);
                 goal(lp.join <= 1, "%s steps at its loop point: %.2f times the 99.9%% step (over %.0f)", s.name, lp.join, 1);
             }
         }
@@ -415,17 +442,29 @@ static int selftest()
     expect(gl.end > 720 && gl.end < 800, "glide 400->800, end Hz", gl.end);
     // a 4 s figure played 16 times is heard as a 4 s loop; a varied one is not
     Signal tune((size_t)(64 * rate)), varied((size_t)(64 * rate));
+    uint32_t seed = 7, note = 0;
     for (size_t i = 0; i < tune.size(); i++) {
         double t = std::fmod(i / rate, 4.0);
-        uint32_t beat = (uint32_t)(i / rate) * 2654435761u;  // a new note every second
+        if (i % (size_t)(rate / 4) == 0) {  // a new note and level every quarter second
+            seed = seed * 1103515245u + 12345u;
+            note = (seed >> 16) & 0x7fff;
+        }
         tune[i] = 0.3 * std::sin(2 * M_PI * (220 + 55 * std::floor(t)) * t) * std::exp(-3 * std::fmod(t, 1.0));
-        varied[i] = 0.3 * std::sin(2 * M_PI * (220 + 30 * (beat >> 28)) * t) * std::exp(-3 * std::fmod(t, 1.0));
+        varied[i] = (0.1 + 0.02 * (note % 11)) * std::sin(2 * M_PI * (220 + 20 * (note % 23)) * t) *
+                    std::exp(-6 * std::fmod(t, 0.25));
     }
     Loop lp = loop_of(tune, rate);
     expect(std::fabs(lp.repeats - 4) < 0.05, "4 s figure 16 times, repeats after s", lp.repeats);
     expect(lp.join < 1, "seamless loop, join step", lp.join);
     lp = loop_of(varied, rate);
     expect(lp.repeats > 60, "varied bars, repeats after s", lp.repeats);
+    expect(lp.returns < 0.2, "varied bars, share back at one shift", lp.returns);
+    // the same 16 s twice and then 32 s of new bars: a quarter comes back, most of it found
+    // (a shift that falls between frames loses a few seconds)
+    Signal twice = varied;
+    std::copy(varied.begin(), varied.begin() + (size_t)(16 * rate), twice.begin() + (size_t)(16 * rate));
+    lp = loop_of(twice, rate);
+    expect(lp.repeats > 60 && lp.returns > 0.15, "16 s twice in 64 s, share back at one shift", lp.returns);
     tune[0] = 0.9;
     lp = loop_of(tune, rate);
     expect(lp.join > 1, "a click at the loop point, join step", lp.join);
