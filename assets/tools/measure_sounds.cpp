@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "data/password.h"
 #include "platform/sound.h"
 #include "records/options.h"
+#include "ui/game_sound.h"
 
 // ---- the measures -----------------------------------------------------------------
 
@@ -180,6 +182,7 @@ struct Sound {
     Role role;
     int jump;          // height 0..2, or -1
     bool stacked;      // two announcer voices
+    bool panned;       // follows the player (measured mid-screen)
     Signal x;
     double rate = 0;
     int clipped = 0;
@@ -190,9 +193,11 @@ struct Sound {
 static std::vector<Sound> sound_table()
 {
     std::vector<Sound> t;
-    auto add = [&](const char *name, int obj, const char *file, Role role, int jump = -1, bool stacked = false) {
+    auto add = [&](const char *name, int obj, const char *file, Role role, int jump = -1, bool stacked = false,
+                   bool panned = false) {
         Sound s;
         s.name = name, s.object = obj, s.file = file, s.role = role, s.jump = jump, s.stacked = stacked;
+        s.panned = panned || jump >= 0;
         t.push_back(s);
     };
     add("game_music", SFX_BG_BEAT, nullptr, GAME_MUSIC);
@@ -205,9 +210,9 @@ static std::vector<Sound> sound_table()
     add("play_again", SFX_SPEAKER[2], nullptr, EFFECT, -1, true);
     add("celebrate", SFX_SOUNDS_OBJECT[0], nullptr, EFFECT);
     add("speed_up", SFX_SOUNDS_OBJECT[1], nullptr, EFFECT);
-    add("thud", SFX_SOUNDS_OBJECT[2], nullptr, EFFECT);
+    add("thud", SFX_SOUNDS_OBJECT[2], nullptr, EFFECT, -1, false, true);
     add("highscore", SFX_SOUNDS_OBJECT[3], nullptr, EFFECT);
-    add("land", SFX_SOUNDS_OBJECT[4], nullptr, EFFECT);
+    add("land", SFX_SOUNDS_OBJECT[4], nullptr, EFFECT, -1, false, true);
     add("menu_select", SFX_MENU_SOUND[0], nullptr, MENU_EFFECT);
     add("menu_move", SFX_MENU_SOUND[1], nullptr, MENU_MOVE);
     add("jump_lo", -1, "jump_lo.ogg", EFFECT, 0);
@@ -215,8 +220,8 @@ static std::vector<Sound> sound_table()
     add("jump_hi", -1, "jump_hi.ogg", EFFECT, 2);
     add("greeting", -1, "greeting.ogg", EFFECT);
     add("pause", -1, "pause.ogg", EFFECT);
-    add("edge", -1, "edge.ogg", EFFECT);
-    add("fall", -1, "fall.ogg", EFFECT);
+    add("edge", -1, "edge.ogg", EFFECT, -1, false, true);
+    add("fall", -1, "fall.ogg", EFFECT, -1, false, true);
     return t;
 }
 
@@ -314,7 +319,8 @@ static int report(const std::string &run, bool check)
         *l = vol / 255.0 * (255 - pan) / 255.0;
         *r = vol / 255.0 * pan / 255.0;
     };
-    printf("Default volumes: music %d, sound %d (of 255), centre pan; loudness in LUFS.\n", o.msc_volume, o.snd_volume);
+    printf("Default volumes: music %d, sound %d (of 255); centre pan, the player mid-screen; loudness in LUFS.\n",
+           o.msc_volume, o.snd_volume);
     printf("%-12s %7s %8s %8s %7s %7s %7s %s\n", "sound", "length", "integr.", "loud400", "DC %", "DC50 %", "peak %",
            "notes");
     std::vector<Loudness> L(t.size());
@@ -325,7 +331,7 @@ static int report(const std::string &run, bool check)
         if (s.x.empty()) continue;
         bool music = s.role == GAME_MUSIC || s.role == MENU_MUSIC;
         double gl, gr;
-        gains(music ? o.msc_volume : o.snd_volume, 128, &gl, &gr);
+        gains(music ? o.msc_volume : o.snd_volume, s.panned ? sound_pan_for_x(320) : 128, &gl, &gr);
         L[i] = loudness(s.x, s.rate, gl, gr);
         Offset dc = dc_offset(s.x, s.rate);
         printf("%-12s %6.0fms %8.1f %8.1f %7.2f %7.2f %7.1f", s.name, 1000 * s.x.size() / s.rate, L[i].integrated,
