@@ -25,7 +25,8 @@ typedef std::vector<float> Wave;
 
 static std::string espeak, oggenc, work;
 static const int SR = 22050;     // effects and voices
-static const int MSR = 32000;    // music
+// music; the game loop reads its pace off the tune's voice at 44000 samples a second
+static const int MSR = 44000;
 
 static int run(const std::vector<std::string> &args)
 {
