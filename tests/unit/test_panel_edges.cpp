@@ -1,11 +1,18 @@
 // Small pieces that must keep to their panels and read on any backdrop, drawn with the
-// real data file: the start-floor preview inside the menu plate.
+// real data file: the start-floor preview inside the menu plate, the replay browser's sort
+// marker around its word.
 #include "draw/screen.h"
 #include "screens_fixture.h"
 
+#include <cstdlib>
+#include <map>
+#include <vector>
 #include <string>
 
+#include "data/sort_panel.h"
+#include "records/options.h"
 #include "ui/menu.h"
+#include "ui/replay_browser.h"
 #include "ui/menu_tables.h"
 
 using namespace screens_test;
@@ -73,6 +80,122 @@ TEST_F(PanelEdges, StartFloorPreviewStaysInsideTheMenuPlate)
     }
     play_char.bmp = old_hero;
     destroy_bitmap(hero);
+    destroy_bitmap(plain);
+}
+
+// Saves a picture for looking at when VORLAKEN_SHOTS names a folder.
+void keep(BITMAP *bmp, const std::string &name)
+{
+    const char *dir = getenv("VORLAKEN_SHOTS");
+    if (!dir || !*dir)
+        return;
+    BITMAP *rgb = create_bitmap_ex(24, bmp->w, bmp->h);
+    blit(bmp, rgb, 0, 0, 0, 0, bmp->w, bmp->h);
+    save_bitmap((std::string(dir) + "/" + name).c_str(), rgb, nullptr);
+    destroy_bitmap(rgb);
+}
+
+int channel_distance(int a, int b)
+{
+    return std::abs(getr(a) - getr(b)) + std::abs(getg(a) - getg(b)) + std::abs(getb(a) - getb(b));
+}
+
+// The sort marker (a ring) stands around its word and touches no letter of any word, for
+// each order the browser sorts by. The words are the sort panel's ink: pixels that stand
+// out from their row's plain colour, below the "SORT BY" line.
+TEST_F(PanelEdges, SortMarkerRingsItsWordWithoutTouchingIt)
+{
+    const int x = 120, y = 25;       // where the browser's panel rests
+    const int px = x + 352 - SORT_PANEL_W / 2, py = y + 260;   // the sort panel in it
+    BITMAP *panel = (BITMAP *)data[DATA_SORT_PANEL].dat;
+    BITMAP *plain = create_bitmap(640, 480);
+    num_vkr_files = 0;
+    const int old_sort = options.sort_method;
+    options.sort_method = 0;
+    clear_to_color(plain, makecol(255, 255, 255));
+    draw_replay_selector(plain, nullptr, vkr_file_list, 0, 0, 16, x, y);
+    // Ink of the words, and where they stand: the two lines and the two columns.
+    // (clear of the frame's rounded corners)
+    const int x0 = px + 6, x1 = px + panel->w - 6, y1 = py + panel->h - 3;
+    std::vector<std::vector<bool>> ink(panel->h, std::vector<bool>(panel->w, false));
+    int title_end = -1;   // the first row after the title's ink
+    bool in_title = false;
+    for (int yy = py + 3; yy < y1; yy++) {
+        std::map<int, int> seen;   // the row's commonest colour is its ground
+        for (int xx = x0; xx < x1; xx++) seen[getpixel(plain, xx, yy)]++;
+        int ground = 0, most = 0;
+        for (const auto &kv : seen)
+            if (kv.second > most) most = kv.second, ground = kv.first;
+        bool any = false;
+        for (int xx = x0; xx < x1; xx++)
+            if (channel_distance(getpixel(plain, xx, yy), ground) > 40) {
+                ink[yy - py][xx - px] = true;
+                any = true;
+            }
+        if (any) in_title = true;
+        if (in_title && !any && title_end < 0) title_end = yy;
+    }
+    ASSERT_GT(title_end, 0) << "no title line";
+    for (int yy = py; yy < title_end; yy++)
+        for (int xx = 0; xx < panel->w; xx++)
+            ink[yy - py][xx] = false;
+    const int mid_x = panel->w / 2;
+    int mid_y = -1;   // a row without ink between the two lines of words
+    for (int yy = title_end - py; yy < panel->h && mid_y < 0; yy++) {
+        bool seen_before = false;
+        for (int r = title_end - py; r < yy; r++)
+            for (int xx = 0; xx < panel->w; xx++) seen_before = seen_before || ink[r][xx];
+        bool any = false;
+        for (int xx = 0; xx < panel->w; xx++) any = any || ink[yy][xx];
+        if (seen_before && !any) mid_y = yy;
+    }
+    ASSERT_GT(mid_y, 0) << "no two lines of words";
+    keep(plain, "sort_none.png");
+
+    struct Case {
+        int method;
+        const char *word;
+        bool right, lower;   // the word's column and line
+    } cases[] = {
+        {1, "NAME", false, false}, {2, "SCORE", true, false},
+        {3, "COMBO", true, true},  {4, "FLOOR", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        options.sort_method = c.method;
+        clear_to_color(swap_screen, makecol(255, 255, 255));
+        draw_replay_selector(swap_screen, nullptr, vkr_file_list, 0, 0, 16, x, y);
+        keep(swap_screen, std::string("sort_") + c.word + ".png");
+        Box ring, word;
+        int touching = 0;
+        for (int yy = 0; yy < panel->h; yy++)
+            for (int xx = 0; xx < panel->w; xx++) {
+                const bool marked = getpixel(swap_screen, px + xx, py + yy) != getpixel(plain, px + xx, py + yy);
+                if (marked) {
+                    ring.add(xx, yy);
+                    for (int dy = -1; dy <= 1; dy++)
+                        for (int dx = -1; dx <= 1; dx++) {
+                            const int ny = yy + dy, nx = xx + dx;
+                            if (ny >= 0 && ny < panel->h && nx >= 0 && nx < panel->w && ink[ny][nx])
+                                touching++;
+                        }
+                }
+                if (ink[yy][xx] && (xx >= mid_x) == c.right && (yy >= mid_y) == c.lower)
+                    word.add(xx, yy);
+            }
+        ASSERT_GE(ring.x1, 0) << "no marker drawn";
+        ASSERT_GE(word.x1, 0) << "no word";
+        EXPECT_EQ(touching, 0) << "the ring runs over or against a letter";
+        EXPECT_LT(ring.x0, word.x0);
+        EXPECT_GT(ring.x1, word.x1);
+        EXPECT_LT(ring.y0, word.y0);
+        EXPECT_GT(ring.y1, word.y1);
+        // and stays on the sort panel
+        EXPECT_GE(ring.x0, 2);
+        EXPECT_LT(ring.x1, panel->w - 2);
+        EXPECT_LT(ring.y1, panel->h - 2);
+    }
+    options.sort_method = old_sort;
     destroy_bitmap(plain);
 }
 
