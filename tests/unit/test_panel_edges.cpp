@@ -1,6 +1,6 @@
 // Small pieces that must keep to their panels and read on any backdrop, drawn with the
 // real data file: the start-floor preview inside the menu plate, the replay browser's sort
-// marker around its word.
+// marker around its word, the results' text over any floor.
 #include "draw/screen.h"
 #include "screens_fixture.h"
 
@@ -10,6 +10,8 @@
 #include <string>
 
 #include "data/sort_panel.h"
+#include "draw/outlined_text.h"
+#include "draw/results_panel.h"
 #include "records/options.h"
 #include "ui/menu.h"
 #include "ui/replay_browser.h"
@@ -197,6 +199,55 @@ TEST_F(PanelEdges, SortMarkerRingsItsWordWithoutTouchingIt)
     }
     options.sort_method = old_sort;
     destroy_bitmap(plain);
+}
+
+// The least squared distance from a light pixel of the box to a pixel of the plain
+// backdrop colour, looked for up to 3 px away (so at most 18); light: a mean channel over
+// 160 that is not the backdrop. Also counts the light pixels.
+int light_to_backdrop(BITMAP *bmp, int x0, int y0, int x1, int y1, int backdrop, int *lights)
+{
+    int least = 18;
+    *lights = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const int c = getpixel(bmp, x, y);
+            if (c == backdrop || getr(c) + getg(c) + getb(c) <= 480)
+                continue;
+            ++*lights;
+            for (int dy = -3; dy <= 3; dy++)
+                for (int dx = -3; dx <= 3; dx++)
+                    if (dx * dx + dy * dy < least && getpixel(bmp, x + dx, y + dy) == backdrop)
+                        least = dx * dx + dy * dy;
+        }
+    return least;
+}
+
+// The results' lines, drawn straight over the game, keep a dark edge over two pixels wide
+// (corners too) between every light letter pixel and a light floor, a mid-grey wall or
+// white snow. The font's own thin outline alone leaves light pixels a diagonal step away.
+TEST_F(PanelEdges, ResultsTextKeepsADarkEdgeOverAnyBackdrop)
+{
+    BITMAP *logo = (BITMAP *)data[DATA_RESULTS_LOGO].dat;
+    FONT *text = (FONT *)data[DATA_FONT_TEXT].dat;
+    int qualified[15] = {}, values[15] = {};
+    values[0] = 98765432, values[1] = 999, values[2] = 9999;
+    const int y = 139, rows_top = y + logo->h, rows_bottom = rows_top + 3 + 60 + text_height(text) + 3;
+    struct Case {
+        const char *name;
+        int r, g, b;
+    } cases[] = {{"pale floor", 205, 215, 230}, {"snow", 250, 250, 250}, {"grey wall", 128, 128, 128}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int backdrop = makecol(c.r, c.g, c.b);
+        clear_to_color(swap_screen, backdrop);
+        draw_results(swap_screen, logo, y, qualified, values, 0);
+        textout_outlined(swap_screen, text, "Enter your initials", 320, rows_bottom + 10, OUTLINE_CENTRE);
+        keep(swap_screen, std::string("results_") + c.name + ".png");
+        int lights = 0;
+        const int least = light_to_backdrop(swap_screen, 150, rows_top, 490, rows_bottom + 40, backdrop, &lights);
+        EXPECT_GT(lights, 500) << "no text drawn";
+        EXPECT_GE(least, 5) << "a light letter pixel stands sqrt(" << least << ") px from the backdrop";
+    }
 }
 
 }  // namespace
