@@ -4,6 +4,7 @@
 #include "draw/screen.h"
 #include "screens_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <vector>
