@@ -4,6 +4,7 @@
 #include "build_config.h"
 #include "data/datafile_ids.h"
 #include "data/password.h"
+#include "data/sort_panel.h"
 
 #include <loadpng.h>
 
@@ -224,8 +225,8 @@ static void mock_browser(BITMAP *dst)
     rect(dst, x + 5, y + 310, x + 394, y + 394, fg);
     textprintf_ex(dst, F(DATA_FONT_TITLE), x + 10, y - 12, -1, -1, "SELECT REPLAY");
     draw_sprite(dst, B(DATA_PANEL_BROWSER), x + 310, y + 34);
-    draw_sprite(dst, B(DATA_SORT_PANEL), x + 311, y + 260);
-    draw_sprite(dst, B(DATA_SORT_SCORE), x + 355, y + 274);
+    draw_sprite(dst, B(DATA_SORT_PANEL), x + 352 - SORT_PANEL_W / 2, y + 260);
+    draw_sprite(dst, B(DATA_SORT_SCORE), x + 352 - SORT_PANEL_W / 2 + SORT_RING_X[1], y + 260 + SORT_RING_Y[1]);
     FONT *f = F(DATA_FONT_SMALL);
     const char *rows[] = {"} .. (parent directory)", "{ best_floor.vkr", "{ last_game.vkr", "{ combo_king.vkr"};
     for (int i = 0; i < 4; i++)

@@ -4,6 +4,7 @@
 #include "art.h"
 #include "fonts.h"
 #include "data/datafile_ids.h"
+#include "data/sort_panel.h"
 
 #include <loadpng.h>
 
@@ -558,26 +559,31 @@ static Canvas hisc_side(bool top)
 
 static Canvas sort_panel()
 {
-    Canvas c(84, 40);
-    c.fill(sd_box(0.5f, 0.5f, 83.5f, 39.5f, 6), solid(INK));
-    c.fill(sd_box(2, 2, 82, 38, 5), vgrad(0, 40, rgb(200, 225, 250), rgb(140, 170, 215)));
+    const int W = SORT_PANEL_W, H = SORT_PANEL_H;
+    Canvas c(W, H);
+    c.fill(sd_box(0.5f, 0.5f, W - 0.5f, H - 0.5f, 6), solid(INK));
+    c.fill(sd_box(2, 2, W - 2, H - 2, 5), vgrad(0, H, rgb(200, 225, 250), rgb(140, 170, 215)));
     TextFace *f = open_face(font_path("DejaVuSans-Bold.ttf"));
     TextStyle st;
     st.fill = solid(rgb(30, 30, 60));
-    draw_text_c(c, f, 8, "SORT BY", 42, 2, st);
+    draw_text_c(c, f, 8, "SORT BY", W / 2, 2, st);
     st.fill = solid(rgb(40, 50, 90));
-    draw_text(c, f, 8, "NAME", 13, 14, st);
-    draw_text(c, f, 8, "SCORE", 47, 14, st);
-    draw_text(c, f, 8, "FLOOR", 13, 26, st);
-    draw_text(c, f, 8, "COMBO", 47, 26, st);
+    // Each word in the middle of its marker's ring, one row under the ring's top.
+    static const char *words[4] = {"NAME", "SCORE", "COMBO", "FLOOR"};
+    for (int i = 0; i < 4; i++) {
+        if (text_width(f, 8, words[i]) > SORT_RING_W - 2 * SORT_RING_MARGIN) {
+            fprintf(stderr, "sort word %s is too wide for its ring\n", words[i]);
+            exit(1);
+        }
+        draw_text_c(c, f, 8, words[i], SORT_RING_X[i] + SORT_RING_W / 2, SORT_RING_Y[i] + 1, st);
+    }
     return c;
 }
 
 static Canvas sort_marker()
 {
-    Canvas c(34, 12);
-    c.stroke(sd_box(1, 1, 33, 11, 4), solid(rgb(230, 40, 60)), 1.6f);
-    c.fill(sd_polygon({0, 3, 3.5f, 6, 0, 9}), solid(rgb(230, 40, 60)));
+    Canvas c(SORT_RING_W, SORT_RING_H);
+    c.stroke(sd_box(1, 1, SORT_RING_W - 1, SORT_RING_H - 1, 4), solid(rgb(230, 40, 60)), 1.6f);
     return c;
 }
 

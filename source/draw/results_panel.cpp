@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "draw/outlined_text.h"
 #include "draw/screen.h"
 #include "data/datafile_ids.h"
 #include "records/hisc.h"
@@ -28,9 +29,9 @@ void draw_results(BITMAP *bmp, BITMAP *logo, int y, const int qualified[15], con
         const int c = lines[i];
         const int top = y + logo->h + 3 + 30 * i;
         snprintf(buf, sizeof buf, "%s:", category_names[c]);
-        textout_ex(bmp, text, buf, 200, top, -1, -1);
+        textout_outlined(bmp, text, buf, 200, top, OUTLINE_LEFT);
         snprintf(buf, sizeof buf, "%d", q_values[c]);
-        textout_right_ex(bmp, text, buf, 440, top, -1, -1);
+        textout_outlined(bmp, text, buf, 440, top, OUTLINE_RIGHT);
         if (!show_q) continue;
         int d = -4;
         if (new_personal_best[c] > 0 && !guest) {

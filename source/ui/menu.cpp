@@ -163,6 +163,12 @@ static BITMAP *preview(Tmenu_params *mp, int index)
     return (BITMAP *)mp->data[index].dat;
 }
 
+// The start-floor preview's pieces stand side by side and end here, right of the item's
+// x: inside the menu plate's frame, whose inner edge is 265 px right of the items. The
+// character stands over the middle of the three pieces.
+static const int FLOOR_PREVIEW_END = 262;
+static const int FLOOR_PREVIEW_MIDDLE = FLOOR_PREVIEW_END - 29;
+
 void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)
 {
     stepIn = dx;
@@ -189,16 +195,23 @@ void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)
         }
 
         if (item->flags & MENU_FLOOR) {
-            static const int px[3] = {215, 236, 252};
+            BITMAP *p[3];
+            int w = 0;
             for (int k = 0; k < 3; k++) {
-                BITMAP *p = preview(mp, mp->fo + k);
-                if (p) draw_sprite(bmp, p, ix + px[k], iy + 10);
+                p[k] = preview(mp, mp->fo + k);
+                if (p[k]) w += p[k]->w;
             }
+            int px = ix + FLOOR_PREVIEW_END - w;
+            for (int k = 0; k < 3; k++)
+                if (p[k]) {
+                    draw_sprite(bmp, p[k], px, iy + 10);
+                    px += p[k]->w;
+                }
         }
         if (item->flags & MENU_CHAR) {
             const Tmenu_char_selection *c = (const Tmenu_char_selection *)item->data;
             if (c && c->bmp)
-                draw_sprite(bmp, c->bmp, ix + 244 - c->bmp->w / 2, iy + step + 10 - c->bmp->h);
+                draw_sprite(bmp, c->bmp, ix + FLOOR_PREVIEW_MIDDLE - c->bmp->w / 2, iy + step + 10 - c->bmp->h);
         }
         if (item->flags & MENU_LAST)
             break;

@@ -9,6 +9,7 @@
 
 #include "app/globals.h"
 #include "data/datafile_ids.h"
+#include "data/sort_panel.h"
 #include "draw/screen.h"
 #include "draw/text_fit.h"
 #include "platform/clock.h"
@@ -293,14 +294,13 @@ void draw_replay_selector(BITMAP *bmp, Treplay *rep, Treplay_post *file_list, in
     // 3: title, picture, sort panel and marker
     textout_ex(bmp, (FONT *)data[DATA_FONT_TITLE].dat, "SELECT REPLAY", x + 10, y - 12, -1, -1);
     draw_sprite(bmp, (BITMAP *)data[DATA_PANEL_BROWSER].dat, x + 310, y + 34);
-    draw_sprite(bmp, (BITMAP *)data[DATA_SORT_PANEL].dat, x + 311, y + 260);
-    switch (options.sort_method) {
-    case 1: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_NAME].dat, x + 321, y + 274); break;
-    case 2: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_SCORE].dat, x + 355, y + 274); break;
-    case 3: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_COMBO].dat, x + 355, y + 286); break;
-    case 4: draw_sprite(bmp, (BITMAP *)data[DATA_SORT_FLOOR].dat, x + 321, y + 286); break;
-    default: break;
-    }
+    // the sort panel centred under the picture (x + 310 .. x + 393)
+    const int sx = x + 352 - SORT_PANEL_W / 2, sy = y + 260;
+    draw_sprite(bmp, (BITMAP *)data[DATA_SORT_PANEL].dat, sx, sy);
+    static const int marker[4] = {DATA_SORT_NAME, DATA_SORT_SCORE, DATA_SORT_COMBO, DATA_SORT_FLOOR};
+    const int m = options.sort_method - 1;
+    if (m >= 0 && m < 4)
+        draw_sprite(bmp, (BITMAP *)data[marker[m]].dat, sx + SORT_RING_X[m], sy + SORT_RING_Y[m]);
 
     // 4: the list
     int cl, ct, cr, cb;

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/frame.h"
+#include "draw/outlined_text.h"
 #include "draw/results_panel.h"
 #include "characters/character_sounds.h"
 #include "draw/screen.h"
@@ -210,7 +211,7 @@ static void draw_panel(const Tresults_view *v, float hy)
     results_backdrop(swap_screen);
     draw_results(swap_screen, (BITMAP *)data[v->logo].dat, (int)hy, v->qualify, v->qualify_value, v->show_q);
     if (v->initials_mode)
-        textout_centre_ex(swap_screen, text_font(), "Enter your initials", 320, (int)((ext)2 * hy + 80), -1, -1);
+        textout_outlined(swap_screen, text_font(), "Enter your initials", 320, (int)((ext)2 * hy + 80), OUTLINE_CENTRE);
 }
 
 static void draw_initials(const Tinitials *s, float hy, int step_count)
@@ -221,9 +222,9 @@ static void draw_initials(const Tinitials *s, float hy, int step_count)
     for (int i = 0; i < 3; i++) {
         if (i == s->pos && !blink_on) continue;
         one[0] = s->initial[i];
-        textout_centre_ex(swap_screen, text_font(), one, 300 + 20 * i, y, -1, -1);
+        textout_outlined(swap_screen, text_font(), one, 300 + 20 * i, y, OUTLINE_CENTRE);
     }
-    if (s->pos == 3 && blink_on) textout_centre_ex(swap_screen, text_font(), "%", 360, y, -1, -1);
+    if (s->pos == 3 && blink_on) textout_outlined(swap_screen, text_font(), "%", 360, y, OUTLINE_CENTRE);
 }
 
 static void draw_banner(int y)
@@ -287,7 +288,7 @@ int results_screen(Tresults_view *v)
         if (v->initials_mode) draw_initials(&in, hy, game.ps.step_count);
         if (rank_up) {
             draw_sprite(swap_screen, (BITMAP *)data[DATA_RANK_FIRST + v->new_rank_id].dat, 20, rank_y);
-            textout_ex(swap_screen, text_font(), "rank up!", 20, rank_y + 70, -1, -1);
+            textout_outlined(swap_screen, text_font(), "rank up!", 20, rank_y + 70, OUTLINE_LEFT);
             rank_y = rank_y_step(rank_y);
         }
         if (summary_scroller_message[0]) {

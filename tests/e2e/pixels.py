@@ -10,6 +10,9 @@ From the shell (boxes are inclusive):
   pixels.py diff_outside A B X0 Y0 X1 Y1 [X0 Y0 X1 Y1 ...]  -> differing pixels outside the boxes
   pixels.py changed A B X0 Y0 X1 Y1 TOL  -> count of pixels of the box where A and B differ by
       more than TOL in a channel
+  pixels.py edges FILE X0 Y0 X1 Y1 R G B  -> "least lights": the least squared distance (up
+      to 18, looked for 3 px away) from a light pixel of the box (channel mean over 160, not
+      the colour) to a pixel of colour (R, G, B), and the count of light pixels
   pixels.py blend BASE SHOT X0 Y0 X1 Y1 R G B A TOL  -> count of pixels of the box where SHOT is
       not colour (R, G, B) of opacity A (0-255) laid over BASE as the library's alpha blender
       does, within TOL
@@ -86,6 +89,24 @@ def main(a):
         x0, y0, x1, y1, tol = map(int, a[3:8])
         print(sum(1 for x, y in box_pixels(x0, y0, x1, y1)
                   if max(abs(p - q) for p, q in zip(A.rgb(x, y), B.rgb(x, y))) > tol))
+    elif cmd == "edges":
+        img = load(a[1])
+        x0, y0, x1, y1, r, g, b = map(int, a[2:9])
+        ground, least, lights = (r, g, b), 18, 0
+        near = sorted(((dx * dx + dy * dy, dx, dy) for dy in range(-3, 4) for dx in range(-3, 4)
+                       if 0 < dx * dx + dy * dy < 18))
+        for x, y in box_pixels(x0, y0, x1, y1):
+            p = img.rgb(x, y)
+            if p == ground or sum(p) <= 480:
+                continue
+            lights += 1
+            for d, dx, dy in near:
+                if d >= least:
+                    break
+                if 0 <= x + dx < img.w and 0 <= y + dy < img.h and img.rgb(x + dx, y + dy) == ground:
+                    least = d
+                    break
+        print(least, lights)
     elif cmd == "blend":
         base, shot = load(a[1]), load(a[2])
         x0, y0, x1, y1, r, g, b, alpha, tol = map(int, a[3:12])

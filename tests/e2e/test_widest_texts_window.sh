@@ -1,8 +1,8 @@
 #!/bin/bash
-# The widest names and values a player can make (handles of 31 W's, 8-digit scores, the
-# longest replay name) stay inside their panels: each screen is captured once with short
-# texts and once with the widest, and the two captures must be the same outside the
-# panel's inside, where the texts belong.
+# The widest names and values a player can make (handles of 31 W's, 8-digit scores, a
+# saved replay file of the longest name and file name) stay inside their panels: each
+# screen is captured once with short texts and once with the widest, and the two captures
+# must be the same outside the panel's inside, where the texts belong.
 . "$SOURCE_DIR/tests/e2e/lib.sh"
 
 probe="$BUILD_DIR/tests/profile_screens_probe"
@@ -115,4 +115,27 @@ for kind in short widest; do
 done
 # Inside the details' frame: x 125 to 514, rows 335 to 419.
 same_outside details_short.png details_widest.png 126 336 513 418
+# --- a saved replay file of the longest name, file name and values, in the browser ------
+# (the save form's longest: a name of 30, the longest comment, a file name of 255 bytes)
+for kind in short widest; do
+    at=$(fresh "browse_$kind")
+    mkdir -p "$at/replays"
+    (cd "$at" && "$probe" "$dir/data/data.dat" replay-file "$SOURCE_DIR/tests/golden/climb_7001.vkr" \
+        replays $kind >saved.txt 2>&1) || fail "could not save the $kind replay: $(cat "$at/saved.txt")"
+    grep -q "^saved 0 " "$at/saved.txt" || fail "the $kind replay was not saved: $(cat "$at/saved.txt")"
+    ls "$at/replays" >"$at/files.txt"
+    run_probe "$at" browse replays $kind
+    wait_for_line "$at/probe.txt" 10 "browsing" || fail "no browser"
+    press_key Down 0.1               # from ".." to the replay
+    settled "browse_$kind.png"
+    press_key Escape 0.15
+    finish_probe "$at" "the browser"
+done
+[ "$(wc -L <"$dir/browse_widest/files.txt")" = 255 ] || fail "the widest file name is not 255 bytes: $(cat "$dir/browse_widest/files.txt")"
+# The panel rests at (120, 29): the list's inside x 126 to 414, rows 60 to 328 (the cursor's
+# row, the file's name), the details' inside x 126 to 513, rows 340 to 422.
+same_outside browse_short.png browse_widest.png 126 60 414 328 126 340 513 422
+# The widest details are drawn: the name line, the replay's name and the score's digits.
+n=$(pixels changed "$shots/browse_short.png" "$shots/browse_widest.png" 126 340 513 422 0)
+[ "$n" -gt 300 ] || fail "the widest details hardly differ from the short ones ($n pixels)"
 echo "ok: the widest texts stay inside their panels"

@@ -1,10 +1,12 @@
 // Window probe for the end-to-end scripts: opens the game's window with the main data
 // file and runs one profile or high-score screen over a plain backdrop, then prints
-// what it left. Usage: profile_screens_probe DATA_FILE first-run|chooser|viewer|scores
+// what it left. Usage: profile_screens_probe DATA_FILE first-run|chooser|viewer|scores|
+// details|replay-file SOURCE FOLDER|browse FOLDER, with "short" or "widest" last
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 #include "app/globals.h"
@@ -24,6 +26,7 @@
 #include "ui/profile_screens.h"
 #include "ui/profile_switch.h"
 #include "ui/profile_screens.h"
+#include "ui/post_game.h"
 #include "ui/replay_browser.h"
 #include "replay/replay.h"
 #include "data/datafile_ids.h"
@@ -114,6 +117,35 @@ int main(int argc, char **argv)
                 if (widest) snprintf(t->posts[j].name, sizeof t->posts[j].name, "%s", WIDEST);
             }
         view_scores(hisc_tables, hisc_names);
+    } else if (!strcmp(mode, "replay-file") && argc > 4) {
+        // A played replay (argv[3]) saved into the folder argv[4] as the save form saves it,
+        // under a short name and file name or the longest the form takes: a name of
+        // SAVE_NAME_CHARS, the longest comment, and a file name the file system's longest
+        // (255 bytes with ".vkr"). The values the widest a game reaches.
+        Treplay *rep = load_replay(argv[3]);
+        if (!rep) return 5;
+        const std::string name = widest ? std::string(SAVE_NAME_CHARS, 'W') : "anna";
+        const std::string comment = widest ? std::string(sizeof rep->comment - 1, 'W') : "good run";
+        const std::string file = (widest ? std::string(255 - 4, 'W') : std::string("anna_1_1_1")) + ".vkr";
+        memset(rep->name, 0, sizeof rep->name);
+        memcpy(rep->name, name.c_str(), name.size());
+        memset(rep->comment, 0, sizeof rep->comment);
+        memcpy(rep->comment, comment.c_str(), comment.size());
+        rep->score = widest ? 99999999 : 1;
+        rep->floor = widest ? 9999 : 1;
+        rep->combo = widest ? 999 : 1;
+        std::string folder = std::string(argv[4]) + "/";
+        const int r = save_replay(folder.c_str(), file.c_str(), rep, rep->size, 1);
+        destroy_replay(rep);
+        printf("saved %d %s%s\n", r, folder.c_str(), file.c_str());
+    } else if (!strcmp(mode, "browse") && argc > 3) {
+        // The replay browser on the folder argv[3], until a replay is chosen or it is left.
+        static char path[REPLAY_PATH_SIZE];
+        snprintf(path, sizeof path, "%s/", argv[3]);
+        say("browsing");
+        Treplay *rep = replay_selector(&ctrl, path);
+        printf("chosen %s\n", rep ? "a replay" : "none");
+        destroy_replay(rep);
     } else if (!strcmp(mode, "details")) {
         // The replay browser's panel with a replay of the longest name and score.
         Treplay *rep = create_replay(0);

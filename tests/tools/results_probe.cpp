@@ -48,6 +48,9 @@ int main(int argc, char **argv)
 {
     // "dump": only the pictures, for scripts that look at the game's own screens
     const bool dump_only = argc > 1 && strcmp(argv[1], "dump") == 0;
+    // "pale": a guest's screen, initials and all, over a plain pale floor colour
+    static bool pale;
+    pale = argc > 1 && strcmp(argv[1], "pale") == 0;
     set_uformat(U_ASCII);
     if (allegro_init() != 0) return 2;
     register_png_file_type();
@@ -70,7 +73,7 @@ int main(int argc, char **argv)
     swap_screen = create_bitmap(640, 480);
 
     // the last frame of a game, redrawn on every pass
-    results_backdrop = [](BITMAP *b) { clear_to_color(b, makecol(20, 40, 60)); };
+    results_backdrop = [](BITMAP *b) { clear_to_color(b, pale ? makecol(205, 215, 230) : makecol(20, 40, 60)); };
     install_real_window();
     install_real_clock();
     install_real_input();
@@ -114,6 +117,11 @@ int main(int argc, char **argv)
     v.recorded = 1;
     v.current_rank_id = 1;
     v.new_rank_id = new_rank;
+    if (pale) {
+        strcpy(prof.handle, "guest");
+        v.initials_mode = 1;
+        v.is_guest = 1;
+    }
     say("results");
     const int ended = results_screen(&v);
     say(ended ? "results ended" : "results closed");

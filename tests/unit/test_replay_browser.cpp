@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "data/sort_panel.h"
 #include "draw/screen.h"
 #include "replay_screen_fixtures.h"
 #include "platform/control.h"
@@ -501,7 +502,9 @@ TEST_F(BrowserLoopTest, PanelShowsTheThumbAndCursorBar)
     EXPECT_NE(getpixel(b, 128, 25 + 32 + fh + 1), white);    // the cursor's bar, second line
     EXPECT_EQ(getpixel(b, 128, 25 + 32 + 1), white);
     EXPECT_EQ(getpixel(b, 120 - 15 + 2, 25 - 15 + 2), StandInScreen::colour(DATA_PANEL_LARGE));
-    EXPECT_EQ(getpixel(b, 321 + 120 + 1, 274 + 25 + 1), StandInScreen::colour(DATA_SORT_NAME));
+    // the name's marker on its ring's place of the sort panel, at x + 307, y + 260
+    EXPECT_EQ(getpixel(b, 120 + 307 + SORT_RING_X[0] + 1, 25 + 260 + SORT_RING_Y[0] + 1),
+              StandInScreen::colour(DATA_SORT_NAME));
 }
 
 } // namespace

@@ -1,0 +1,254 @@
+// Small pieces that must keep to their panels and read on any backdrop, drawn with the
+// real data file: the start-floor preview inside the menu plate, the replay browser's sort
+// marker around its word, the results' text over any floor.
+#include "draw/screen.h"
+#include "screens_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <vector>
+#include <string>
+
+#include "data/sort_panel.h"
+#include "draw/outlined_text.h"
+#include "draw/results_panel.h"
+#include "records/options.h"
+#include "ui/menu.h"
+#include "ui/replay_browser.h"
+#include "ui/menu_tables.h"
+
+using namespace screens_test;
+
+namespace {
+
+// Where the main menu stands: its plate and its items (see main_menu.cpp, main_loop.cpp).
+const int PLATE_X = 330, PLATE_Y = 280, ITEMS_X = 355, ITEMS_Y = 285;
+// The plate's frame is 5 px wide: what a menu draws stays inside it.
+const int FRAME = 5;
+
+struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    void add(int x, int y)
+    {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+};
+
+// The box of the pixels where a and b differ.
+Box changed(BITMAP *a, BITMAP *b)
+{
+    Box box;
+    for (int y = 0; y < a->h; y++)
+        for (int x = 0; x < a->w; x++)
+            if (getpixel(a, x, y) != getpixel(b, x, y))
+                box.add(x, y);
+    return box;
+}
+
+using PanelEdges = ScreensTest;
+
+// Every floor's preview (and the character over it) lies inside the plate's frame, its
+// right piece near the frame's edge.
+TEST_F(PanelEdges, StartFloorPreviewStaysInsideTheMenuPlate)
+{
+    BITMAP *plate = (BITMAP *)data[DATA_MENU_TITLE].dat;
+    BITMAP *piece = (BITMAP *)data[DATA_TILES_FIRST + 2].dat;
+    BITMAP *plain = create_bitmap(640, 480);
+    BITMAP *hero = create_bitmap(24, 30);
+    clear_to_color(hero, makecol(200, 30, 30));
+    Tmenu_params mp{};
+    mp.font = (FONT *)data[DATA_FONT_TITLE].dat;
+    mp.bullet = (BITMAP *)data[DATA_MENU_BULLET].dat;
+    mp.data = data;
+    BITMAP *old_hero = play_char.bmp;
+    play_char.bmp = hero;
+    reset_menu(gfx_menu, &mp, 1);
+    const int inside_x1 = PLATE_X + plate->w - 1 - FRAME, inside_y1 = PLATE_Y + plate->h - 1 - FRAME;
+    for (int floor = 0; floor < DATA_TILE_SETS - 1; floor++) {
+        SCOPED_TRACE("floor " + std::to_string(floor));
+        mp.fo = DATA_TILES_FIRST + 3 * floor;
+        clear_to_color(plain, makecol(1, 2, 3));
+        draw_sprite(plain, plate, PLATE_X, PLATE_Y);
+        blit(plain, swap_screen, 0, 0, 0, 0, 640, 480);
+        draw_menu(swap_screen, gfx_menu, &mp, ITEMS_X, ITEMS_Y, 0);
+        const Box b = changed(plain, swap_screen);
+        EXPECT_GT(b.y0, PLATE_Y + FRAME);
+        EXPECT_LT(b.x1, inside_x1) << "the preview pokes into or past the plate's frame";
+        EXPECT_LT(b.y1, inside_y1);
+        EXPECT_GE(b.x1, inside_x1 - piece->w / 2) << "the preview is not at the plate's right";
+    }
+    play_char.bmp = old_hero;
+    destroy_bitmap(hero);
+    destroy_bitmap(plain);
+}
+
+// Saves a picture for looking at when VORLAKEN_SHOTS names a folder.
+void keep(BITMAP *bmp, const std::string &name)
+{
+    const char *dir = getenv("VORLAKEN_SHOTS");
+    if (!dir || !*dir)
+        return;
+    BITMAP *rgb = create_bitmap_ex(24, bmp->w, bmp->h);
+    blit(bmp, rgb, 0, 0, 0, 0, bmp->w, bmp->h);
+    save_bitmap((std::string(dir) + "/" + name).c_str(), rgb, nullptr);
+    destroy_bitmap(rgb);
+}
+
+int channel_distance(int a, int b)
+{
+    return std::abs(getr(a) - getr(b)) + std::abs(getg(a) - getg(b)) + std::abs(getb(a) - getb(b));
+}
+
+// The sort marker (a ring) stands around its word and touches no letter of any word, for
+// each order the browser sorts by. The words are the sort panel's ink: pixels that stand
+// out from their row's plain colour, below the "SORT BY" line.
+TEST_F(PanelEdges, SortMarkerRingsItsWordWithoutTouchingIt)
+{
+    const int x = 120, y = 25;       // where the browser's panel rests
+    const int px = x + 352 - SORT_PANEL_W / 2, py = y + 260;   // the sort panel in it
+    BITMAP *panel = (BITMAP *)data[DATA_SORT_PANEL].dat;
+    BITMAP *plain = create_bitmap(640, 480);
+    num_vkr_files = 0;
+    const int old_sort = options.sort_method;
+    options.sort_method = 0;
+    clear_to_color(plain, makecol(255, 255, 255));
+    draw_replay_selector(plain, nullptr, vkr_file_list, 0, 0, 16, x, y);
+    // Ink of the words, and where they stand: the two lines and the two columns.
+    // (clear of the frame's rounded corners)
+    const int x0 = px + 6, x1 = px + panel->w - 6, y1 = py + panel->h - 3;
+    std::vector<std::vector<bool>> ink(panel->h, std::vector<bool>(panel->w, false));
+    int title_end = -1;   // the first row after the title's ink
+    bool in_title = false;
+    for (int yy = py + 3; yy < y1; yy++) {
+        std::map<int, int> seen;   // the row's commonest colour is its ground
+        for (int xx = x0; xx < x1; xx++) seen[getpixel(plain, xx, yy)]++;
+        int ground = 0, most = 0;
+        for (const auto &kv : seen)
+            if (kv.second > most) most = kv.second, ground = kv.first;
+        bool any = false;
+        for (int xx = x0; xx < x1; xx++)
+            if (channel_distance(getpixel(plain, xx, yy), ground) > 40) {
+                ink[yy - py][xx - px] = true;
+                any = true;
+            }
+        if (any) in_title = true;
+        if (in_title && !any && title_end < 0) title_end = yy;
+    }
+    ASSERT_GT(title_end, 0) << "no title line";
+    for (int yy = py; yy < title_end; yy++)
+        for (int xx = 0; xx < panel->w; xx++)
+            ink[yy - py][xx] = false;
+    const int mid_x = panel->w / 2;
+    int mid_y = -1;   // a row without ink between the two lines of words
+    for (int yy = title_end - py; yy < panel->h && mid_y < 0; yy++) {
+        bool seen_before = false;
+        for (int r = title_end - py; r < yy; r++)
+            for (int xx = 0; xx < panel->w; xx++) seen_before = seen_before || ink[r][xx];
+        bool any = false;
+        for (int xx = 0; xx < panel->w; xx++) any = any || ink[yy][xx];
+        if (seen_before && !any) mid_y = yy;
+    }
+    ASSERT_GT(mid_y, 0) << "no two lines of words";
+    keep(plain, "sort_none.png");
+
+    struct Case {
+        int method;
+        const char *word;
+        bool right, lower;   // the word's column and line
+    } cases[] = {
+        {1, "NAME", false, false}, {2, "SCORE", true, false},
+        {3, "COMBO", true, true},  {4, "FLOOR", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        options.sort_method = c.method;
+        clear_to_color(swap_screen, makecol(255, 255, 255));
+        draw_replay_selector(swap_screen, nullptr, vkr_file_list, 0, 0, 16, x, y);
+        keep(swap_screen, std::string("sort_") + c.word + ".png");
+        Box ring, word;
+        int touching = 0;
+        for (int yy = 0; yy < panel->h; yy++)
+            for (int xx = 0; xx < panel->w; xx++) {
+                const bool marked = getpixel(swap_screen, px + xx, py + yy) != getpixel(plain, px + xx, py + yy);
+                if (marked) {
+                    ring.add(xx, yy);
+                    for (int dy = -1; dy <= 1; dy++)
+                        for (int dx = -1; dx <= 1; dx++) {
+                            const int ny = yy + dy, nx = xx + dx;
+                            if (ny >= 0 && ny < panel->h && nx >= 0 && nx < panel->w && ink[ny][nx])
+                                touching++;
+                        }
+                }
+                if (ink[yy][xx] && (xx >= mid_x) == c.right && (yy >= mid_y) == c.lower)
+                    word.add(xx, yy);
+            }
+        ASSERT_GE(ring.x1, 0) << "no marker drawn";
+        ASSERT_GE(word.x1, 0) << "no word";
+        EXPECT_EQ(touching, 0) << "the ring runs over or against a letter";
+        EXPECT_LT(ring.x0, word.x0);
+        EXPECT_GT(ring.x1, word.x1);
+        EXPECT_LT(ring.y0, word.y0);
+        EXPECT_GT(ring.y1, word.y1);
+        // and stays on the sort panel
+        EXPECT_GE(ring.x0, 2);
+        EXPECT_LT(ring.x1, panel->w - 2);
+        EXPECT_LT(ring.y1, panel->h - 2);
+    }
+    options.sort_method = old_sort;
+    destroy_bitmap(plain);
+}
+
+// The least squared distance from a light pixel of the box to a pixel of the plain
+// backdrop colour, looked for up to 3 px away (so at most 18); light: a mean channel over
+// 160 that is not the backdrop. Also counts the light pixels.
+int light_to_backdrop(BITMAP *bmp, int x0, int y0, int x1, int y1, int backdrop, int *lights)
+{
+    int least = 18;
+    *lights = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const int c = getpixel(bmp, x, y);
+            if (c == backdrop || getr(c) + getg(c) + getb(c) <= 480)
+                continue;
+            ++*lights;
+            for (int dy = -3; dy <= 3; dy++)
+                for (int dx = -3; dx <= 3; dx++)
+                    if (dx * dx + dy * dy < least && getpixel(bmp, x + dx, y + dy) == backdrop)
+                        least = dx * dx + dy * dy;
+        }
+    return least;
+}
+
+// The results' lines, drawn straight over the game, keep a dark edge over two pixels wide
+// (corners too) between every light letter pixel and a light floor, a mid-grey wall or
+// white snow. The font's own thin outline alone leaves light pixels a diagonal step away.
+TEST_F(PanelEdges, ResultsTextKeepsADarkEdgeOverAnyBackdrop)
+{
+    BITMAP *logo = (BITMAP *)data[DATA_RESULTS_LOGO].dat;
+    FONT *text = (FONT *)data[DATA_FONT_TEXT].dat;
+    int qualified[15] = {}, values[15] = {};
+    values[0] = 98765432, values[1] = 999, values[2] = 9999;
+    const int y = 139, rows_top = y + logo->h, rows_bottom = rows_top + 3 + 60 + text_height(text) + 3;
+    struct Case {
+        const char *name;
+        int r, g, b;
+    } cases[] = {{"pale floor", 205, 215, 230}, {"snow", 250, 250, 250}, {"grey wall", 128, 128, 128}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int backdrop = makecol(c.r, c.g, c.b);
+        clear_to_color(swap_screen, backdrop);
+        draw_results(swap_screen, logo, y, qualified, values, 0);
+        textout_outlined(swap_screen, text, "Enter your initials", 320, rows_bottom + 10, OUTLINE_CENTRE);
+        keep(swap_screen, std::string("results_") + c.name + ".png");
+        int lights = 0;
+        const int least = light_to_backdrop(swap_screen, 150, rows_top, 490, rows_bottom + 40, backdrop, &lights);
+        EXPECT_GT(lights, 500) << "no text drawn";
+        EXPECT_GE(least, 5) << "a light letter pixel stands sqrt(" << least << ") px from the backdrop";
+    }
+}
+
+}  // namespace
