@@ -187,7 +187,7 @@ quit_to_menu() {
 # to their end and the next game comes from "Play Again".
 first=1
 at=menu
-for damage in sysex meta track cut flips none; do
+for damage in sysex meta track tracks cut flips none; do
     what="tune $damage"
     case $damage in
     cut) tune none; truncate -s 40 "$dir/characters/tuned/tune.mid" ;;
