@@ -321,9 +321,43 @@ int play_pass()
 
 // ---- the end --------------------------------------------------------------------------
 
-static void last_game_failed()
+void unsaved_box_texts(int unsaved, std::string &title, std::string &text)
 {
-    if (game_windowed) my_alert("Failed to save replay.", "(last_game.vkr)", 0, 1);
+    static const struct {
+        int bit;
+        const char *name;
+    } items[] = {
+        {UNSAVED_LAST_GAME, "last_game.vkr"},
+        {UNSAVED_BEST_REPLAYS, "best replays"},
+        {UNSAVED_PROFILE, "profile"},
+        {UNSAVED_SETTINGS, "settings and high scores"},
+    };
+    std::string list;
+    for (const auto &item : items) {
+        if (!(unsaved & item.bit)) continue;
+        if (!list.empty()) list += ", ";
+        list += item.name;
+    }
+    const bool only_replays = (unsaved & ~(UNSAVED_LAST_GAME | UNSAVED_BEST_REPLAYS)) == 0;
+    title = only_replays ? "Failed to save replay." : "Could not save:";
+    text = only_replays ? "(" + list + ")" : list;
+}
+
+// One box for everything this game end could not store, once every save was tried; only
+// the log's line when the window is closing.
+static void tell_unsaved(int unsaved, bool closing = false)
+{
+    if (!unsaved) return;
+    std::string title, text;
+    unsaved_box_texts(unsaved, title, text);
+    log2file(" *** not saved: %s", text.c_str());
+    if (game_windowed && !closing && !close_requested()) my_alert(title.c_str(), text.c_str(), 0, 1);
+}
+
+// Saves the current profile, if there is one: UNSAVED_PROFILE when it failed.
+static int save_profile_of_game()
+{
+    return profile && save_current_profile() != 0 ? UNSAVED_PROFILE : 0;
 }
 
 static Tgame_end leave_play_as(int recorded, Tgame_end result)
@@ -360,9 +394,9 @@ static void enter_high_scores(const Tresults_view *v, const char *name)
     }
 }
 
-// Qualification, the results screens, the high scores, the settings file and the post-game
-// menu.
-static Tgame_end show_results(const Tplayer *p)
+// Qualification, the results screens, the high scores, the settings file, the box naming
+// what could not be saved (unsaved: the game end's failures so far) and the post-game menu.
+static Tgame_end show_results(const Tplayer *p, int unsaved)
 {
     const int recorded = recorder.recording;
     const int custom = is_playing_custom_game;
@@ -403,6 +437,7 @@ static Tgame_end show_results(const Tplayer *p)
         // saves the tables. A guest's unfinished initials enter nothing.
         if (classic_recorded && !guest) enter_high_scores(&v, profile->handle);
         stop_game_sounds();
+        tell_unsaved(unsaved, true);
         return GAME_LEAVE;
     }
 
@@ -412,8 +447,9 @@ static Tgame_end show_results(const Tplayer *p)
         if (start_floor_unlocked(floor, old_unlocked) && game_windowed) unlock_screen();
     }
 
-    save_config();
+    if (save_config() != 0) unsaved |= UNSAVED_SETTINGS;
     stop_game_sounds();
+    tell_unsaved(unsaved);
     if (recorded && game_windowed) return ask_post_game(0);
     return leave_play_as(recorded, GAME_LEAVE);
 }
@@ -442,19 +478,26 @@ Tgame_end play_finish()
     game_run.fast_forward = 0;
     game_run.fast_fast_forward = 0;
 
+    int unsaved = 0;
     if (!recorder.recording) {
-        save_current_profile();
-        if (run.quit || close_requested()) return leave_play(GAME_LEAVE);
+        unsaved = save_profile_of_game();
+        if (run.quit || close_requested()) {
+            tell_unsaved(unsaved);
+            return leave_play(GAME_LEAVE);
+        }
     } else if (run.quit) {
-        save_current_profile();
+        tell_unsaved(save_profile_of_game());
         return leave_play(GAME_LEAVE);
     } else {
         if (demo) write_results_into_replay(demo, p, options.jump_hold);
-        keep_finished_game(p, game.ps, last_game_failed);
-        if (close_requested()) return leave_play(GAME_LEAVE);
+        unsaved = keep_finished_game(p, game.ps);
+        if (close_requested()) {
+            tell_unsaved(unsaved);
+            return leave_play(GAME_LEAVE);
+        }
     }
 
-    return show_results(p);
+    return show_results(p, unsaved);
 }
 
 Tgame_end play()

@@ -2,6 +2,7 @@
 // steps of the simulation and the steps' events into sounds, counters and pictures; the
 // results and the post-game menu; the playback of a replay; the check mode's run.
 #pragma once
+#include <string>
 
 struct Tgame_data;
 
@@ -26,6 +27,9 @@ Tgame_end play();
 Tgame_end play_finish();
 // The post-game menu once more, after the finished game's replay was watched.
 Tgame_end post_game_menu();
+// The message box's title and line naming what a game end could not save (UNSAVED_ bits of
+// records/game_end.h): "Failed to save replay." when only replays failed.
+void unsaved_box_texts(int unsaved, std::string &title, std::string &text);
 // Stops the game music and the timing voice.
 void stop_game_sounds();
 

@@ -173,7 +173,11 @@ void custom_alert_box(const char *txt1, const char *txt2)
 static void no_alert(const char *, const char *) {}
 void (*character_alert)(const char *txt1, const char *txt2) = no_alert;
 
-void custom_alert(const char *txt1, const char *txt2) { character_alert(txt1, txt2); }
+void custom_alert(const char *txt1, const char *txt2)
+{
+    log2file("  character alert: %s, %s", txt1, txt2 ? txt2 : "");
+    character_alert(txt1, txt2);
+}
 
 // First line "<format with the path>", second line as given.
 static void alert_path(const char *format, const std::string &path, const char *txt2)
@@ -585,6 +589,8 @@ static void load_sound_line(Tcustom *c, const std::string &line)
         if (strcmp(tag, "[bgmusic]") == 0 &&
             (has_extension(path.c_str(), "mid") || has_extension(path.c_str(), "midi"))) {
             MIDI *m = midi_file_fits(path.c_str()) ? load_midi(path.c_str()) : NULL;
+            if (!m)   // refused as a missing sound is: the game plays without it
+                log2file("   %-12s could not open %s", tag, path.c_str());
             if (c->bg_midi)
                 destroy_midi(c->bg_midi);
             c->bg_midi = m;

@@ -91,12 +91,12 @@ static std::string folder_of_best(int slot, const char *name)
 }
 
 // A new personal best of the given slot: its replay is saved under the new name, and the
-// profile names it only when the save worked (else the old file and name stay).
-static void keep_best_replay(int slot, const std::string &name)
+// profile names it only when the save worked (else the old file and name stay). 0 when saved.
+static int keep_best_replay(int slot, const std::string &name)
 {
     new_personal_best[slot] = 1;
     if (save_replay(replay_directory, name.c_str(), demo, recorder.rec_pos + 2, 1) < 0)
-        return;
+        return -1;
     char old_name[32];
     memcpy(old_name, profile->best_replay_names[slot], sizeof old_name);
     old_name[31] = 0;
@@ -106,6 +106,7 @@ static void keep_best_replay(int slot, const std::string &name)
     saved_bests[slot] = {profile->handle, profile->best_replay_names[slot], replay_directory};
     if (old_name[0] && strcmp(old_name, profile->best_replay_names[slot]) != 0)
         replaced_best_replays.push_back({old_folder, old_name});
+    return 0;
 }
 
 // After the profile was stored: the replaced replays that no slot names any more.
@@ -121,9 +122,11 @@ static void delete_replaced_best_replays()
     replaced_best_replays.clear();
 }
 
-static void count_personal_bests(const Tplayer *p)
+// 0 when every new best's replay was saved.
+static int count_personal_bests(const Tplayer *p)
 {
     char suffix[64];
+    int failed = 0;
     auto best = [&](int *field, int value, int slot, const char *fmt, int k) {
         if (value <= *field) return;
         *field = value;
@@ -131,7 +134,7 @@ static void count_personal_bests(const Tplayer *p)
             snprintf(suffix, sizeof suffix, fmt, k, value);
         else
             snprintf(suffix, sizeof suffix, fmt, value);
-        keep_best_replay(slot, best_replay_name(profile->handle, suffix));
+        if (keep_best_replay(slot, best_replay_name(profile->handle, suffix)) != 0) failed = -1;
     };
     best(&profile->best_floor, demo->floor, 2, "_best_floor_%d.vkr", 0);
     best(&profile->best_combo, demo->combo, 1, "_best_combo_%d.vkr", 0);
@@ -140,6 +143,7 @@ static void count_personal_bests(const Tplayer *p)
     best(&profile->biggest_lost_combo, p->biggest_lost_combo, 3, "_best_lost_combo_%d.vkr", 0);
     for (int k = 0; k < 5; k++) best(&profile->ccc[k], p->ccc[k], 5 + k, "_best_cc%d_%d.vkr", k + 1);
     for (int k = 0; k < 5; k++) best(&profile->jc[k], p->jcTop[k], 10 + k, "_best_jj%d_%d.vkr", k + 1);
+    return failed;
 }
 
 static void count_game_in_profile(const Tplayer *p, const Tplay_state &ps)
@@ -187,16 +191,24 @@ static int save_last_game()
     return 0;
 }
 
-void keep_finished_game(const Tplayer *p, const Tplay_state &ps, void (*last_game_failed)())
+int keep_finished_game(const Tplayer *p, const Tplay_state &ps)
 {
+    int unsaved = 0;
     count_game_in_profile(p, ps);
     make_folders(replay_directory);
     // the new files first, then the profile naming them, then what it no longer names
     replaced_best_replays.clear();
-    if (!is_playing_custom_game && profile && demo) count_personal_bests(p);
-    if (demo && save_last_game() != 0 && last_game_failed) last_game_failed();
-    if (save_current_profile() == 0) delete_replaced_best_replays();
+    if (!is_playing_custom_game && profile && demo && count_personal_bests(p) != 0)
+        unsaved |= UNSAVED_BEST_REPLAYS;
+    if (demo && save_last_game() != 0) unsaved |= UNSAVED_LAST_GAME;
+    if (profile) {
+        if (save_current_profile() == 0)
+            delete_replaced_best_replays();
+        else
+            unsaved |= UNSAVED_PROFILE;
+    }
     replaced_best_replays.clear();
+    return unsaved;
 }
 
 int start_floor_unlocked(int floor, int old_unlocked)

@@ -10,9 +10,17 @@ extern int new_personal_best[15]; // the categories the last game bettered
 extern int uberChecksum;          // checksum of the last saved "last_game.vkr"
 
 void clear_personal_bests();
-// The bookkeeping of a recorded game played to its end; last_game_failed is called when
-// "last_game.vkr" could not be written.
-void keep_finished_game(const Tplayer *p, const Tplay_state &ps, void (*last_game_failed)());
+// What a game end could not store, as bits: the player is told of each.
+enum {
+    UNSAVED_LAST_GAME = 1,     // "last_game.vkr"
+    UNSAVED_BEST_REPLAYS = 2,  // a new personal best's replay
+    UNSAVED_PROFILE = 4,
+    UNSAVED_SETTINGS = 8,      // the settings file, high-score tables in it
+};
+
+// The bookkeeping of a recorded game played to its end; answers the UNSAVED_ bits of
+// what could not be written.
+int keep_finished_game(const Tplayer *p, const Tplay_state &ps);
 // Saves the current profile (its options synchronised first); 0 when saved.
 int save_current_profile();
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The game on a disk filled to the brim (a small tmpfs, where the machine lets us mount one):
-# start, play, quit; every file stored before stays byte for byte.
+# start, play to the end of the results, where one message box names what could not be
+# saved (captured; the log on another disk says what), then quit; every file stored before
+# stays byte for byte.
 . "$(dirname "$0")/lib.sh"
 mnt=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-full.XXXXXX")
 size_kb=$(( $(du -sk "$RUN_DIR" | cut -f1) + 2048 ))
@@ -17,7 +19,20 @@ cp -a "$RUN_DIR"/. "$dir"/
 # past the first start: no first-run dialog over the menu
 (cd "$dir" && "$TOOLS_DIR/write_config" 0) || fail "write_config failed"
 
-one_game() { # plays one game to its end and closes the game
+# The box lies over the darkened screen: its middle is far brighter than the edges.
+box_shown() {
+    python3 - "$1" <<'PY'
+import subprocess, sys
+def mean(crop):
+    out = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", crop, "-format", "%[fx:mean]", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return float(out)
+middle, edge = mean("300x40+170+150"), mean("60x60+0+400")
+sys.exit(0 if middle > edge + 0.15 else 1)
+PY
+}
+
+one_game() { # plays one game to its end ($1 = box: through the results to the box) and closes the game
     (cd "$dir" && PATH="$safe_path" exec "$dir/vorlaken") >"$mnt/../vorlaken-full-stdout.$$" 2>&1 &
     pid=$!
     wait_for_line "$dir/log.txt" 60 "MAIN MENU LOOP" || { kill "$pid"; fail "no menu"; }
@@ -26,7 +41,27 @@ one_game() { # plays one game to its end and closes the game
     start_classic_game
     wait_for_line "$dir/log.txt" 10 " play started" || { kill "$pid"; fail "no game"; }
     play_until_death "$dir/log.txt" || { kill "$pid"; fail "the game did not end"; }
-    sleep 2
+    if [ "${1:-}" = box ]; then
+        wait_for_line "$dir/log.txt" 10 " player qualified for highscore" ||
+            wait_for_line "$dir/log.txt" 1 " player did not qualify for highscore" || { kill "$pid"; fail "no results"; }
+        sleep 2
+        # a guest's place in the tables ends with three initials, else a key ends the screen
+        if grep -qxF " player qualified for highscore" "$dir/log.txt"; then
+            xdotool type --delay 60 xyz
+        else   # a press lost on a slow machine is pressed again
+            for i in 1 2 3; do press_key Return 0.2; wait_for_line "$dir/log.txt" 3 " *** not saved:" && break; done
+        fi
+        wait_for_line "$dir/log.txt" 15 " *** not saved:" || { kill "$pid"; fail "no failed save reported: $(tail -5 "$dir/log.txt")"; }
+        for i in $(seq 1 50); do
+            import -window root "$_e2e_tmp/full_disk_box.png"
+            box_shown "$_e2e_tmp/full_disk_box.png" && break
+            sleep 0.2
+        done
+        box_shown "$_e2e_tmp/full_disk_box.png" || { kill "$pid"; fail "no message box on the screen"; }
+        grep -qF "replay_menu launched" "$dir/log.txt" && { kill "$pid"; fail "the post-game menu came before the box"; }
+    else
+        sleep 2
+    fi
     "$TOOLS_DIR/wm_close" "$win"
     for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the close button did not end the game"; }
@@ -38,13 +73,23 @@ one_game
 [ "$rc" = 0 ] || fail "first game: exit $rc"
 before=$(stored)
 grep -q "guest.vkp" <<<"$before" && grep -q "last_game.vkr" <<<"$before" || fail "nothing stored: $before"
-# fill the disk to the last byte
+# the log goes to another disk, so that it tells what happened; then fill the disk to the
+# last byte
+rm -f "$dir/log.txt"
+ln -s "$_e2e_tmp/log.txt" "$dir/log.txt"
 dd if=/dev/zero of="$mnt/filler" bs=64k >/dev/null 2>&1 || true
 dd if=/dev/zero of="$mnt/filler2" bs=1 >/dev/null 2>&1 || true
-rm -f "$dir/log.txt"
-one_game
+one_game box
 rm -f "$mnt/../vorlaken-full-stdout.$$"
 [ "$rc" = 0 ] || fail "game on a full disk: exit $rc"
+# one box, after the saves of the settings too; none of them kept
+[ "$(grep -c " \*\*\* not saved:" "$dir/log.txt")" = 1 ] || fail "not one failed-save report: $(grep "not saved" "$dir/log.txt")"
+for what in last_game.vkr profile "settings and high scores"; do
+    grep " \*\*\* not saved:" "$dir/log.txt" | grep -qF "$what" || fail "the box does not name $what: $(grep "not saved" "$dir/log.txt")"
+done
+in_order "$dir/log.txt" "  saving config and scores" "$(grep " \*\*\* not saved:" "$dir/log.txt")" ||
+    fail "the box came before the settings were tried"
+if [ -n "${VORLAKEN_SHOTS:-}" ]; then cp "$_e2e_tmp/full_disk_box.png" "$VORLAKEN_SHOTS/"; fi
 after=$(stored)
 [ "$before" = "$after" ] || fail "stored files changed on a full disk: $(diff <(echo "$before") <(echo "$after"))"
 echo "full disk ok"

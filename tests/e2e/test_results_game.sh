@@ -3,8 +3,8 @@
 # lost, on tables that start empty: the qualified line, the panel at y 139 with logo 62,
 # the place badges and the banner; typing xyz ends the screen; after exit
 # "tower.cfg" holds "XYZ" at the top of the score and floor tables. Then, with the guest's
-# replay folder made a plain file, the next game shows "Failed to save replay." and Enter
-# goes on.
+# replay folder made a plain file, the next game's results end in one "Failed to save
+# replay." box, and Enter goes on to the post-game menu.
 . "$SOURCE_DIR/tests/e2e/lib.sh"
 
 probe="$BUILD_DIR/tests/results_probe"
@@ -93,10 +93,21 @@ _cleanup_pids+=("$pid")
 start_and_climb 1
 for i in $(seq 1 900); do grep -qF " play ended" log.txt && break; sleep 0.1; done
 grep -qF " play ended" log.txt || fail "the second game did not end"
+# the results first: a guest's place in the tables takes three initials, else a key ends them
+wait_for_line log.txt 10 " player qualified for highscore" ||
+    wait_for_line log.txt 1 " player did not qualify for highscore" || fail "no results after the second game"
+grep -qF " *** not saved:" log.txt && fail "the box came before the results"
 sleep 1.5
-capture failed_save.png
-grep -qF " player qualified for highscore" log.txt && fail "the results came before the box was answered"
-python3 - failed_save.png <<'PY' || fail "no message box in the middle of the screen"
+if grep -qxF " player qualified for highscore" log.txt; then
+    xdotool type --delay 60 abc
+else   # a press lost on a slow machine is pressed again
+    for i in 1 2 3; do press_key Return 0.2; wait_for_line log.txt 3 " *** not saved:" && break; done
+fi
+wait_for_line log.txt 10 " *** not saved: (last_game.vkr" || fail "no failed save reported: $(tail -3 log.txt)"
+grep -qxE ' \*\*\* not saved: \(last_game\.vkr(, best replays)?\)' log.txt || fail "the box names: $(grep -F "not saved" log.txt)"
+for i in $(seq 1 50); do
+    capture failed_save.png
+    python3 - failed_save.png <<'PY' && break
 import subprocess, sys
 # the box lies over the darkened screen: its middle is far brighter than the edges
 def mean(crop):
@@ -107,11 +118,14 @@ middle, edge = mean("300x40+170+150"), mean("60x60+0+400")
 if middle < edge + 0.15:
     sys.exit("middle %.2f, edge %.2f" % (middle, edge))
 PY
+    [ "$i" = 50 ] && fail "no message box in the middle of the screen"
+    sleep 0.2
+done
+grep -qF " replay_menu launched" log.txt && fail "the post-game menu came before the box was answered"
 press_key Return 0.2
-wait_for_line log.txt 10 " player qualified for highscore" || \
-    wait_for_line log.txt 1 " player did not qualify for highscore" || fail "Enter did not go on to the results"
+wait_for_line log.txt 10 " replay_menu launched" || fail "Enter did not go on to the post-game menu"
 "$TOOLS_DIR/wm_close" "$(wait_window)" || true
 for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the close button did not end the program in the results"
-wait "$pid" || fail "closed in the results, the program did not exit with status 0"
+kill -0 "$pid" 2>/dev/null && fail "the close button did not end the program in the post-game menu"
+wait "$pid" || fail "closed in the post-game menu, the program did not exit with status 0"
 echo "results game ok"

@@ -4,6 +4,9 @@
 //   hostile_files times_started <n>                  tower.cfg (in the current folder) counting n starts
 //   hostile_files verify_stored                      every stored file in the current folder passes
 //                                                    its loader; profiles name only replays that load
+//   hostile_files packed_character <folder> <lie>    a character folder whose frames and sounds come
+//                                                    from its packed "[datafile]"; lie: none, count,
+//                                                    size, width or samples (a length that lies)
 #include <allegro.h>
 #include <cerrno>
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <dirent.h>
 #include <string>
 #include <algorithm>
+#include <vector>
 
 #include "app/globals.h"
 #include "records/hisc.h"
@@ -82,6 +86,86 @@ static void verify_stored()
     closedir(d);
 }
 
+// ---- a packed character: palette, 15 frames, 8 sounds and a last object, as the loader wants
+
+static void put_w(std::vector<unsigned char> &v, int x)
+{
+    v.push_back((x >> 8) & 255);
+    v.push_back(x & 255);
+}
+
+static void put_l(std::vector<unsigned char> &v, uint32_t x)
+{
+    for (int s = 24; s >= 0; s -= 8) v.push_back((x >> s) & 255);
+}
+
+static int packed_character(const std::string &folder, const std::string &lie)
+{
+    if (lie != "none" && lie != "count" && lie != "size" && lie != "width" && lie != "samples") return 2;
+    struct Object {
+        uint32_t type;
+        std::vector<unsigned char> data;
+    };
+    std::vector<Object> objs;
+    Object pal{DAT_PALETTE, {}};
+    for (int i = 0; i < 256; i++) {
+        pal.data.push_back(i & 63);
+        pal.data.push_back((i * 3) & 63);
+        pal.data.push_back((i * 7) & 63);
+        pal.data.push_back(0);
+    }
+    objs.push_back(pal);
+    for (int k = 0; k < 15; k++) {
+        Object b{DAT_BITMAP, {}};
+        const int w = 28 + k % 4, h = 40;
+        put_w(b.data, 24);
+        put_w(b.data, lie == "width" && k == 3 ? 30000 : w);
+        put_w(b.data, h);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const bool body = x > 4 && x < w - 4 && y > 2;
+                b.data.push_back(body ? 40 + 10 * k : 255);
+                b.data.push_back(body ? 120 : 0);
+                b.data.push_back(body ? 200 : 255);
+            }
+        objs.push_back(b);
+    }
+    for (int k = 0; k < 8; k++) {
+        Object smp{DAT_SAMPLE, {}};
+        const int n = 2000 + 100 * k;
+        put_w(smp.data, 8);
+        put_w(smp.data, 11025);
+        put_l(smp.data, lie == "samples" && k == 2 ? 0x7fffff00u : (uint32_t)n);
+        for (int i = 0; i < n; i++) smp.data.push_back((unsigned char)(128 + ((i / (8 + k)) % 2 ? 40 : -40)));
+        objs.push_back(smp);
+    }
+    objs.push_back(Object{DAT_DATA, {1, 2, 3, 4}});
+
+    std::vector<unsigned char> body;
+    put_l(body, DAT_MAGIC);
+    put_l(body, lie == "count" ? 0x7fffffffu : (uint32_t)objs.size());
+    for (size_t i = 0; i < objs.size(); i++) {
+        const Object &o = objs[i];
+        const uint32_t size = lie == "size" && i == 5 ? 0x7ffffff0u : (uint32_t)o.data.size();
+        put_l(body, o.type);
+        put_l(body, size);
+        put_l(body, size);
+        body.insert(body.end(), o.data.begin(), o.data.end());
+    }
+    std::string name = folder;
+    while (!name.empty() && name.back() == '/') name.pop_back();
+    name = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    const std::string dat = folder + "/" + name + ".dat";
+    PACKFILE *f = pack_fopen(dat.c_str(), F_WRITE_PACKED);
+    if (!f) return 1;
+    const long wrote = pack_fwrite(body.data(), (long)body.size(), f);
+    if (pack_fclose(f) != 0 || wrote != (long)body.size()) return 1;
+    FILE *txt = fopen((folder + "/" + name + ".txt").c_str(), "w");
+    if (!txt) return 1;
+    fprintf(txt, "A climber packed in one file.\n[datafile] %s.dat\n", name.c_str());
+    return fclose(txt) == 0 ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
     set_uformat(U_ASCII);
@@ -114,6 +198,8 @@ int main(int argc, char **argv)
         }
         return save_copy(r, argv[3]);
     }
-    fprintf(stderr, "usage: hostile_files huge_passes|control_chars <in> <out> | times_started <n> | verify_stored\n");
+    if (kind == "packed_character" && argc == 4) return packed_character(argv[2], argv[3]);
+    fprintf(stderr, "usage: hostile_files huge_passes|control_chars <in> <out> | times_started <n> | verify_stored"
+                    " | packed_character <folder> <lie>\n");
     return 2;
 }

@@ -2,12 +2,11 @@
 // file byte for byte, leaves no temporary file and answers failure.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "app/globals.h"
+#include "file_size_limit.h"
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"
@@ -17,28 +16,6 @@
 using namespace records_test;
 
 namespace {
-
-// Writes past limit bytes fail while it lives, as on a disk that is full.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved_;
-        small.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    struct rlimit saved_;
-    void (*old_handler_)(int);
-};
 
 std::string bytes_of(const std::string &path)
 {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/drivers.h"
+#include "file_size_limit.h"
 #include "game_fixture.h"
 #include "records/game_end.h"
 #include "records/profile_list.h"
@@ -246,6 +248,7 @@ TEST_F(GameEndTest, EachPersonalBestSlotKeepsItsReplay)
 #include "ui/scroller.h"
 #include "ui_fixture.h"
 #include "ui/game_sound.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -272,6 +275,7 @@ struct Seen {
     int menus = 0;
     int in_menu_flag = -1;
     std::deque<int> menu_codes;     // the post-game menu's answers in turn
+    std::vector<std::string> alerts;   // "title|text|menus shown before|results shown before"
 };
 Seen *seen = nullptr;
 
@@ -295,6 +299,12 @@ void seen_frame(BITMAP *bmp, int)
     seen->panel.logo = getpixel(bmp, 320 - 8 + 1, y + 1);
     seen->panel.badge_476 = getpixel(bmp, 477, y + 30);
     seen->panel.badge_498 = getpixel(bmp, 499, y + 30);
+}
+int seen_alert(const char *title, const char *text, int, int)
+{
+    seen->alerts.push_back(std::string(title) + "|" + (text ? text : "") + "|" + std::to_string(seen->menus) +
+                           "|" + (seen->frames > 0 ? "1" : "0"));
+    return 0;
 }
 int seen_menu()
 {
@@ -347,6 +357,7 @@ protected:
         window_driver.present_frame = seen_frame;
         old_menu_runner_ = replay_menu_runner;
         replay_menu_runner = seen_menu;
+        dialog_stand_ins.alert = seen_alert;
         ASSERT_EQ(create_hisc_tables(), 1);
         old_sounds2_ = sounds[2];
         old_sounds7_ = sounds[7];
@@ -374,6 +385,7 @@ protected:
         destroy_sample(unlocked_);
         destroy_hisc_tables();
         replay_menu_runner = old_menu_runner_;
+        dialog_stand_ins = Tdialog_stand_ins();
         seen = nullptr;
         options = old_options_;
         in_replay_menu = 0;
@@ -693,5 +705,155 @@ TEST_F(GameEndTest, AReplacedBestIsDeletedWhereItWasStored)
         EXPECT_FALSE(records_test::is_file(st.old_folder + st.old_name));
         EXPECT_FALSE(records_test::is_file(main_dir + st.old_name));
         EXPECT_FALSE(records_test::is_file(sub_dir + st.old_name));
+    }
+}
+
+// What a game end could not write is answered, bit by bit; on a full disk every stored
+// file stays as it was.
+TEST_F(GameEndTest, WhatCouldNotBeSavedIsReported)
+{
+    struct Case {
+        const char *what;
+        bool full_disk, replays_blocked, profile_blocked, custom, bests_out_of_reach;
+        int unsaved;
+    } cases[] = {
+        {"room for all", false, false, false, false, false, 0},
+        {"full disk", true, false, false, false, false,
+         UNSAVED_LAST_GAME | UNSAVED_BEST_REPLAYS | UNSAVED_PROFILE},
+        {"full disk, no new best", true, false, false, false, true, UNSAVED_LAST_GAME | UNSAVED_PROFILE},
+        {"full disk, custom game", true, false, false, true, false, UNSAVED_LAST_GAME | UNSAVED_PROFILE},
+        {"replay folder a plain file", false, true, false, false, false,
+         UNSAVED_LAST_GAME | UNSAVED_BEST_REPLAYS},
+        {"profile file a folder", false, false, true, false, false, UNSAVED_PROFILE},
+    };
+    const std::string dir = replay_directory;
+    const std::string vkp = "profiles/Tester/Tester.vkp";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(system(("rm -rf profiles/Tester && mkdir -p '" + dir + "'").c_str()), 0);
+        prof = Tprofile();
+        strcpy(prof.header, "VKP140");
+        strcpy(prof.handle, "Tester");
+        if (c.bests_out_of_reach) {
+            prof.best_score = prof.best_combo = prof.best_floor = 100000;
+            prof.biggest_lost_combo = prof.no_combo_top_floor = 100000;
+            for (int k = 0; k < 5; k++) prof.ccc[k] = prof.jc[k] = 100000;
+        }
+        ASSERT_EQ(save_profile(&prof), 0);
+        ASSERT_EQ(save_replay(dir.c_str(), "last_game.vkr", demo, 10, 1), 0);
+        const std::vector<unsigned char> old_vkp = records_test::read_bytes(vkp);
+        const std::vector<unsigned char> old_last = records_test::read_bytes(dir + "last_game.vkr");
+        if (c.replays_blocked) {
+            ASSERT_EQ(system(("rm -rf '" + dir + "' && echo x >'" + dir.substr(0, dir.size() - 1) + "'").c_str()), 0);
+        }
+        if (c.profile_blocked) {
+            ASSERT_EQ(system(("rm -f " + vkp + " && mkdir -p " + vkp + "/x").c_str()), 0);
+        }
+        is_playing_custom_game = c.custom;
+        for (int &b : new_personal_best) b = 0;
+        fresh_play();
+        player.level = kGame.level;
+        player.score = kGame.score;
+        player.best_combo = kGame.best_combo;
+        write_results_into_replay(demo, &player, 0);
+        int unsaved;
+        {
+            std::unique_ptr<FileSizeLimit> full(c.full_disk ? new FileSizeLimit(64) : nullptr);
+            unsaved = keep_finished_game(&player, g.ps);
+        }
+        EXPECT_EQ(unsaved, c.unsaved);
+        if (c.full_disk) {
+            EXPECT_EQ(records_test::read_bytes(vkp), old_vkp);
+            EXPECT_EQ(records_test::read_bytes(dir + "last_game.vkr"), old_last);
+            EXPECT_EQ(temporaries_of(vkp), "");
+            EXPECT_EQ(temporaries_of(dir + "last_game.vkr"), "");
+        }
+        ASSERT_EQ(system(("rm -rf profiles/Tester '" + dir.substr(0, dir.size() - 1) + "'").c_str()), 0);
+    }
+    is_playing_custom_game = 0;
+}
+
+// The box's texts: the replay's own when only replays failed, else one list of all.
+TEST(UnsavedBox, NamesEverythingNotSaved)
+{
+    struct Case {
+        int unsaved;
+        const char *title, *text;
+    } cases[] = {
+        {UNSAVED_LAST_GAME, "Failed to save replay.", "(last_game.vkr)"},
+        {UNSAVED_BEST_REPLAYS, "Failed to save replay.", "(best replays)"},
+        {UNSAVED_LAST_GAME | UNSAVED_BEST_REPLAYS, "Failed to save replay.", "(last_game.vkr, best replays)"},
+        {UNSAVED_PROFILE, "Could not save:", "profile"},
+        {UNSAVED_SETTINGS, "Could not save:", "settings and high scores"},
+        {UNSAVED_LAST_GAME | UNSAVED_SETTINGS, "Could not save:", "last_game.vkr, settings and high scores"},
+        {UNSAVED_LAST_GAME | UNSAVED_BEST_REPLAYS | UNSAVED_PROFILE | UNSAVED_SETTINGS, "Could not save:",
+         "last_game.vkr, best replays, profile, settings and high scores"},
+    };
+    for (const Case &c : cases) {
+        std::string title, text;
+        unsaved_box_texts(c.unsaved, title, text);
+        EXPECT_EQ(title, c.title) << c.unsaved;
+        EXPECT_EQ(text, c.text) << c.unsaved;
+    }
+}
+
+// The game end as a window shows it on a full disk and with files in the way: one box
+// after every save was tried (the results and their tables first), before the post-game
+// menu; none when nothing failed, when the window closes, or without a window.
+TEST_F(GameEndResultsTest, OneBoxNamesWhatTheGameEndCouldNotSave)
+{
+    enum Block { NOTHING, FULL_DISK, REPLAY_FOLDER, PROFILE_FILE, SETTINGS_FILE };
+    struct Case {
+        const char *what;
+        Block block;
+        int recorded, quit, close, windowed;
+        std::vector<std::string> alerts;   // title|text|menus before|results before
+    } cases[] = {
+        {"nothing in the way", NOTHING, 1, 0, 0, 1, {}},
+        {"full disk", FULL_DISK, 1, 0, 0, 1,
+         {"Could not save:|last_game.vkr, best replays, profile, settings and high scores|0|1"}},
+        {"replay folder a plain file", REPLAY_FOLDER, 1, 0, 0, 1, {"Failed to save replay.|(last_game.vkr, best replays)|0|1"}},
+        {"settings file a folder", SETTINGS_FILE, 1, 0, 0, 1, {"Could not save:|settings and high scores|0|1"}},
+        {"escape quit, full disk", FULL_DISK, 1, 1, 0, 1, {"Could not save:|profile|0|0"}},
+        {"playback, profile file a folder", PROFILE_FILE, 0, 0, 0, 1, {"Could not save:|profile|0|1"}},
+        {"closed in the results, full disk", FULL_DISK, 1, 0, 1, 1, {}},
+        {"no window, full disk", FULL_DISK, 1, 0, 0, 0, {}},
+    };
+    const std::string dir = replay_directory;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(system(("rm -rf profiles/Tester tower.cfg && mkdir -p '" + dir + "'").c_str()), 0);
+        prof = Tprofile();
+        strcpy(prof.header, "VKP140");
+        strcpy(prof.handle, "Tester");
+        ASSERT_EQ(save_profile(&prof), 0);
+        if (c.block == REPLAY_FOLDER) {
+            ASSERT_EQ(system(("rm -rf '" + dir + "' && echo x >'" + dir.substr(0, dir.size() - 1) + "'").c_str()), 0);
+        }
+        if (c.block == PROFILE_FILE) {
+            ASSERT_EQ(system("rm -f profiles/Tester/Tester.vkp && mkdir -p profiles/Tester/Tester.vkp/x"), 0);
+        }
+        if (c.block == SETTINGS_FILE) {
+            ASSERT_EQ(system("mkdir -p tower.cfg/x"), 0);
+        }
+        recorder.recording = c.recorded;
+        is_playing_custom_game = 0;
+        fresh_play();
+        game_run.quit = c.quit;
+        for (int &b : new_personal_best) b = 0;
+        fill_tables(false);
+        seen_ = Seen();
+        seen_.menu_codes = {MENU_BACK};
+        script(c.close ? CLOSE : ONE_KEY);
+        game_windowed = c.windowed;
+        remove("log.txt");
+        {
+            std::unique_ptr<FileSizeLimit> full(c.block == FULL_DISK ? new FileSizeLimit(64) : nullptr);
+            run(kGame);
+        }
+        EXPECT_EQ(seen_.alerts, c.alerts);
+        game_windowed = 1;
+        closeButtonClicked = 0;
+        ASSERT_EQ(system(("rm -rf profiles/Tester tower.cfg '" + dir.substr(0, dir.size() - 1) + "'").c_str()), 0);
     }
 }

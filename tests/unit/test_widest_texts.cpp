@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/game.h"
 #include "draw/text_fit.h"
+#include "records/game_end.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
 #include "replay/replay.h"
@@ -137,6 +139,20 @@ TEST_F(WidestTexts, DialogLinesFitTheMessageBox)
             else
                 EXPECT_EQ(cut.substr(cut.size() - 3), "...");
         }
+    }
+}
+
+// The game end's box naming everything it could not save, at its longest, fits uncut.
+TEST_F(WidestTexts, UnsavedBoxFitsTheMessageBox)
+{
+    BITMAP *box = (BITMAP *)data[DATA_PANEL_MESSAGE].dat;
+    FONT *title = (FONT *)data[DATA_FONT_TITLE].dat, *small = (FONT *)data[DATA_FONT_SMALL].dat;
+    for (int unsaved : {UNSAVED_LAST_GAME | UNSAVED_BEST_REPLAYS,
+                        UNSAVED_LAST_GAME | UNSAVED_BEST_REPLAYS | UNSAVED_PROFILE | UNSAVED_SETTINGS}) {
+        std::string t, line;
+        unsaved_box_texts(unsaved, t, line);
+        EXPECT_LE(text_length(title, t.c_str()), box->w - 40) << t;
+        EXPECT_LE(text_length(small, line.c_str()), box->w - 40) << line;
     }
 }
 
