@@ -90,6 +90,14 @@ start_classic_game() {
     hold_until Return "  menu chose Classic Game"
 }
 
+# In a game: Escape opens its pause screen, a second Escape quits the game. The game reads
+# Escape once a pass and the pause screen counts every fresh press, so the second press
+# may follow the first at once.
+quit_game_by_escape() {
+    hold_until Escape "  game paused with esc"
+    hold_until Escape "  game quit from esc pause"
+}
+
 # Moves the cursor of the menu shown with $2 (default Down) until it rests on item $1.
 menu_to() {
     local item=$1 k=${2:-Down} i
@@ -104,9 +112,12 @@ menu_to() {
 # on, chooses it; Escape held again ends the credits. $1: the log (default: log.txt here,
 # else $dir/log.txt).
 exit_from_menu() {
-    local GAME_LOG=${1:-${GAME_LOG:-}}
+    local GAME_LOG=${1:-${GAME_LOG:-}} n
+    n=$(log_count "UNINIT")  # before: the credits may end before the second press
     hold_until Escape "  menu chose Exit"
-    hold_until Escape "UNINIT" 20
+    xdotool keydown Escape
+    wait_for_count "UNINIT" 20 "$n" || { xdotool keyup Escape; fail "the program did not end after the credits"; }
+    xdotool keyup Escape
 }
 
 # Waits (up to $2 seconds) for a line in a file.
@@ -123,12 +134,12 @@ wait_for_line() {
 # and choice ("  menu on ITEM", "  menu chose ITEM", "  menu value N"), each box once it
 # takes keys and as it closes ("  box TITLE", "  box on left|right", "  box TITLE closed"),
 # the text entry ("  text entry open") and the profile chooser ("  chooser open", "  chooser
-# on row N", "  chooser keeps row N", "  chooser closed"). The log: $GAME_LOG, else log.txt
-# here, else $dir/log.txt.
+# on row N", "  chooser keeps row N", "  chooser closed"). The log: $GAME_LOG, else
+# $dir/log.txt when $dir names a run copy, else log.txt here.
 game_log() {
     if [ -n "${GAME_LOG:-}" ]; then echo "$GAME_LOG"
-    elif [ -f log.txt ]; then echo log.txt
-    else echo "${dir:-.}/log.txt"; fi
+    elif [ -n "${dir:-}" ] && [ -d "$dir" ]; then echo "$dir/log.txt"
+    else echo log.txt; fi
 }
 # The game appends to its log: the steps count only the lines after the mark the start
 # helpers set (mark_log) before each start.
