@@ -280,6 +280,7 @@ static void bind_key(Tmenu *item, int32_t *binding)
     clear_key_array();
     *binding = code;
     play_menu_select();
+    log2file("  menu bound %s", item->caption);
 }
 
 // The codes that step an item's value, each value record's first field.

@@ -363,12 +363,13 @@ goto_row() {
     done
     fail "the cursor did not reach row $want (it is on $r)"
 }
-# Presses $1 until the menu chooses (a menu opened or a value moved), then waits for the
-# item texts to change.
+# Presses $1 until the menu chooses (a menu opened or a value moved), or until the game
+# logs line $2 when one is given, then waits for the item texts to change.
 press_changes() {
-    local k=$1 before i
+    local k=$1 line="  menu chose *" before i
+    case ${2:-} in ''|*[!0-9.]*) [ -n "${2:-}" ] && line=$2 ;; esac
     before=$(menu_sig)
-    hold_until "$k" "  menu chose *"
+    hold_until "$k" "$line"
     for i in $(seq 1 50); do
         [ "$(menu_sig)" != "$before" ] && return 0
         sleep 0.1
