@@ -286,7 +286,8 @@ static void bind_key(Tmenu *item, int32_t *binding)
 // The codes that step an item's value, each value record's first field.
 static bool changes_value(int code)
 {
-    return (code >= MENU_SLIDER_UP && code <= MENU_TOGGLE) || (code >= MENU_FLOOR_DOWN && code <= MENU_CHARACTER_UP);
+    return (code >= MENU_SLIDER_UP && code <= MENU_TOGGLE) ||
+           (code >= MENU_FLOOR_DOWN && code <= MENU_CHARACTER_UP);
 }
 
 template <typename T> static void clamp_up(T *v, int by, int max)
