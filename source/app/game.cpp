@@ -253,8 +253,10 @@ int play_pass()
         take_timing_sample(run.timing, demo, p);
 
     Tcontrol *c = get_controls();
+    Tpass_keys keys;
     if (recorder.recording) {
         input_driver.poll_controls(c);
+        keys = pass_keys(c); // the pass's one reading of the keys that steer the game
     }
     const unsigned char flags = recorder_step(recorder, demo, recorder.recording ? c->flags : 0, p->dead);
     c->flags = flags;
@@ -285,7 +287,7 @@ int play_pass()
     }
 
     if (recorder.recording) {
-        if (game_windowed) recording_keys(&run);
+        if (game_windowed) recording_keys(&run, keys);
     } else if (!vkrcheck) {
         if (game_windowed) {
             playback_keys(&run);

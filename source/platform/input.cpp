@@ -3,6 +3,8 @@
 
 #include <allegro.h>
 
+#include <atomic>
+
 #include "platform/control.h"
 
 static Tinput_driver null_input()
@@ -13,10 +15,25 @@ static Tinput_driver null_input()
     in.readkey = [] { return 0; };
     in.clear_keybuf = [] {};
     in.simulate_keypress = [](int) {};
+    in.key_presses = [](int) { return 0u; };
     return in;
 }
 
 Tinput_driver input_driver = null_input();
+
+// Counted on the library's keyboard thread, read by the game's.
+static std::atomic<unsigned> presses[KEY_MAX];
+static std::atomic<bool> down[KEY_MAX];
+
+static void count_press(int scancode)
+{
+    const int k = scancode & 0x7f;
+    if (k <= 0 || k >= KEY_MAX) return;
+    const bool pressed = !(scancode & 0x80);
+    // a held key's repeats come as presses without a release between them
+    if (pressed && !down[k].load()) presses[k]++;
+    down[k] = pressed;
+}
 
 void use_null_input() { input_driver = null_input(); }
 
@@ -28,4 +45,6 @@ void install_real_input()
     in.readkey = [] { return readkey(); };
     in.clear_keybuf = [] { clear_keybuf(); };
     in.simulate_keypress = [](int k) { simulate_keypress(k); };
+    in.key_presses = [](int k) { return k > 0 && k < KEY_MAX ? presses[k].load() : 0u; };
+    keyboard_lowlevel_callback = count_press;
 }

@@ -10,6 +10,7 @@
 #include "draw/text_fit.h"
 #include "platform/clock.h"
 #include "platform/control.h"
+#include "platform/directories.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "ui/game_sound.h"
@@ -111,12 +112,14 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
     // The key that opened the box must not close it.
     wait_while([] { return any_action() || key[KEY_ESC]; });
     input_driver.clear_keybuf();
+    log2file("  box %s", func); // taking keys from here
 
     int result = 0;
     int done = 0;
     while (!closed() && !done) {
         cycle_count = 0;
         poll_both();
+        const int was = result;
         if (is_left(&ctrl) || is_left(&menu_params.ctrl)) result = -1;
         if (is_right(&ctrl) || is_right(&menu_params.ctrl)) result = 0;
         if (key[KEY_ESC]) {
@@ -124,9 +127,11 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
             done = 1;
         }
         if (is_fire(&ctrl) || is_fire(&menu_params.ctrl) || is_enter(&menu_params.ctrl)) done = 1;
+        if (choice && result != was) log2file("  box on %s", result == -1 ? "left" : "right");
         if (choice) draw_buttons(result);
         clock_driver.wait_for_tick();
     }
+    if (done) log2file("  box %s closed", func);
 
     wait_while([] { return any_action() || key[KEY_ESC] || key[KEY_ENTER]; });
     input_driver.clear_keybuf();
@@ -172,6 +177,7 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
         poll_keys();
     }
     input_driver.clear_keybuf();
+    log2file("  text entry open");
 
     for (;;) {
         if (closed()) {

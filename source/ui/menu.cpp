@@ -8,6 +8,7 @@
 
 #include "draw/screen.h"
 #include "platform/clock.h"
+#include "platform/directories.h"
 #include "platform/sound.h"
 #include "ui/game_sound.h"
 #include "platform/timer.h"
@@ -248,6 +249,7 @@ int update_game_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, Tcontrol *c, int x
         m[cur].flags &= ~MENU_CURSOR;
         m[pos].flags |= MENU_CURSOR;
         play_menu_move();
+        log2file("  menu on %s", m[pos].caption);
     }
     if (is_fire(c) || is_enter(own) || is_fire(own))
         code = m[pos].return_select;
@@ -291,6 +293,14 @@ static void bind_key(Tmenu *item, int32_t *binding)
     clear_key_array();
     *binding = code;
     play_menu_select();
+    log2file("  menu bound %s", item->caption);
+}
+
+// The codes that step an item's value, each value record's first field.
+static bool changes_value(int code)
+{
+    return (code >= MENU_SLIDER_UP && code <= MENU_TOGGLE) ||
+           (code >= MENU_FLOOR_DOWN && code <= MENU_CHARACTER_UP);
 }
 
 template <typename T> static void clamp_up(T *v, int by, int max)
@@ -341,6 +351,7 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
 
         if (code) {
             play_menu_select();
+            log2file("  menu chose %s", menu[mp->pos].caption);
             switch (code) {
             case MENU_PLAY_GAME: case MENU_PLAY_CUSTOM_GAME: case MENU_SHOW_INSTRUCTIONS:
             case MENU_VIEW_HIGH_SCORES: case MENU_LOAD_REPLAY: case MENU_SAVE_REPLAY:
@@ -401,6 +412,7 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
                 break;
             }
             }
+            if (changes_value(code) && data) log2file("  menu value %d", (int)*(int32_t *)data);
         }
         if (!(key[KEY_TAB] && key[KEY_LSHIFT]))
             clock_driver.wait_for_tick();

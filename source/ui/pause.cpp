@@ -29,13 +29,34 @@ static void poll_keys()
     if (keyboard_needs_poll()) poll_keyboard();
 }
 
-// One wait step: a rest, then fresh key states and controls.
-static void wait_step()
+Tpass_keys pass_keys(Tcontrol *c)
 {
-    clock_driver.rest(2);
+    Tpass_keys k;
+    // the state before the count: the press a reading sees down is always in its count
+    k.escape = key[KEY_ESC] != 0;
+    k.escapes = input_driver.key_presses(KEY_ESC);
+    k.action = is_any(c) || is_pause(c);
+    k.pause = is_pause(c) != 0;
+    return k;
+}
+
+// Fresh key states and controls, and their one reading.
+static Tpass_keys poll_now()
+{
     poll_keys();
     input_driver.poll_controls(&ctrl);
+    return pass_keys(&ctrl);
 }
+
+// One wait step: a rest, then the step's one reading.
+static Tpass_keys next_step()
+{
+    clock_driver.rest(2);
+    return poll_now();
+}
+
+// One wait step, for the loops below that read the keys themselves.
+static void wait_step() { next_step(); }
 
 // What both pause screens keep and put back.
 struct Tpause {
@@ -80,8 +101,6 @@ static void end_pause(Tgame_run *s, const Tpause &p)
     restart_timing_count(s->timing);
 }
 
-static int action_held() { return is_any(&ctrl) || is_pause(&ctrl); }
-
 // A press that ends the game acts once: the screen after it must not read it again.
 static void wait_for_escape_release()
 {
@@ -90,21 +109,47 @@ static void wait_for_escape_release()
     input_driver.clear_keybuf();
 }
 
-void escape_pause_screen(Tgame_run *s)
+// Empties the key buffer; true when a press of Escape was in it.
+static bool buffer_held_escape()
+{
+    bool escape = false;
+    while (input_driver.keypressed())
+        if ((input_driver.readkey() >> 8) == KEY_ESC) escape = true;
+    return escape;
+}
+
+void escape_pause_screen(Tgame_run *s, const Tpass_keys &opening)
 {
     const Tpause p = begin_pause("  game paused with esc");
     show_pause_screen("DO YOU REALLY WANT TO EXIT?", "Press ESC to exit");
 
-    poll_keys();
-    input_driver.poll_controls(&ctrl);
-    while (!closed() && (action_held() || key[KEY_ESC])) wait_step();
-
+    // Every step acts on its one reading. A fresh press of Escape after the pass's
+    // reading quits, even one that starts while the screen is shown or comes and goes
+    // between two readings; the opening press and held controls wait to be let go.
+    Tpass_keys k = poll_now();
+    bool quit = false;
+    while (!closed() && !quit && (k.escape || k.action)) {
+        quit = k.escapes != opening.escapes;
+        if (!quit) k = next_step();
+    }
     input_driver.clear_keybuf();
-    while (!closed() && !input_driver.keypressed() && !action_held() && !key[KEY_ESC]) wait_step();
+    while (!closed() && !quit) {
+        quit = k.escapes != opening.escapes || k.escape;
+        if (quit) break;
+        if (input_driver.keypressed()) {
+            quit = buffer_held_escape();
+            break;
+        }
+        if (k.action) {
+            while (!closed() && k.pause) k = next_step();
+            break;
+        }
+        k = next_step();
+    }
+    // the window closed while Escape was down: the game is left as quit
+    if (closed() && k.escape) quit = true;
 
-    while (!closed() && is_pause(&ctrl)) wait_step();
-
-    if (key[KEY_ESC]) {
+    if (quit) {
         log2file("  game quit from esc pause");
         if (profile) profile->games_quit++;
         s->endTime = clock_driver.time_now();
@@ -120,35 +165,34 @@ void pause_key_screen(Tgame_run *s)
     const Tpause p = begin_pause("  game paused with pause key");
     show_pause_screen("Game Paused", nullptr);
 
-    poll_keys();
-    input_driver.poll_controls(&ctrl);
-    while (!closed() && action_held()) wait_step();
+    Tpass_keys k = poll_now();
+    while (!closed() && k.action) k = next_step();
 
     input_driver.clear_keybuf();
-    while (!closed() && !input_driver.keypressed() && !action_held() && !key[KEY_ESC]) wait_step();
+    const unsigned escapes = k.escapes;
+    while (!closed() && !input_driver.keypressed() && !k.action && !k.escape && k.escapes == escapes)
+        k = next_step();
 
-    poll_keys();
-    input_driver.poll_controls(&ctrl);
-    while (!closed() && (is_pause(&ctrl) || key[KEY_ESC])) wait_step();
+    while (!closed() && (k.pause || k.escape)) k = next_step();
 
     // Escape only resumes here.
     end_pause(s, p);
 }
 
-void recording_keys(Tgame_run *s)
+void recording_keys(Tgame_run *s, const Tpass_keys &k)
 {
     Tplayer *pl = get_player();
-    poll_keys();
-    if (key[KEY_ESC]) {
+    if (k.escape) {
         if (pl->dead != 0) {
             log2file("  player quit after dying");
             s->playing = 0;
             wait_for_escape_release();
         } else {
-            escape_pause_screen(s);
+            escape_pause_screen(s, k);
         }
+    } else if (k.pause && pl->dead == 0) {
+        pause_key_screen(s);
     }
-    if (is_pause(&ctrl) && pl->dead == 0) pause_key_screen(s);
 }
 
 int fast_fast_forward_target(int level, int final_floor)

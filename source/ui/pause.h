@@ -3,16 +3,30 @@
 #pragma once
 #include <allegro.h>
 
+struct Tcontrol;
 struct Tgame_run;
 
-// Escape and the pause action of a recorded game.
-void recording_keys(Tgame_run *s);
+// One reading of the keys that steer a game, taken once per pass (and once per wait step
+// of a pause screen): every decision of the pass acts on it, so a press that starts later
+// in the pass, while its picture is shown, is new at the next reading.
+struct Tpass_keys {
+    bool escape = false;  // Escape down
+    unsigned escapes = 0; // fresh presses of Escape so far (input_driver.key_presses)
+    bool action = false;  // a control or the pause action held
+    bool pause = false;   // the pause action held
+};
+// Escape now, the controls as c was last polled.
+Tpass_keys pass_keys(Tcontrol *c);
+
+// Escape and the pause action of a recorded game, on the pass's reading.
+void recording_keys(Tgame_run *s, const Tpass_keys &k);
 // End at death, Escape, Space, Right and Up of a playback.
 void playback_keys(Tgame_run *s);
 
-// The screen opened by Escape: Escape there quits the game, and the press is spent: the
-// screen returns once Escape is released, so the screen after it never reads it again.
-void escape_pause_screen(Tgame_run *s);
+// The screen opened by Escape (opening: the pass's reading that saw it down): a fresh
+// press of Escape there quits the game, and the press is spent: the screen returns once
+// Escape is released, so the screen after it never reads it again.
+void escape_pause_screen(Tgame_run *s, const Tpass_keys &opening);
 // The screen opened by the pause action: every way out resumes.
 void pause_key_screen(Tgame_run *s);
 

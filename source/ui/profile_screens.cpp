@@ -15,6 +15,7 @@
 #include "draw/text_fit.h"
 #include "platform/clock.h"
 #include "platform/control.h"
+#include "platform/directories.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "ui/game_sound.h"
@@ -260,8 +261,10 @@ void delete_from_chooser(Tchooser &c)
 {
     char name[sizeof(Tavailable_profile::handle)];
     snprintf(name, sizeof name, "%s", c.list[c.selection].handle);
-    if (c.selection == 0 || !chooser_may_delete(name, c.current ? c.current->handle : nullptr))
+    if (c.selection == 0 || !chooser_may_delete(name, c.current ? c.current->handle : nullptr)) {
+        log2file("  chooser keeps row %d", c.selection);
         return;
+    }
     char question[64];
     snprintf(question, sizeof question, "Really delete '%s'?", dialog_title_name(name, "Really delete ''?").c_str());
     if (my_alert(question, "WARNING: It will be gone forever.", 1, 0) != -1)
@@ -296,10 +299,12 @@ void act_on_key(Tchooser &c, int scancode)
     case KEY_UP:
         if (list_cursor_up(&c.selection, &c.offset))
             play_menu_move();
+        log2file("  chooser on row %d", c.selection);
         break;
     case KEY_DOWN:
         if (list_cursor_down(&c.selection, &c.offset, c.count, CHOOSER_PAGE_SIZE))
             play_menu_move();
+        log2file("  chooser on row %d", c.selection);
         break;
     default:
         break;
@@ -328,7 +333,11 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
     FONT *old_font = font;
     font = data_font(DATA_FONT_SMALL);
     blit(screen, bg, 0, 0, 0, 0, 640, 480);
+    // The menu's press that opened the chooser must not act in it, nor its repeats.
+    wait_for_released_controls();
+    while (!screen_closed() && key[KEY_ENTER]) clock_driver.rest(2);
     input_driver.clear_keybuf();
+    log2file("  chooser open");
 
     Tchooser c;
     c.current = current_profile;
@@ -367,6 +376,7 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
 
     destroy_bitmap(bg);
     font = old_font;
+    log2file("  chooser closed");
     return c.selected;
 }
 

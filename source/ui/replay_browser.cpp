@@ -25,6 +25,7 @@
 #include "replay/recorder.h"
 #include "ui/dialogs.h"
 #include "ui/list_cursor.h"
+#include "ui/screen_pass.h"
 
 namespace {
 
@@ -103,10 +104,12 @@ void act_on_key(Treplay_browser *b, int k)
     case KEY_F: options.sort_method = 4; b->need_to_update = 1; break;
     case KEY_UP:
         if (list_cursor_up(&b->curr_file_id, &b->offset)) play_menu_move();
+        log2file("  browser on row %d", b->curr_file_id);
         break;
     case KEY_DOWN:
         if (n == 0) break;
         if (list_cursor_down(&b->curr_file_id, &b->offset, n, b->page_size)) play_menu_move();
+        log2file("  browser on row %d", b->curr_file_id);
         break;
     case KEY_ENTER:
     case KEY_SPACE:
@@ -225,7 +228,11 @@ Treplay *replay_selector(Tcontrol *ctrl, char *path)
     font = small_font();
     Treplay_browser b;
     init_replay_browser(&b, path, 270 / text_height(font));
+    // The menu's press that opened the browser must not act in it, nor its repeats.
+    wait_for_released_controls();
+    while (!closeButtonClicked && key[KEY_ENTER]) clock_driver.rest(2);
     input_driver.clear_keybuf();
+    log2file("  browser open");
 
     while (!closeButtonClicked && !b.done) {
         cycle_count = 0;
@@ -245,6 +252,7 @@ Treplay *replay_selector(Tcontrol *ctrl, char *path)
     destroy_bitmap(bg);
     clear_file_list();
     font = old_font;
+    log2file("  browser closed");
     return b.rep;
 }
 

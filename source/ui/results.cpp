@@ -15,6 +15,7 @@
 #include "draw/screen.h"
 #include "platform/clock.h"
 #include "platform/control.h"
+#include "platform/directories.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "ui/game_sound.h"
@@ -263,6 +264,7 @@ int results_screen(Tresults_view *v)
     }
     p->dead = 0;
     input_driver.clear_keybuf();
+    log2file("  results take keys");
 
     make_summary_text(summary_scroller_message, sizeof summary_scroller_message, v->recorded, v->custom,
                       v->got_high, v->is_guest);

@@ -76,33 +76,48 @@ press_key() {
 }
 
 # A fresh run folder's first start asks for a profile name over the menu: Escape
-# takes the guest, Enter closes the box that says so.
+# takes the guest, Enter closes the box that says so, each once its screen takes keys.
 pass_first_run() {
-    sleep 1; press_key Escape 0.2; sleep 0.6; press_key Return 0.2; sleep 0.6
+    wait_for_count "  text entry open" 20 || fail "no name entry at the first start"
+    tap_until Escape "  box Oh Well..."
+    answer_box "Oh Well..."
 }
 
 # From the main menu with the cursor on "Play Game": Enter opens the sub-menu on
 # "Classic Game", a second Enter starts the game.
 start_classic_game() {
-    press_key Return 0.2; sleep 0.4; press_key Return 0.2
+    hold_until Return "  menu chose Play Game"
+    hold_until Return "  menu chose Classic Game"
 }
 
-# Leaves the program from the main menu: Escape puts the cursor on "Exit", a second
-# Escape chooses it, a third ends the credits.
-# A press lost on a slow machine is pressed again until the credits show. $1: the log
-# (default: log.txt here, else $dir/log.txt).
-exit_from_menu() {
-    local log=${1:-} i
-    if [ -z "$log" ]; then
-        if [ -f log.txt ]; then log=log.txt; else log="${dir:-.}/log.txt"; fi
-    fi
-    for i in 1 2 3 4 5 6; do
-        press_key Escape 0.2
-        sleep 0.5
-        grep -qF "Showing credits" "$log" 2>/dev/null && break
+# In a game: Escape opens its pause screen, a second Escape quits the game. The game reads
+# Escape once a pass and the pause screen counts every fresh press, so the second press
+# may follow the first at once.
+quit_game_by_escape() {
+    hold_until Escape "  game paused with esc"
+    hold_until Escape "  game quit from esc pause"
+}
+
+# Moves the cursor of the menu shown with $2 (default Down) until it rests on item $1.
+menu_to() {
+    local item=$1 k=${2:-Down} i
+    for i in $(seq 1 12); do
+        hold_until "$k" "  menu on *"
+        [ "$(last_logged "  menu on ")" = "$item" ] && return 0
     done
-    sleep 0.3
-    press_key Escape 0.2
+    fail "the menu cursor never reached $item"
+}
+
+# Leaves the program from the main menu: Escape held puts the cursor on "Exit" and, held
+# on, chooses it; Escape held again ends the credits. $1: the log (default: log.txt here,
+# else $dir/log.txt).
+exit_from_menu() {
+    local GAME_LOG=${1:-${GAME_LOG:-}} n
+    n=$(log_count "UNINIT")  # before: the credits may end before the second press
+    hold_until Escape "  menu chose Exit"
+    xdotool keydown Escape
+    wait_for_count "UNINIT" 20 "$n" || { xdotool keyup Escape; fail "the program did not end after the credits"; }
+    xdotool keyup Escape
 }
 
 # Waits (up to $2 seconds) for a line in a file.
@@ -111,6 +126,97 @@ wait_for_line() {
     for i in $(seq 1 $((secs * 10))); do
         grep -qF -- "$line" "$file" 2>/dev/null && return 0
         sleep 0.1
+    done
+    return 1
+}
+
+# Steps that wait on what the game logs, never on the clock. The game logs each menu move
+# and choice ("  menu on ITEM", "  menu chose ITEM", "  menu value N"), each box once it
+# takes keys and as it closes ("  box TITLE", "  box on left|right", "  box TITLE closed"),
+# the text entry ("  text entry open") and the profile chooser ("  chooser open", "  chooser
+# on row N", "  chooser keeps row N", "  chooser closed"). The log: $GAME_LOG, else
+# $dir/log.txt when $dir names a run copy, else log.txt here.
+game_log() {
+    if [ -n "${GAME_LOG:-}" ]; then echo "$GAME_LOG"
+    elif [ -n "${dir:-}" ] && [ -d "$dir" ]; then echo "$dir/log.txt"
+    else echo log.txt; fi
+}
+# The game appends to its log: the steps count only the lines after the mark the start
+# helpers set (mark_log) before each start.
+LOG_FROM=0
+mark_log() { LOG_FROM=$(wc -l <"$(game_log)" 2>/dev/null || echo 0); }
+_log_lines() { tail -n +"$((LOG_FROM + 1))" "$(game_log)" 2>/dev/null || true; }
+# How many lines of the log are $1; a $1 ending in "*" counts the lines that start with the rest.
+log_count() {
+    case $1 in
+        *\*) _log_lines | awk -v p="${1%\*}" 'index($0, p) == 1 { n++ } END { print n + 0 }' ;;
+        *) _log_lines | grep -cxF -- "$1" || true ;;
+    esac
+}
+# Waits (up to $2 s, default 10) until the log holds more than $3 (default 0) lines $1.
+wait_for_count() {
+    local line=$1 secs=${2:-10} n=${3:-0} i
+    for i in $(seq 1 $((secs * 20))); do
+        [ "$(log_count "$line")" -gt "$n" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+# The last line of the log that starts with $1 (without it).
+last_logged() {
+    _log_lines | awk -v p="$1" 'index($0, p) == 1 { v = substr($0, length(p) + 1) } END { print v }'
+}
+# Holds key $1 down until the game logs line $2 once more (up to $3 s), then lets it go.
+# For the screens that read key states (the menus, the boxes): a press held until it acts
+# is never lost, and it is let go before the menus' own repeat would act again.
+hold_until() {
+    local k=$1 line=$2 secs=${3:-10} n
+    n=$(log_count "$line")
+    xdotool keydown "$k"
+    if wait_for_count "$line" "$secs" "$n"; then xdotool keyup "$k"; return 0; fi
+    xdotool keyup "$k"
+    fail "$k: no '$line' in the log within $secs s: $(tail -3 "$(game_log)" | tr '\n' '|')"
+}
+# Taps key $1 and waits (up to $3 s) for line $2 once more. For the screens that read the
+# key buffer (the text entry, the chooser, the browser), which keeps every press.
+tap_until() {
+    local k=$1 line=$2 secs=${3:-10} n
+    n=$(log_count "$line")
+    press_key "$k"
+    wait_for_count "$line" "$secs" "$n" && return 0
+    fail "$k: no '$line' in the log within $secs s: $(tail -3 "$(game_log)" | tr '\n' '|')"
+}
+# Waits (up to $2 s) until box $1 is open and takes keys: logged more often than closed.
+wait_box() {
+    local title=$1 secs=${2:-10} i
+    for i in $(seq 1 $((secs * 20))); do
+        [ "$(log_count "  box $title")" -gt "$(log_count "  box $title closed")" ] && return 0
+        sleep 0.05
+    done
+    fail "no box '$title' open: $(tail -3 "$(game_log)" | tr '\n' '|')"
+}
+# Closes box $1 with key $2 (default Return) once it takes keys.
+answer_box() {
+    wait_box "$1"
+    hold_until "${2:-Return}" "  box $1 closed"
+}
+# Waits (up to $1 s) until the chooser is open, or with $2 = closed, until it has closed.
+wait_chooser() {
+    local secs=${1:-10} want=${2:-open} i o c
+    for i in $(seq 1 $((secs * 20))); do
+        o=$(log_count "  chooser open"); c=$(log_count "  chooser closed")
+        if [ "$want" = open ]; then [ "$o" -gt "$c" ] && return 0
+        else [ "$o" -gt 0 ] && [ "$o" = "$c" ] && return 0; fi
+        sleep 0.05
+    done
+    fail "the chooser is not $want: $(tail -3 "$(game_log)" | tr '\n' '|')"
+}
+# Waits (up to $2 s) until the game $1 has ended.
+wait_gone() {
+    local pid=$1 secs=${2:-10} i
+    for i in $(seq 1 $((secs * 20))); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.05
     done
     return 1
 }
@@ -166,13 +272,13 @@ pixel_check() { PYTHONPATH="$SOURCE_DIR/tests/e2e${PYTHONPATH:+:$PYTHONPATH}" py
 # start is not a first run (which would open the first-run profile dialog).
 first_start_and_exit() {
     local dir=$1 pid i
+    GAME_LOG="$dir/log.txt" mark_log
     (cd "$dir" && exec ./vorlaken >first_start.txt 2>&1) &
     pid=$!
     wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || { kill "$pid"; fail "first start: no menu"; }
     wait_window >/dev/null || fail "first start: no window"
     pass_first_run
-    goto_row 6
-    press_key Return 0.2
+    exit_from_menu "$dir/log.txt"
     for i in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "first start did not end from the menu"; }
     wait "$pid" || fail "first start ended with status $?"
@@ -191,6 +297,7 @@ start_menu_test() {
 start_to_menu() {
     local dir=$1
     : >"$dir/log.txt"
+    LOG_FROM=0
     (cd "$dir" && exec ./vorlaken >stdout.txt 2>&1) &
     GAME_PID=$!
     _cleanup_pids+=("$GAME_PID")
@@ -202,6 +309,7 @@ start_to_menu() {
 
 # Starts $dir's game with $safe_path (output in $dir/stdout.txt) to its menu; sets pid and win.
 start_game_safe() {
+    GAME_LOG="$dir/log.txt" mark_log
     PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
     pid=$!
     _cleanup_pids+=("$pid")
@@ -235,36 +343,47 @@ _shot() { xwd -root -silent >"${TMPDIR:-/tmp}/vorlaken-shot-$$.xwd"; echo "${TMP
 # A digest of the menu's item texts (their values included, the bullet not).
 menu_sig() { "$TOOLS_DIR/menu_probe" sig "$(_shot)"; }
 cursor_row() { "$TOOLS_DIR/menu_probe" cursor "$(_shot)"; }
-# Moves the cursor down to row $1 of the menu shown.
+# Waits (up to $2 s) until the shown menu's cursor row is no longer $1.
+wait_cursor_leaves() {
+    local i
+    for i in $(seq 1 $((${2:-5} * 10))); do
+        [ "$(cursor_row)" != "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Moves the cursor down to row $1 of the menu shown, each move once the last one shows.
 goto_row() {
     local want=$1 i r
     for i in $(seq 1 16); do
         r=$(cursor_row)
         [ "$r" = "$want" ] && return 0
-        press_key Down 0.15; sleep 0.3
+        hold_until Down "  menu on *"
+        wait_cursor_leaves "$r" || fail "the cursor moved but still shows on row $r"
     done
     fail "the cursor did not reach row $want (it is on $r)"
 }
-# Presses $1 until the item texts change (a menu opened or a value moved).
+# Presses $1 until the menu chooses (a menu opened or a value moved), or until the game
+# logs line $2 when one is given, then waits for the item texts to change.
 press_changes() {
-    local k=$1 before i
+    local k=$1 line="  menu chose *" before i
+    case ${2:-} in ''|*[!0-9.]*) [ -n "${2:-}" ] && line=$2 ;; esac
     before=$(menu_sig)
-    for i in 1 2 3; do
-        press_key "$k" 0.15; sleep "${2:-0.4}"
+    hold_until "$k" "$line"
+    for i in $(seq 1 50); do
         [ "$(menu_sig)" != "$before" ] && return 0
+        sleep 0.1
     done
     fail "$k changed nothing in the menu"
 }
-# Presses $1 until the item texts stop changing (a value at its limit).
+# Presses $1 until the value it steps stays as it was (a value at its limit).
 press_to_limit() {
-    local k=$1 before i
-    for i in $(seq 1 14); do
-        before=$(menu_sig)
-        press_key "$k" 0.15; sleep 0.35
-        if [ "$(menu_sig)" = "$before" ]; then
-            press_key "$k" 0.15; sleep 0.35
-            [ "$(menu_sig)" = "$before" ] && return 0
-        fi
+    local k=$1 last="" now i
+    for i in $(seq 1 40); do
+        hold_until "$k" "  menu value *"
+        now=$(last_logged "  menu value ")
+        [ "$now" = "$last" ] && return 0
+        last=$now
     done
     fail "$k never reached a limit"
 }
@@ -346,6 +465,7 @@ start_at_menu() {
     local dir=$1 full=${2:-0}
     shift 2 || shift $#
     (cd "$dir" && "$TOOLS_DIR/write_config" "$full") || fail "write_config failed"
+    GAME_LOG="$dir/log.txt" mark_log
     (cd "$dir" && exec env "$@" ./vorlaken >out.txt 2>&1) &
     game_pid=$!
     _cleanup_pids+=("$game_pid")

@@ -7,22 +7,15 @@ play_to_post_game_menu() {
     pass_first_run
     start_classic_game
     wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started"
-    sleep 1
-    # jump held, running right and left in turn until the scroll takes him; the keys go at once
-    xdotool keydown space
-    for k in $(seq 1 400); do
-        side=Right; [ $(( (k - 1) / 10 % 2 )) = 1 ] && side=Left
-        xdotool keydown $side; sleep 0.1; xdotool keyup $side
-        [ "$(count " play ended")" -ge 1 ] && break
-    done
-    xdotool keyup space
+    local results
+    results=$(log_count "  results take keys")
+    climb_until_game_ends "$dir/log.txt"
     wait_for_line "$dir/log.txt" 5 " play ended" || fail "the game did not end"
     # the guest's first game enters the empty tables: three initials end the results
     wait_for_line "$dir/log.txt" 10 " player qualified for highscore" || fail "no results: $(tail -5 "$dir/log.txt")"
-    sleep 2
+    wait_for_count "  results take keys" 15 "$results" || fail "the results take no keys: $(tail -5 "$dir/log.txt")"
     xdotool type --delay 80 xyz
     wait_for_line "$dir/log.txt" 15 " replay_menu launched" || fail "no post-game menu: $(tail -5 "$dir/log.txt")"
-    sleep 1
 }
 
 # The game end reaches the menu once something outside its own module calls it.

@@ -19,11 +19,10 @@ fill_replays_and_other() {
     other=$(cd "$other" && pwd -P)
 }
 
-# From the main menu on "Play Game": four Downs to "Load Replay", then Enter.
+# From the main menu: the cursor to "Load Replay", then Enter.
 choose_load_replay() {
-    local i
-    for i in 1 2 3 4; do press_key Down 0.2; sleep 0.4; done
-    press_key Return 0.2
+    menu_to "Load Replay"
+    hold_until Return "  menu chose Load Replay"
 }
 
 # Starts the game past the first-run dialog and opens the browser on $reps; sets pid and win.
@@ -32,5 +31,5 @@ open_replay_browser() {
     pass_first_run
     choose_load_replay
     wait_for_line "$dir/log.txt" 5 "   opening profiles/guest/replays/" || fail "the browser did not open"
-    sleep 1
+    wait_for_count "  browser open" 10 || fail "the browser takes no keys"
 }

@@ -18,6 +18,7 @@ is_rgb() { [ "$(rgb "$1" "$2" "$3")" = "$4" ]; }
 # Starts the game in the current folder and waits for its main menu: $pid, $win.
 start_game() {
     rm -f log.txt
+    LOG_FROM=0
     ./vorlaken >out.txt 2>&1 &
     pid=$!
     _cleanup_pids+=("$pid")
@@ -40,8 +41,14 @@ taps() { local i; for i in $(seq 1 "$2"); do tap "$1"; done; }
 
 # The settings file as the game reads it.
 config_line() { "$TOOLS_DIR/config_tool" show; }
+# The game saves it once the screen that changed it has closed: waits up to 5 s for it.
 expect_last_profile() {
-    config_line | grep -q "^lastProfile=$1 " || fail "$2: tower.cfg holds $(config_line 2>&1), not lastProfile=$1"
+    local i
+    for i in $(seq 1 50); do
+        config_line 2>/dev/null | grep -q "^lastProfile=$1 " && return 0
+        sleep 0.1
+    done
+    fail "$2: tower.cfg holds $(config_line 2>&1), not lastProfile=$1"
 }
 
 # The profile folders in the order the game's list takes them (the folder's own order).
@@ -56,21 +63,31 @@ profile_rows() {
 # Row of a profile in the chooser: row 0 is "CREATE NEW PROFILE".
 row_of() { profile_rows | grep -nxF "$1" | cut -d: -f1; }
 
-# From the main menu with the cursor on "Play Game": the "Profile" sub-menu, on "View Profile".
-open_profile_menu() { taps Down 2; tap Return; }
-# From a sub-menu: Escape puts the cursor on "Back", a second Escape chooses it.
-leave_sub_menu() { tap Escape; tap Escape 0.6; }
+# From the main menu: the "Profile" sub-menu, on "View Profile".
+open_profile_menu() { menu_to Profile; hold_until Return "  menu chose Profile"; }
+# From a sub-menu: Escape held puts the cursor on "Back" and, held on, chooses it.
+leave_sub_menu() { hold_until Escape "  menu chose Back"; }
 # The chooser's list area at (200, 300): light while no box covers and dims it (capture $1).
 no_box() { capture "$1"; light "$1" 200 300; }
 # The list area in capture $1 dimmed under a box.
 dimmed() { [ "$(red "$1" 200 300)" -lt 130 ] || fail "$1: no box over the list: $(rgb "$1" 200 300)"; }
-open_chooser() { tap Return 0.8; }            # the sub-menu's cursor rests on "Change Profile"
+# The sub-menu's cursor rests on "Change Profile": the chooser, once it takes keys.
+open_chooser() { hold_until Return "  menu chose Change Profile"; wait_chooser 10 open; }
+# In the chooser: Down to row $1 (it opens on row 0, "CREATE NEW PROFILE"), each press
+# once the last one has moved the cursor.
+chooser_to_row() {
+    local i
+    for i in $(seq 1 "$1"); do tap_until Down "  chooser on row *"; done
+    [ "$1" = 0 ] || [ "$(last_logged "  chooser on row ")" = "$1" ] ||
+        fail "the chooser's cursor is on row $(last_logged "  chooser on row "), not $1"
+}
 # Opens the chooser, picks a profile's row and closes the "Profile Changed!" box.
 switch_to() {
     open_chooser
-    taps Down "$(row_of "$1")"
-    tap Return 0.6
-    tap Return 0.8
+    chooser_to_row "$(row_of "$1")"
+    tap_until Return "  box Profile Changed!"
+    answer_box "Profile Changed!"
+    wait_chooser 10 closed
     expect_last_profile "$1" "the switch to $1"
 }
 # The first start's name field (a white box in a grey frame) and the chooser's.
@@ -87,10 +104,11 @@ typed_in() {
 box_without_field() { light "$1" 320 200 && ! first_run_field "$1"; }
 # The first start's dialog left with Escape (the guest takes it), each step once it shows.
 take_guest_at_first_run() {
+    wait_for_count "  text entry open" 20 || fail "no name entry at the first start"
     wait_shot first_run.png 8 first_run_field || fail "no name dialog on the first start"
-    press_key Escape 0.2
+    tap_until Escape "  box Oh Well..."
     wait_shot oh_well.png 4 box_without_field || fail "no box after Escape"
-    press_key Return 0.2
+    answer_box "Oh Well..."
     wait_shot menu.png 4 light 20 440 # the menu, no longer dimmed
 }
 # Captures $1 again and again (up to $2 seconds) until the check "$3 $1 ARGS..." passes;

@@ -6,13 +6,9 @@ start_window_test
 
 start_game_safe
 pass_first_run
-sleep 1
 start_classic_game
 wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started from the menu"
-sleep 1
-press_key Escape 0.2
-wait_for_line "$dir/log.txt" 3 "  game paused with esc" || fail "Escape did not open its pause screen"
-sleep 0.3
+hold_until Escape "  game paused with esc"
 # Escape pressed and held well past the game's end
 xdotool keydown Escape
 wait_for_line "$dir/log.txt" 3 "  game quit from esc pause" || { xdotool keyup Escape; fail "Escape did not quit"; }
@@ -21,7 +17,8 @@ alive=0
 kill -0 "$pid" 2>/dev/null && alive=1
 xdotool keyup Escape
 [ "$alive" = 1 ] || fail "the held Escape that quit the game also ended the program"
-sleep 0.5
+# the menu takes a fresh press: the release did not end the program
+hold_until Escape "  menu on Exit"
 kill -0 "$pid" 2>/dev/null || fail "the program ended on the release of Escape"
 # fresh presses in the menu end the program
 exit_from_menu

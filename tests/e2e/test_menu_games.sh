@@ -9,25 +9,26 @@ val() { awk -v k="$1" '$1 == k { print $2 }' "$dir/before.txt"; }
 start_to_menu "$dir"
 bullet_on() { pixels find "$1" 330 $((285 + 24 * $2)) 352 $((308 + 24 * $2)) 255 220 80 30; }
 
-quit_game() {
-    sleep 1
-    press_key Escape 0.2
-    wait_for_line "$dir/log.txt" 3 "  game paused with esc" || fail "Escape did not pause the game"
-    sleep 0.5
-    press_key Escape 0.2
-    wait_for_line "$dir/log.txt" 3 "  game quit from esc pause" || fail "Escape did not quit the game"
-    sleep 1.5
+# The menu shown again (up to 10 s) with its cursor on row $2 (capture $1).
+wait_bullet() {
+    local i
+    for i in $(seq 1 50); do
+        capture "$1"
+        [ "$(bullet_on "$1" "$2")" -gt 5 ] && return 0
+        sleep 0.2
+    done
+    return 1
 }
 
-goto_row 0; press_changes Return; press_key Return 0.2   # Play Game, Classic Game
+goto_row 0; press_changes Return; hold_until Return "  menu chose Classic Game"   # Play Game, Classic Game
 wait_for_line "$dir/log.txt" 10 " play started" || fail "no classic game from the menu"
-quit_game
-capture "$s/menu_after_game.png"
-[ "$(bullet_on "$s/menu_after_game.png" 0)" -gt 5 ] || fail "the cursor is not on Play Game after a game"
+quit_game_by_escape
+wait_bullet "$s/menu_after_game.png" 0 || fail "the cursor is not on Play Game after a game"
 start_classic_game
 for i in $(seq 1 50); do [ "$(count ' play started')" = 2 ] && break; sleep 0.2; done
 [ "$(count ' play started')" = 2 ] || fail "Enter, Enter did not start the next game"
-quit_game
+quit_game_by_escape
+wait_bullet "$s/menu_after_second_game.png" 0 || fail "the menu did not come back after the second game"
 
 # a custom game: Speed one faster, Floors one shorter, Gravity one heavier
 goto_row 0; press_changes Return          # Play Game
@@ -36,23 +37,20 @@ goto_row 1; press_changes Right
 goto_row 2; press_changes Left
 goto_row 3; press_changes Left
 capture "$s/custom_settings.png"
-goto_row 0; press_key Return 0.2          # Start Game
+goto_row 0; hold_until Return "  menu chose Start Game"
 for i in $(seq 1 50); do [ "$(count ' play started')" = 3 ] && break; sleep 0.2; done
 [ "$(count ' new game selected')" = 3 ] || fail "the custom game did not start"
+results=$(log_count "  results take keys") menus=$(log_count " replay_menu launched")
 # climb until the tower moves on its own, then fall
 climb_then_fall "$dir/log.txt" 3 || fail "the game never ended"
 # the results, ended by a key (one the post-game menu ignores), then its "Main Menu"
-sleep 2.5
-press_key x 0.2
-wait_for_line "$dir/log.txt" 15 " replay_menu launched" || fail "no post-game menu after the custom game"
-sleep 1
-press_key Escape 0.2; sleep 0.5; press_key Escape 0.2
+wait_for_count "  results take keys" 20 "$results" || fail "no results after the custom game"
+# the jump held at the end may have ended them already
+[ "$(log_count " replay_menu launched")" -gt "$menus" ] || press_key x
+wait_for_count " replay_menu launched" 15 "$menus" || fail "no post-game menu after the custom game"
+hold_until Escape "  menu chose Main Menu"
 # the fades take their time on a busy machine: look again for a while
-for i in $(seq 1 16); do
-    sleep 0.5
-    capture "$s/after_fall.png"
-    [ "$(bullet_on "$s/after_fall.png" 0)" -gt 5 ] && break
-done
+wait_bullet "$s/after_fall.png" 0 || true
 [ "$(count " play started")" = 3 ] || fail "another game started after the custom one"
 [ "$(bullet_on "$s/after_fall.png" 0)" -gt 5 ] || fail "not back on Play Game after the custom game"
 last="$dir/profiles/guest/replays/last_game.vkr"

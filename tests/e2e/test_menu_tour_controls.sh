@@ -11,7 +11,7 @@ goto_row 2; press_changes Return          # Controls
 press_changes Return 0.5                  # LEFT: waits for a key under its banner
 capture "$s/bind_banner.png"
 [ "$(pixels find "$s/bind_banner.png" 340 300 620 460 255 220 80 30)" -lt 5 ] || fail "no darkened menu"
-press_changes a 0.5
+press_changes a "  menu bound LEFT"
 capture "$s/bound.png"
 goto_row 4; press_changes Return          # ReJump
 goto_row 5; press_changes Return          # Back

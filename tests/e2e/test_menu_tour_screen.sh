@@ -10,14 +10,25 @@ start_to_menu "$dir"
 # a bullet row: its colour in the box left of item i
 bullet_on() { pixels find "$1" 330 $((285 + 24 * $2)) 352 $((308 + 24 * $2)) 255 220 80 30; }
 
-# presses $2 until the cursor is on row $1 of the menu (the menu is shown again)
+# holds $2 until the menu is shown again with its cursor on row $1 (let go well before
+# the menu's own repeat would act on it)
 until_row() {
     local i
-    for i in 1 2 3 4; do
-        press_key "$2" 0.2; sleep 1.5
-        [ "$(cursor_row)" = "$1" ] && return 0
+    xdotool keydown "$2"
+    for i in $(seq 1 100); do
+        [ "$(cursor_row)" = "$1" ] && { xdotool keyup "$2"; return 0; }
+        sleep 0.05
     done
+    xdotool keyup "$2"
     fail "$2 did not bring the cursor to row $1"
+}
+# the instructions page shown in full: no bullet, far from the menu (capture $1)
+page_shown() {
+    local n
+    capture "$1"
+    [ "$(pixels find "$1" 330 309 352 332 255 220 80 30)" = 0 ] || return 1
+    read -r n _ <<<"$(pixels diff "$s/menu_1.png" "$1")"
+    [ "$n" -gt 50000 ]
 }
 
 capture "$s/menu_1.png"
@@ -50,8 +61,14 @@ goto_row 1
 xdotool keydown Return; sleep 0.8
 wait_for_line "$dir/log.txt" 2 " instructions selected" || { xdotool keyup Return; fail "no instructions"; }
 capture "$s/instructions_held.png"
-xdotool keyup Return; sleep 0.8
-capture "$s/instructions.png"
+xdotool keyup Return
+# shown in full once its fade has ended: two captures alike
+for i in $(seq 1 25); do
+    page_shown "$s/instructions.png" && cp "$s/instructions.png" "$s/instructions_prev.png" &&
+        sleep 0.2 && page_shown "$s/instructions.png" &&
+        [ "$(pixels diff "$s/instructions_prev.png" "$s/instructions.png" | cut -d' ' -f1)" = 0 ] && break
+    sleep 0.2
+done
 [ "$(pixels find "$s/instructions.png" 330 309 352 332 255 220 80 30)" = 0 ] || fail "the menu is still shown"
 read -r n _ <<<"$(pixels diff "$s/menu_1.png" "$s/instructions.png")"
 [ "$n" -gt 50000 ] || fail "the instructions page is not shown"
@@ -63,22 +80,22 @@ until_row 1 Escape
 capture "$s/after_instructions.png"
 [ "$(bullet_on "$s/after_instructions.png" 1)" -gt 5 ] || fail "the cursor is not back on Instructions"
 # Enter opens them again
-for i in 1 2 3; do
-    press_key Return 0.2; sleep 0.8
-    [ "$(grep -c '^ instructions selected$' "$dir/log.txt")" = 2 ] && break
-done
+hold_until Return "  menu chose Instructions"
 [ "$(grep -c '^ instructions selected$' "$dir/log.txt")" = 2 ] || fail "Enter did not reopen the instructions"
-capture "$s/instructions_again.png"
-read -r n _ <<<"$(pixels diff "$s/instructions.png" "$s/instructions_again.png")"
+# the same page once it has faded in
+for i in $(seq 1 25); do
+    capture "$s/instructions_again.png"
+    read -r n _ <<<"$(pixels diff "$s/instructions.png" "$s/instructions_again.png")"
+    [ "$n" = 0 ] && break
+    sleep 0.2
+done
 [ "$n" = 0 ] || fail "the second opening shows another page"
 until_row 1 Escape
 
 # Escape to "Exit" and out: the credits, then "Done..." and status 0
 until_row 6 Escape
-for i in 1 2 3; do
-    press_key Escape 0.2
-    wait_for_line "$dir/log.txt" 1 "Showing credits" && break
-done
+hold_until Escape "  menu chose Exit"
+wait_for_line "$dir/log.txt" 5 "Showing credits" || true
 grep -qxF "Showing credits" "$dir/log.txt" || fail "no credits"
 capture "$s/credits.png"
 [ "$(pixels find "$s/credits.png" 200 250 440 300 255 255 255 60)" -gt 100 ] || \

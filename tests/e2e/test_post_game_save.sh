@@ -39,47 +39,49 @@ if sum(inside) / len(inside) < 300:
 PY
 
 # --- Save Replay as the guest: name, the suggested file name, a comment -----------------
-press_key Down 0.2; sleep 0.4
-press_key Down 0.2; sleep 0.4
-press_key Return 0.2
+menu_to "Save Replay"
+entries=$(log_count "  text entry open")
+hold_until Return "  menu chose Save Replay"
 wait_for_line "$dir/log.txt" 5 "  save replay selected" || fail "Save Replay was not chosen"
-sleep 0.6
+wait_for_count "  text entry open" 10 "$entries" || fail "no name field"
 xdotool type --delay 80 Climber
-press_key Return 0.2; sleep 0.6
+tap_until Return "  text entry open"        # the file name, suggested
 capture suggestion.png
-press_key Return 0.2; sleep 0.6
+tap_until Return "  text entry open"        # the comment
 xdotool type --delay 80 "first try"
 capture form.png
-press_key Return 0.2; sleep 0.8
+tap_until Return "  box Replay saved."
 capture saved.png
 saved=$(cd "$reps" && ls Climber_*.vkr 2>/dev/null || true)
 [ "$(wc -w <<<"$saved")" = 1 ] || fail "no one Climber file saved: $(ls "$reps")"
-press_key Return 0.2; sleep 0.6
+answer_box "Replay saved."
 capture after_saved.png
 
 cp "$reps/$saved" "$dir/saved_copy.vkr"
 
 # --- saving again asks to overwrite; the preselected "no" keeps the file ----------------
 before=$(md5sum <"$reps/$saved")
-press_key Return 0.2
-for i in $(seq 1 50); do [ "$(count "  save replay selected")" -ge 2 ] && break; sleep 0.1; done
-[ "$(count "  save replay selected")" -ge 2 ] || fail "Save Replay was not chosen again: $(tail -8 "$dir/log.txt")"
-sleep 0.6
+entries=$(log_count "  text entry open")
+hold_until Return "  menu chose Save Replay"
+wait_for_count "  save replay selected" 5 1 || fail "Save Replay was not chosen again: $(tail -8 "$dir/log.txt")"
+wait_for_count "  text entry open" 10 "$entries" || fail "no name field the second time"
 xdotool type --delay 80 Climber
-press_key Return 0.2; sleep 0.6
-press_key Return 0.2; sleep 0.6
-press_key Return 0.2; sleep 0.8
+tap_until Return "  text entry open"        # the file name
+tap_until Return "  text entry open"        # the comment
+tap_until Return "  box The file exists."
 capture overwrite.png
-press_key Return 0.2; sleep 0.6
-press_key Escape 0.2; sleep 0.6
+entries=$(log_count "  text entry open")
+answer_box "The file exists."               # its preselected "no"
+wait_for_count "  text entry open" 10 "$entries" || fail "no file name field after the no"
+press_key Escape                            # leaves the form
 [ "$(md5sum <"$reps/$saved")" = "$before" ] || fail "the file changed without a yes"
 [ "$(ls "$reps" | grep -c '^Climber_')" = 1 ] || fail "another file was written: $(ls "$reps")"
 
 # Main Menu, then the exit
-press_key Down 0.2; sleep 0.4; press_key Down 0.2; sleep 0.4; press_key Down 0.2; sleep 0.4
-press_key Return 0.2
+menu_to "Main Menu"
+hold_until Return "  menu chose Main Menu"
 for i in $(seq 1 50); do [ "$(count "MAIN MENU LOOP")" -ge 2 ] && break; sleep 0.1; done
-sleep 1
+hold_until Down "  menu on Instructions"     # the main menu takes keys
 "$TOOLS_DIR/wm_close" "$win"
 expect_game_ends "the close button did not end the game"
 # The checks run after the exit: a check run starts its log anew.

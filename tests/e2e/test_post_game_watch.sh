@@ -8,22 +8,23 @@ start_window_test
 
 play_to_post_game_menu
 capture post_game.png
-press_key Down 0.2; sleep 0.4
+menu_to "Watch Replay"
 # --- Watch Replay plays the game (held Right runs it fast) and comes back ----------------
-press_key Return 0.2
+results=$(log_count "  results take keys")
+hold_until Return "  menu chose Watch Replay"
 wait_for_line "$dir/log.txt" 5 "  view replay selected" || fail "Watch Replay was not chosen"
-for i in $(seq 1 100); do [ "$(count " play started")" -ge 2 ] && break; sleep 0.1; done
-[ "$(count " play started")" -ge 2 ] || fail "the replay did not start"
-sleep 1
+wait_for_count " play started" 10 1 || fail "the replay did not start"
 capture watching.png
 xdotool keydown Right
 wait_for_line "$dir/log.txt" 30 "  replay ended after death" || { xdotool keyup Right; fail "the replay did not end"; }
 xdotool keyup Right
 # a played-back game's own results screen, which a key ends
-sleep 1.5
+wait_for_count "  results take keys" 15 "$results" || fail "no results after the replay"
 capture replay_results.png
 press_key x 0.2
-sleep 1.5
+# back in the post-game menu once it takes a key again
+hold_until Up "  menu on *"
+hold_until Down "  menu on Watch Replay"
 capture back_in_menu.png
 [ "$(count " replay_menu launched")" = 1 ] || fail "the menu was launched anew"
 pixel_check "$dir/post_game.png" "$dir/back_in_menu.png" <<'PY' || fail "not back in the post-game menu"
@@ -36,9 +37,9 @@ if same < 0.9 * 205 * 75:
 PY
 
 # Main Menu, then the exit
-press_key Down 0.2; sleep 0.4; press_key Down 0.2; sleep 0.4; press_key Down 0.2; sleep 0.4
-press_key Return 0.2
-sleep 2
+menu_to "Main Menu"
+hold_until Return "  menu chose Main Menu"
+wait_for_line "$dir/log.txt" 10 " freeing custom data" || fail "Main Menu did not end the game: $(tail -3 "$dir/log.txt")"
 capture main_menu.png
 # no new game: the game's data freed, back in the main menu
 [ "$(count " play started")" = 2 ] || fail "Main Menu started a game"

@@ -10,16 +10,17 @@ cd "$(make_run_copy)"
 start_game
 take_guest_at_first_run
 open_profile_menu
-tap Down                                      # "Change Profile"
+menu_to "Change Profile"
 open_chooser
 wait_shot chooser_open.png 4 light 200 300
-tap Return                                    # the create row
+tap_until Return "  text entry open"          # the create row
 wait_shot create_dialog.png 4 create_field || fail "no name field after the create row"
 xdotool type --delay 30 "climber"
 wait_shot create_dialog.png 3 typed_in 140 191
-tap Return 0.6                                # "Profile created!"
-tap Return 0.6                                # "Profile Changed!"
-tap Return 0.8
+tap_until Return "  box CREATE PROFILE"       # "Profile created!"
+answer_box "CREATE PROFILE"
+answer_box "Profile Changed!"
+wait_chooser 10 closed
 [ -f profiles/climber/climber.vkp ] || fail "climber was not created: $(ls profiles)"
 expect_last_profile climber "the new profile"
 
@@ -28,13 +29,14 @@ switch_to climber
 
 # Delete on the current profile and on the guest asks nothing and deletes nothing.
 open_chooser
-taps Down "$(row_of climber)"
-tap Delete 0.6
+chooser_to_row "$(row_of climber)"
+tap_until Delete "  chooser keeps row $(row_of climber)"
 no_box refused_current.png
-[ "$(row_of climber)" -gt "$(row_of guest)" ] && taps Up 1 || taps Down 1   # the guest's row
-tap Delete 0.6
+if [ "$(row_of climber)" -gt "$(row_of guest)" ]; then tap_until Up "  chooser on row *"   # the guest's row
+else tap_until Down "  chooser on row *"; fi
+tap_until Delete "  chooser keeps row $(row_of guest)"
 no_box refused_guest.png
-tap Escape 0.8
+tap_until Escape "  chooser closed"
 [ -f profiles/climber/climber.vkp ] && [ -f profiles/guest/guest.vkp ] || fail "a refused Delete removed files"
 expect_last_profile climber "the refused deletes"
 leave_sub_menu

@@ -10,20 +10,20 @@ fill_replays_and_other
 open_replay_browser
 
 # --- Enter plays the replay under the cursor, then the browser is back -----------------
-press_key Down 0.2; sleep 0.4
+tap_until Down "  browser on row 1"
 capture on_file.png
+results=$(log_count "  results take keys") opens=$(log_count "  browser open")
 press_key Return 0.2
 wait_for_line "$dir/log.txt" 10 " play started" || fail "Enter did not play the replay"
-sleep 2
 capture playing.png
 wait_for_line "$dir/log.txt" 20 "  replay ended after death" || fail "the replay did not play to its end"
 # the played-back game's own results screen, which a key ends
-sleep 1.5
+wait_for_count "  results take keys" 15 "$results" || fail "the replay's results take no keys"
 capture replay_results.png
 press_key x 0.2
-sleep 2
-capture browser_again.png
-pixel_check "$dir/on_file.png" "$dir/browser_again.png" <<'PY' || fail "the browser did not come back after the replay"
+wait_for_count "  browser open" 15 "$opens" || fail "the browser did not open again after the replay"
+title_as_before() {
+pixel_check "$dir/on_file.png" "$1" <<'PY'
 import sys
 import pixels
 a, b = pixels.load(sys.argv[1]), pixels.load(sys.argv[2])
@@ -32,23 +32,29 @@ same = sum(1 for x in range(130, 510, 2) for y in range(20, 60, 2) if a.rgb(x, y
 if same < 0.9 * 190 * 20:
     sys.exit("only %d of %d title pixels agree" % (same, 190 * 20))
 PY
+}
+# the panel slides in to its place
+for i in $(seq 1 25); do capture browser_again.png; title_as_before "$dir/browser_again.png" >/dev/null 2>&1 && break; sleep 0.2; done
+title_as_before "$dir/browser_again.png" || fail "the browser did not come back after the replay"
 
 # --- Delete: "no" keeps the file, Left and Enter delete it ------------------------------
 # (the browser opened again with its cursor on "..": the second line is bot_2)
-press_key Down 0.2; sleep 0.4
-press_key Down 0.2; sleep 0.4
-press_key Delete 0.2; sleep 0.6
+tap_until Down "  browser on row 1"
+tap_until Down "  browser on row 2"
+tap_until Delete "  box Really delete replay?"
 capture delete_box.png
-press_key Return 0.2; sleep 0.6
+answer_box "Really delete replay?"
+# the browser takes keys again once the box's answer is done with
+tap_until Delete "  box Really delete replay?"
 [ -f "$reps/bot_2.vkr" ] || fail "the preselected button deleted the file"
-press_key Delete 0.2; sleep 0.6
-press_key Left 0.2; sleep 0.4
-press_key Return 0.2; sleep 0.6
+hold_until Left "  box on left"
+hold_until Return "  box Really delete replay? closed"
+for i in $(seq 1 50); do [ -e "$reps/bot_2.vkr" ] || break; sleep 0.1; done
 capture deleted.png
 [ ! -e "$reps/bot_2.vkr" ] || fail "Delete, Left, Enter did not delete bot_2.vkr"
 [ -f "$reps/bot_1.vkr" ] && [ -f "$reps/bot_4.vkr" ] || fail "another file went with it"
 
-press_key Escape 0.2; sleep 1
+tap_until Escape "  browser closed"
 exit_from_menu
 expect_game_ends "the game did not end"
 echo "replay browser files ok"

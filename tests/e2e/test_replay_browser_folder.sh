@@ -13,23 +13,22 @@ cp "$dir/bot/bot_4.vkr" "$reps/sub/"
 sub=$(cd "$reps/sub" && pwd -P)/
 
 open_replay_browser
-press_key Down 0.2; sleep 0.4
-press_key Return 0.2; sleep 0.6
+tap_until Down "  browser on row 1"
+press_key Return 0.2                            # into "sub"; the key buffer keeps the order
 capture in_sub.png
-press_key Escape 0.2; sleep 1
+tap_until Escape "  browser closed"
 # the menu's cursor stays on "Load Replay"
-press_key Return 0.2
+hold_until Return "  menu chose Load Replay"
 for i in $(seq 1 50); do [ "$(grep -c " load replay selected" "$dir/log.txt")" -ge 2 ] && break; sleep 0.1; done
 grep -qxF "   opening $sub" "$dir/log.txt" || fail "the second Load Replay did not open $sub: $(grep opening "$dir/log.txt")"
-sleep 1
+wait_for_count "  browser open" 10 1 || fail "the browser did not open again"
 capture sub_again.png
-press_key Escape 0.2; sleep 1
+tap_until Escape "  browser closed"
 
 # A game from the menu, climbed with held keys until the scroll takes the player.
-for i in 1 2 3 4; do press_key Up 0.2; sleep 0.4; done
+menu_to "Play Game" Up
 start_classic_game
 wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started"
-sleep 1
 xdotool keydown space
 for k in Right Left Right Left Right Left; do xdotool keydown $k; sleep 1.6; xdotool keyup $k; done
 xdotool keyup space

@@ -37,14 +37,13 @@ capture selector_in_other.png
 xdotool mousemove 264 403; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
 sleep 1
 capture browser_other.png
-press_key Escape 0.2; sleep 1
-press_key Return 0.2
-for i in $(seq 1 50); do [ "$(count " load replay selected")" -ge 2 ] && break; sleep 0.1; done
+tap_until Escape "  browser closed"
+hold_until Return "  menu chose Load Replay"
+wait_for_count "  browser open" 10 1 || fail "the browser did not open again"
 grep -qxF "   opening $other/" "$dir/log.txt" || fail "the typed folder is not the replay folder: $(grep opening "$dir/log.txt")"
-sleep 1
 
 # --- the close button inside the browser, the cursor on a replay -----------------------
-press_key Down 0.2; sleep 0.4
+tap_until Down "  browser on row *"
 "$TOOLS_DIR/wm_close" "$win"
 for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the close button did not end the game"; }

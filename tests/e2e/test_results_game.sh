@@ -27,11 +27,9 @@ start_and_climb() {
     wait_for_line log.txt 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 log.txt)"
     win=$(wait_window) || fail "no window"
     xdotool windowfocus "$win" 2>/dev/null || true
-    sleep 1
     [ "${2:-}" = first ] && pass_first_run
     start_classic_game
     for i in $(seq 1 100); do [ "$(grep -cxF " play started" log.txt)" -ge "$1" ] && break; sleep 0.1; done
-    sleep 1
     climb_until_game_ends log.txt
 }
 
@@ -43,8 +41,19 @@ start_and_climb 1 first
 for i in $(seq 1 4500); do grep -qF " player qualified for highscore" log.txt && break; sleep 0.02; done
 grep -qF " player qualified for highscore" log.txt || fail "no qualified game: $(tail -5 log.txt)"
 capture slide_in.png   # for looking at; the slide-in's passes are pinned by the unit tests
-sleep 1.5
-capture results.png
+wait_for_count "  results take keys" 15 || fail "the results take no keys: $(tail -5 log.txt)"
+banner_shown() {
+    python3 - "$1" <<'PY'
+import subprocess, sys
+raw = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", "640x21+0+0", "-depth", "8", "rgb:-"],
+                     capture_output=True, check=True).stdout
+grey = sum(1 for k in range(0, len(raw), 3) if raw[k] == raw[k + 1] == raw[k + 2] and raw[k] in (150, 200))
+if grey < 20:
+    sys.exit("banner text pixels: %d" % grey)
+PY
+}
+# the banner slides down last
+for i in $(seq 1 25); do capture results.png; banner_shown results.png >/dev/null 2>&1 && break; sleep 0.2; done
 floor=$(sed -n 's/.*_best_floor_\([0-9]*\)\.vkr/\1/p' log.txt | tail -1)
 [ "${floor:-0}" -ge 1 ] || fail "the climb reached no floor"
 echo "climbed to floor $floor"
@@ -54,14 +63,7 @@ top=$((139 + logo_h + 3))
 at_least results.png logo.png c 139 0.8
 at_least results.png place.png 476 $((top + 10)) 0.6        # score: place 1, no best badge for the guest
 at_least results.png place.png 476 $((top + 30 + 10)) 0.6   # floor
-python3 - results.png <<'PY' || fail "no banner at the top"
-import subprocess, sys
-raw = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", "640x21+0+0", "-depth", "8", "rgb:-"],
-                     capture_output=True, check=True).stdout
-grey = sum(1 for k in range(0, len(raw), 3) if raw[k] == raw[k + 1] == raw[k + 2] and raw[k] in (150, 200))
-if grey < 20:
-    sys.exit("banner text pixels: %d" % grey)
-PY
+banner_shown results.png || fail "no banner at the top"
 
 # A key does not end a guest's entry; the third initial does.
 press_key Return 0.2
@@ -71,10 +73,9 @@ sleep 1
 xdotool type --delay 60 xyz
 for i in $(seq 1 50); do grep -A1000 " player qualified" log.txt | grep -qF "  saving config and scores" && break; sleep 0.1; done
 grep -A1000 " player qualified" log.txt | grep -qF "  saving config and scores" || fail "xyz did not end the results"
-sleep 1.5
-# the post-game menu: Escape goes to "Main Menu", a second chooses it; then out of the program
+# the post-game menu: Escape held goes to "Main Menu" and, held on, chooses it; then out of the program
 wait_for_line log.txt 5 " replay_menu launched" || fail "no post-game menu after the results"
-press_key Escape 0.2; sleep 0.4; press_key Escape 0.2; sleep 1
+hold_until Escape "  menu chose Main Menu"
 exit_from_menu
 for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "Escape in the menus did not end the program"
@@ -97,7 +98,7 @@ grep -qF " play ended" log.txt || fail "the second game did not end"
 wait_for_line log.txt 10 " player qualified for highscore" ||
     wait_for_line log.txt 1 " player did not qualify for highscore" || fail "no results after the second game"
 grep -qF " *** not saved:" log.txt && fail "the box came before the results"
-sleep 1.5
+wait_for_line log.txt 10 "  results take keys" || fail "the results take no keys"
 if grep -qxF " player qualified for highscore" log.txt; then
     xdotool type --delay 60 abc
 else   # a press lost on a slow machine is pressed again
@@ -105,9 +106,9 @@ else   # a press lost on a slow machine is pressed again
 fi
 wait_for_line log.txt 10 " *** not saved: (last_game.vkr" || fail "no failed save reported: $(tail -3 log.txt)"
 grep -qxE ' \*\*\* not saved: \(last_game\.vkr(, best replays)?\)' log.txt || fail "the box names: $(grep -F "not saved" log.txt)"
-for i in $(seq 1 50); do
-    capture failed_save.png
-    python3 - failed_save.png <<'PY' && break
+wait_box "Failed to save replay." 10
+capture failed_save.png
+python3 - failed_save.png <<'PY' || fail "no message box in the middle of the screen"
 import subprocess, sys
 # the box lies over the darkened screen: its middle is far brighter than the edges
 def mean(crop):
@@ -118,11 +119,8 @@ middle, edge = mean("300x40+170+150"), mean("60x60+0+400")
 if middle < edge + 0.15:
     sys.exit("middle %.2f, edge %.2f" % (middle, edge))
 PY
-    [ "$i" = 50 ] && fail "no message box in the middle of the screen"
-    sleep 0.2
-done
 grep -qF " replay_menu launched" log.txt && fail "the post-game menu came before the box was answered"
-press_key Return 0.2
+answer_box "Failed to save replay."
 wait_for_line log.txt 10 " replay_menu launched" || fail "Enter did not go on to the post-game menu"
 "$TOOLS_DIR/wm_close" "$(wait_window)" || true
 for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

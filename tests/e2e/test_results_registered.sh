@@ -20,9 +20,10 @@ pid=$!
 _cleanup_pids+=("$pid")
 wait_for_line log.txt 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 log.txt)"
 wait_window >/dev/null || fail "no window"
-sleep 1
+wait_for_count "  text entry open" 20 || fail "no name entry at the first start"
 xdotool type --delay 30 climber
-sleep 0.3; press_key Return 0.2; sleep 0.6; press_key Return 0.2; sleep 0.6
+tap_until Return "  box Welcome climber!"
+answer_box "Welcome climber!"
 exit_from_menu
 wait_exit "$pid" 15
 [ "$EXIT_RC" = 0 ] || fail "first start: exit status $EXIT_RC"
@@ -37,13 +38,11 @@ play_climber() {
     wait_for_line log.txt 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 log.txt)"
     WIN=$(wait_window) || fail "no window"
     xdotool windowfocus "$WIN" 2>/dev/null || true
-    sleep 1
     start_classic_game
     wait_for_line log.txt 10 " play started" || fail "no game"
-    sleep 1
     climb_until_game_ends log.txt
     wait_for_line log.txt 90 " player qualified for highscore" || fail "no qualified game: $(tail -5 log.txt)"
-    sleep 1.5
+    wait_for_count "  results take keys" 15 || fail "the results take no keys: $(tail -5 log.txt)"
 }
 
 play_climber
@@ -54,8 +53,7 @@ press_key Return 0.2
 for i in $(seq 1 50); do results_ended && break; sleep 0.1; done
 results_ended || fail "Enter did not end a registered profile's results"
 wait_for_line log.txt 5 " replay_menu launched" || fail "no post-game menu after the results"
-sleep 0.5
-press_key Escape 0.2; sleep 0.4; press_key Escape 0.2; sleep 1
+hold_until Escape "  menu chose Main Menu"
 exit_from_menu
 wait_exit "$pid" 15
 [ "$EXIT_RC" = 0 ] || fail "exit status $EXIT_RC"

@@ -18,20 +18,21 @@ menu_up menu.png || fail "no main menu"
 
 # --- the viewer ----------------------------------------------------------------------
 open_profile_menu
-tap Return 1                                  # "View Profile"
+hold_until Return "  menu chose View Profile"
 rank_icon() { is_rgb "$1" 112 385 154,154,163 || fail "no rank icon left of the panel: $(rgb "$1" 112 385)"; }
 wait_shot viewer.png 4 rank_icon              # slid in: the icon stands at its place
 light viewer.png 300 300                      # the page's panel
-tap a 1.2
-capture viewer_closed.png
-[ "$(red viewer_closed.png 300 300)" != "$(red viewer.png 300 300)" ] || fail "a key did not close the viewer"
+press_key a
+viewer_gone() { [ "$(red "$1" 300 300)" != "$(red viewer.png 300 300)" ]; }
+wait_shot viewer_closed.png 4 viewer_gone || fail "a key did not close the viewer"
 leave_sub_menu
 
 # --- high scores ---------------------------------------------------------------------
-tap Down                                      # "High Scores": Back left the cursor on "Profile"
+hold_until Down "  menu on High Scores"      # Back left the cursor on "Profile"
 # Enter is one of the player's controls: the sheet comes up once it is let go, and stays.
 xdotool keydown Return
-sleep 1.5
+wait_for_count "  menu chose High Scores" 10 || { xdotool keyup Return; fail "Enter did not choose High Scores"; }
+sleep 1                                       # held on over the sheet
 capture scores_enter_held.png
 xdotool keyup Return
 # (105, 200): the sheet's left margin, left of every title and row
@@ -39,12 +40,11 @@ wait_shot scores_held.png 4 light 105 200    # up after the held Enter, and not 
 sleep 0.5
 capture scores_held.png
 light scores_held.png 105 200
-xdotool keydown Down
-sleep 5
-xdotool keyup Down
 sheet_bottom() { light "$1" 300 455 && dark "$1" 300 476; }    # the sheet's bottom edge at 470
-wait_shot scores_bottom.png 3 sheet_bottom
-tap Escape 1
+xdotool keydown Down                          # scrolls the sheet down to its end
+wait_shot scores_bottom.png 10 sheet_bottom || { xdotool keyup Down; fail "the sheet did not scroll to its bottom"; }
+xdotool keyup Down
+press_key Escape
 wait_shot scores_closed.png 4 menu_up || fail "Escape did not close the high scores"
 exit_from_menu
 expect_exit_0 "exit after the high scores"

@@ -36,24 +36,16 @@ done
 [ -n "$replay" ] || fail "the bot recorded no game long enough to watch"
 # --- watching it ---------------------------------------------------------------
 rm -f "$dir/log.txt"
+LOG_FROM=0
 PATH="$safe_path" "$dir/vorlaken" "$replay" >"$dir/stdout.txt" 2>&1 &
 pid=$!
 wait_for_line "$dir/log.txt" 30 " play started" || fail "the replay did not start: $(tail -20 "$dir/log.txt")"
 win=$(wait_window) || fail "no window"
 start=$(date +%s.%N)
-sleep 3
-capture watch_1.png
-press_key F1 0.3
-shot="$dir/screenshots/vorlaken_0000.png"
-# whole once it ends with its IEND chunk
-for i in $(seq 1 50); do [ -f "$shot" ] && tail -c 8 "$shot" | grep -q IEND && break; sleep 0.1; done
-[ -f "$shot" ] || fail "F1 saved no screenshot"
-/usr/bin/convert "$shot" -format "%wx%h" info: | grep -qx 640x480 || fail "the screenshot is no 640x480 picture"
-[ -n "${VORLAKEN_SHOTS:-}" ] && cp "$dir/screenshots/vorlaken_0000.png" "$VORLAKEN_SHOTS/" || true
-
 # The picture: the walls at both sides, the stripes and floors between them, the
 # replay panel in the bottom right corner; nothing is left black.
-python3 - "$dir/watch_1.png" "$dir/screenshots/vorlaken_0000.png" <<'PY' || fail "the frame does not look like the game"
+looks_like_game() {
+python3 - "$@" <<'PY'
 import subprocess, sys
 for f in sys.argv[1:]:
     out = subprocess.run(["/usr/bin/convert", f, "-scale", "64x48!", "-depth", "8", "txt:-"],
@@ -71,10 +63,21 @@ for f in sys.argv[1:]:
     if distinct < 40:
         sys.exit("%s: only %d colours" % (f, distinct))
 PY
+}
+# the replay's frames come once it has faded in
+for i in $(seq 1 50); do capture watch_1.png; looks_like_game "$dir/watch_1.png" >/dev/null 2>&1 && break; sleep 0.2; done
+press_key F1 0.3
+shot="$dir/screenshots/vorlaken_0000.png"
+# whole once it ends with its IEND chunk
+for i in $(seq 1 50); do [ -f "$shot" ] && tail -c 8 "$shot" | grep -q IEND && break; sleep 0.1; done
+[ -f "$shot" ] || fail "F1 saved no screenshot"
+/usr/bin/convert "$shot" -format "%wx%h" info: | grep -qx 640x480 || fail "the screenshot is no 640x480 picture"
+[ -n "${VORLAKEN_SHOTS:-}" ] && cp "$dir/screenshots/vorlaken_0000.png" "$VORLAKEN_SHOTS/" || true
+
+looks_like_game "$dir/watch_1.png" "$dir/screenshots/vorlaken_0000.png" || fail "the frame does not look like the game"
 
 # Space pauses: the picture stands still; Space again resumes.
-press_key space 0.2
-wait_for_line "$dir/log.txt" 3 "  replay paused" || fail "Space did not pause"
+hold_until space "  replay paused" 5
 sleep 0.5
 capture paused_1.png
 sleep 1
@@ -82,10 +85,14 @@ capture paused_2.png
 cmp -s "$dir/paused_1.png" "$dir/paused_2.png" || \
     [ "$(/usr/bin/compare -metric AE "$dir/paused_1.png" "$dir/paused_2.png" null: 2>&1 || true)" = 0 ] || \
     fail "the picture moved while paused"
-press_key space 0.2
+# the pause ends once Space is let go again: a tap, long enough for its 2 ms polls
+press_key space 0.3
 wait_for_line "$dir/log.txt" 3 "  replay unpaused" || fail "Space did not resume"
-sleep 1
-capture resumed.png
+for i in $(seq 1 25); do
+    capture resumed.png
+    [ "$(/usr/bin/compare -metric AE "$dir/paused_2.png" "$dir/resumed.png" null: 2>&1 || true)" != 0 ] && break
+    sleep 0.2
+done
 [ "$(/usr/bin/compare -metric AE "$dir/paused_2.png" "$dir/resumed.png" null: 2>&1 || true)" != 0 ] || \
     fail "the picture stands still after resuming"
 
@@ -131,6 +138,7 @@ grey = sum(1 for k in range(0, len(raw), 3) if raw[k] == raw[k + 1] == raw[k + 2
 if grey >= 20:
     sys.exit("banner text pixels: %d" % grey)
 PY
+wait_for_count "  results take keys" 10 || fail "the results take no keys"
 press_key space 0.2
 for i in $(seq 1 30); do grep -A1000 " player did not qualify" "$dir/log.txt" | grep -qF "  saving config and scores" && break; sleep 0.1; done
 grep -A1000 " player did not qualify" "$dir/log.txt" | grep -qF "  saving config and scores" || fail "a key did not end the results"
@@ -143,9 +151,8 @@ PATH="$safe_path" "$dir/vorlaken" "$replay" >"$dir/stdout.txt" 2>&1 &
 pid=$!
 wait_for_line "$dir/log.txt" 30 " play started" || fail "the second replay did not start"
 win=$(wait_window) || fail "no window"
-sleep 2
-press_key Escape 0.2
-wait_for_line "$dir/log.txt" 5 "  quit from replay" || fail "Escape did not leave the replay"
+LOG_FROM=0
+hold_until Escape "  quit from replay"
 ! log_has "  replay ended after death" || fail "the replay ran to its end"
 stop_game "$pid"
 
@@ -155,9 +162,8 @@ PATH="$safe_path" "$dir/vorlaken" "$replay" >"$dir/stdout.txt" 2>&1 &
 pid=$!
 wait_for_line "$dir/log.txt" 30 " play started" || fail "the third replay did not start"
 win=$(wait_window) || fail "no window"
-sleep 1
-press_key space 0.2
-wait_for_line "$dir/log.txt" 3 "  replay paused" || fail "Space did not pause the third replay"
+LOG_FROM=0
+hold_until space "  replay paused"
 "$TOOLS_DIR/wm_close" "$win"
 for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the close button did not end a paused replay"; }
@@ -167,16 +173,12 @@ log_has "  replay unpaused" || fail "the pause did not end on the close button"
 # --- the pause screens of a played game ---------------------------------------
 rm -f "$dir/log.txt"
 start_game_safe
-sleep 1
 start_classic_game
 wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started from the menu"
-sleep 1.5
-press_key p 0.2
-wait_for_line "$dir/log.txt" 3 "  game paused with pause key" || fail "P did not pause"
-sleep 0.3
-capture pause_key.png
+hold_until p "  game paused with pause key"
 # Every even column and row is black, the odd ones keep the picture.
-python3 - "$dir/pause_key.png" <<'PY' || fail "no darkened pattern on the pause screen"
+darkened() {
+python3 - "$1" <<'PY'
 import subprocess, sys
 f = sys.argv[1]
 out = subprocess.run(["/usr/bin/convert", f, "-crop", "40x40+400+300", "-depth", "8", "txt:-"],
@@ -194,22 +196,18 @@ for line in out.splitlines()[1:]:
 if even_lit or odd_lit < 300:
     sys.exit("even lines lit: %d, odd cells lit: %d of 400" % (even_lit, odd_lit))
 PY
-press_key Right 0.2
-wait_for_line "$dir/log.txt" 3 "  game unpaused" || fail "a key did not resume the game"
-sleep 1
-press_key Escape 0.2
-wait_for_line "$dir/log.txt" 3 "  game paused with esc" || fail "Escape did not open its pause screen"
-sleep 0.3
+}
+# the screen is shown after the line is logged
+for i in $(seq 1 25); do capture pause_key.png; darkened "$dir/pause_key.png" >/dev/null 2>&1 && break; sleep 0.2; done
+darkened "$dir/pause_key.png" || fail "no darkened pattern on the pause screen"
+hold_until Right "  game unpaused"
+hold_until Escape "  game paused with esc"
 capture pause_esc.png
-press_key Escape 0.2
-wait_for_line "$dir/log.txt" 3 "  game quit from esc pause" || fail "Escape on the Escape screen did not quit"
+hold_until Escape "  game quit from esc pause"
 # Back in the menu: a new game, paused, and the close button ends the program.
-sleep 1
 start_classic_game
-for i in $(seq 1 100); do [ "$(grep -cxF " play started" "$dir/log.txt")" -ge 2 ] && break; sleep 0.1; done
-sleep 1
-press_key p 0.2
-for i in $(seq 1 30); do [ "$(grep -cxF "  game paused with pause key" "$dir/log.txt")" -ge 2 ] && break; sleep 0.1; done
+wait_for_count " play started" 10 1 || fail "no second game"
+hold_until p "  game paused with pause key"
 [ "$(grep -cxF "  game paused with pause key" "$dir/log.txt")" -ge 2 ] || fail "the second game did not pause"
 "$TOOLS_DIR/wm_close" "$win"
 for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -29,6 +29,7 @@ struct Script {
     std::deque<int> buffer;   // readkey() values
     std::deque<int> feed;     // scancodes, one moved into the buffer per tick
     std::function<void(int tick)> on_tick;
+    std::function<void(int rest)> on_rest;
     std::map<const void *, int> plays;
 };
 inline Script *script = nullptr;
@@ -50,6 +51,8 @@ inline void scripted_tick()
 inline void scripted_rest(int)
 {
     script->rests++;
+    if (script->on_rest)
+        script->on_rest(script->rests);
     if (script->rests > 20000)
         closeButtonClicked = 1;
 }

@@ -538,7 +538,7 @@ TEST_F(FrameTest, OnlyTheEscapeScreenQuitsAndEscapeAfterDeathEnds)
     EXPECT_EQ(getpixel(fake_screen, 1, 1), makecol(9, 9, 9));
 
     // Escape held when the Escape screen ends: the game is left and counted as quit.
-    recording_keys(&s);
+    recording_keys(&s, pass_keys(&ctrl));
     EXPECT_EQ(s.quit, 1);
     EXPECT_FALSE(s.playing);
     EXPECT_EQ(prof.games_quit, 5);
@@ -548,11 +548,110 @@ TEST_F(FrameTest, OnlyTheEscapeScreenQuitsAndEscapeAfterDeathEnds)
     s = Tgame_run{};
     s.playing = 1;
     player.dead = 5;
-    recording_keys(&s);
+    recording_keys(&s, pass_keys(&ctrl));
     EXPECT_FALSE(s.playing);
     EXPECT_EQ(s.quit, 0);
     EXPECT_EQ(prof.games_quit, 5);
     EXPECT_EQ(last_line(), "  player quit after dying");
+}
+
+// The Escape screen's keys, step by step. Wait steps are counted at the clock's rest;
+// the input table counts Escape's fresh presses and holds the key buffer; a change may
+// come inside the screen's blit, while its picture is shown.
+enum Tkey_change { ESC_DOWN, ESC_UP, ESC_TAP, SPACE_TAP };
+struct Key_change {
+    int step; // -1: inside the blit
+    Tkey_change change;
+};
+std::vector<Key_change> pause_script;
+std::vector<int> pause_buffer;
+unsigned pause_escapes;
+int pause_step;
+GFX_VTABLE shown_vtable;
+void (*shown_acquire)(BITMAP *);
+
+void apply_changes(int step)
+{
+    for (const Key_change &c : pause_script) {
+        if (c.step != step) continue;
+        if (c.change == ESC_DOWN || c.change == ESC_TAP) {
+            pause_escapes++;
+            pause_buffer.push_back(KEY_ESC << 8 | 27);
+        }
+        if (c.change == ESC_DOWN) key[KEY_ESC] = 1;
+        if (c.change == ESC_UP) key[KEY_ESC] = 0;
+        if (c.change == SPACE_TAP) pause_buffer.push_back(KEY_SPACE << 8 | ' ');
+    }
+}
+
+void pause_rest(int)
+{
+    ++pause_step;
+    apply_changes(pause_step);
+    if (pause_step >= 200) closeButtonClicked = 1; // nothing ended the screen
+}
+
+void press_while_shown(BITMAP *b)
+{
+    apply_changes(-1);
+    if (shown_acquire) shown_acquire(b);
+}
+
+TEST_F(FrameTest, EscapeScreenQuitsOnEveryFreshPressOfEscape)
+{
+    input_driver.key_presses = [](int k) { return k == KEY_ESC ? pause_escapes : 0u; };
+    input_driver.keypressed = [] { return pause_buffer.empty() ? 0 : 1; };
+    input_driver.readkey = [] {
+        if (pause_buffer.empty()) return 0;
+        const int k = pause_buffer.front();
+        pause_buffer.erase(pause_buffer.begin());
+        return k;
+    };
+    input_driver.clear_keybuf = [] { pause_buffer.clear(); };
+    clock_driver.rest = pause_rest;
+    shown_vtable = *fake_screen->vtable;
+    shown_acquire = shown_vtable.acquire;
+    shown_vtable.acquire = press_while_shown;
+    GFX_VTABLE *const own_vtable = fake_screen->vtable;
+    fake_screen->vtable = &shown_vtable;
+
+    // Escape went down before the pass's reading (one press counted); the changes follow.
+    struct Case {
+        const char *what;
+        bool let_go_before_blit;
+        std::vector<Key_change> changes;
+        bool quit;
+        int returned_by; // the step by which the screen is left
+    } cases[] = {
+        {"let go, pressed again while the screen is shown", true, {{-1, ESC_DOWN}, {5, ESC_UP}}, true, 5},
+        {"let go, tapped while the screen is shown", true, {{-1, ESC_TAP}}, true, 0},
+        {"held, let go, pressed again", false, {{3, ESC_UP}, {6, ESC_DOWN}, {9, ESC_UP}}, true, 9},
+        {"held, let go, tapped between two readings", false, {{3, ESC_UP}, {6, ESC_TAP}}, true, 6},
+        {"held long: the library's repeats are no press", false, {{100, ESC_UP}}, false, 200},
+        {"held, let go, nothing more", false, {{3, ESC_UP}}, false, 200},
+        {"held, let go, Space resumes", false, {{3, ESC_UP}, {6, SPACE_TAP}}, false, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pause_script = c.changes;
+        pause_buffer.clear();
+        pause_step = 0;
+        closeButtonClicked = 0;
+        key[KEY_ESC] = 1;
+        pause_escapes = 1;
+        const Tpass_keys opening = pass_keys(&ctrl);
+        if (c.let_go_before_blit) key[KEY_ESC] = 0;
+        Tgame_run s{};
+        s.playing = 1;
+        escape_pause_screen(&s, opening);
+        EXPECT_EQ(s.quit, c.quit ? 1 : 0);
+        EXPECT_EQ(s.playing, c.quit ? 0 : 1);
+        EXPECT_LE(pause_step, c.returned_by);
+        EXPECT_EQ(last_line(), "  game unpaused");
+    }
+    fake_screen->vtable = own_vtable;
+    pause_script.clear();
+    use_null_platform();
 }
 
 } // namespace

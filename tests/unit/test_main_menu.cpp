@@ -406,7 +406,9 @@ TEST_F(MainLoop, DispatchLogsSetsTheCursorAndFadesPerCode)
     run();
     ASSERT_LT(st.ticks, MAX_TICKS) << trace;
     std::string log = read_log();
-    std::string expect = "\nMAIN MENU LOOP\n instructions selected\n\nShowing credits\n";
+    // each move and choice of the menu is logged for the window tests to wait on
+    std::string expect = "\nMAIN MENU LOOP\n  menu on Instructions\n  menu chose Instructions\n"
+                         " instructions selected\n  menu on Exit\n  menu chose Exit\n\nShowing credits\n";
     EXPECT_NE(log.find(expect), std::string::npos) << log;
 
     // the first pass fades in (not a first run)
@@ -443,8 +445,10 @@ TEST_F(MainLoop, ScoresAndReplaysComeBackWithoutAFade)
     ASSERT_LT(st.ticks, MAX_TICKS) << trace;
     ASSERT_GT(trace.size(), 1340u) << trace;
     std::string log = read_log();
-    EXPECT_NE(log.find("\n high scores selected\n load replay selected\n   opening "), std::string::npos)
-        << log;
+    const size_t chosen = log.find("\n high scores selected\n  menu on Load Replay\n"
+                                   "  menu chose Load Replay\n load replay selected\n   opening ");
+    EXPECT_NE(chosen, std::string::npos) << log;
+    EXPECT_NE(log.find("\n  browser open\n  browser closed\n", chosen), std::string::npos) << log;
     // each screen shows over the darkened menu, and the menu comes back without going
     // through black, the cursor on its item
     std::string scores = span(200, 400), browser = span(760, 1000);

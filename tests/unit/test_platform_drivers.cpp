@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/control.h"
 #include "platform/drivers.h"
@@ -166,6 +167,10 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
         {"input.keypressed", [] { EXPECT_EQ(input_driver.keypressed(), 0); }},
         {"input.readkey", [] { EXPECT_EQ(input_driver.readkey(), 0); }},
         {"input.clear_keybuf", [] { input_driver.clear_keybuf(); }},
+        {"input.key_presses", [] {
+             key[KEY_ESC] = 1;
+             EXPECT_EQ(input_driver.key_presses(KEY_ESC), 0u);
+         }},
         // the system clocks, no wait, a step counter of its own
         {"clock.time_now", [] {
              const time_t a = time(nullptr);
@@ -233,6 +238,39 @@ TEST_F(NullDrivers, RealDriverFillsEveryEntry)
         EXPECT_TRUE(t.complete());
         t.use_null();
     }
+}
+
+// The library reports each key's presses and releases (bit 7) from its keyboard thread; a
+// held key repeats as presses without releases.
+TEST_F(NullDrivers, RealDriverCountsFreshPressesNotRepeats)
+{
+    install_real_input();
+    ASSERT_NE(keyboard_lowlevel_callback, nullptr);
+    const unsigned esc = input_driver.key_presses(KEY_ESC), enter = input_driver.key_presses(KEY_ENTER);
+    struct Case {
+        const char *what;
+        std::vector<int> events;
+        unsigned escapes, enters;
+    } cases[] = {
+        {"a press and its release", {KEY_ESC, KEY_ESC | 0x80}, 1, 0},
+        {"a press held with repeats", {KEY_ESC, KEY_ESC, KEY_ESC, KEY_ESC | 0x80}, 1, 0},
+        {"two presses", {KEY_ESC, KEY_ESC | 0x80, KEY_ESC, KEY_ESC | 0x80}, 2, 0},
+        {"another key between", {KEY_ESC, KEY_ENTER, KEY_ESC, KEY_ENTER | 0x80, KEY_ESC | 0x80}, 1, 1},
+        {"a release alone", {KEY_ESC | 0x80}, 0, 0},
+    };
+    unsigned escapes = esc, enters = enter;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int e : c.events) keyboard_lowlevel_callback(e);
+        escapes += c.escapes;
+        enters += c.enters;
+        EXPECT_EQ(input_driver.key_presses(KEY_ESC), escapes);
+        EXPECT_EQ(input_driver.key_presses(KEY_ENTER), enters);
+    }
+    EXPECT_EQ(input_driver.key_presses(0), 0u);
+    EXPECT_EQ(input_driver.key_presses(KEY_MAX), 0u);
+    keyboard_lowlevel_callback = nullptr;
+    use_null_input();
 }
 
 } // namespace

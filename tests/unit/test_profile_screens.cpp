@@ -127,6 +127,28 @@ TEST_F(ProfileScreens, CreatesATypedNameFiltered)
     free(p);
 }
 
+// The menu's Enter that chose "Change Profile", still down as the chooser opens, and its
+// repeats in the key buffer: none of them takes the create row.
+TEST_F(ProfileScreens, TheOpeningEnterAndItsRepeatsDoNothingInTheChooser)
+{
+    answers_.push_back({0, "ghost"});
+    key[KEY_ENTER] = 1;
+    auto repeat = [] {
+        if (key[KEY_ENTER]) script->buffer.push_back(KEY_ENTER << 8 | '\r');
+    };
+    script_.on_rest = [repeat](int n) {
+        repeat();
+        if (n >= 5) key[KEY_ENTER] = 0;
+    };
+    script_.on_tick = [repeat](int) { repeat(); };
+    // keys the chooser ignores, then Escape
+    EXPECT_EQ(choose({KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_ESC}), nullptr);
+    EXPECT_FALSE(is_dir("profiles/ghost"));
+    EXPECT_TRUE(alerts_.empty());
+    EXPECT_EQ(answers_.size(), 1u); // no name was asked for
+    EXPECT_EQ(selects(), 1);        // Escape's
+}
+
 TEST_F(ProfileScreens, ANameTakenInAnyCaseFailsAndTheChooserStays)
 {
     make("Anna");

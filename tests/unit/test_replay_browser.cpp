@@ -473,6 +473,29 @@ TEST_F(BrowserLoopTest, ReturnsTheChosenReplayOrNone)
     EXPECT_EQ(font, before);
 }
 
+// The menu's Enter that chose "Load Replay", still down as the browser opens, and its
+// repeats in the key buffer: none of them enters the parent folder on the cursor's row.
+TEST_F(BrowserLoopTest, TheOpeningEnterAndItsRepeatsDoNothing)
+{
+    static int rests, ticks;
+    rests = ticks = 0;
+    key[KEY_ENTER] = 1;
+    input_driver.clear_keybuf = [] { script->keys.clear(); };
+    clock_driver.rest = [](int) {
+        if (key[KEY_ENTER]) script->keys.push_back(KEY_ENTER << 8 | '\r');
+        if (++rests >= 5) key[KEY_ENTER] = 0;
+    };
+    clock_driver.wait_for_tick = [] {
+        if (key[KEY_ENTER]) script->keys.push_back(KEY_ENTER << 8 | '\r');
+        if (++ticks == 4) script->keys.push_back(KEY_ESC << 8);
+        if (ticks > 1000) closeButtonClicked = 1;
+    };
+    EXPECT_EQ(replay_selector(&c, path), nullptr);
+    EXPECT_EQ(std::string(path), dir);
+    EXPECT_EQ(key[KEY_ENTER], 0);
+    EXPECT_EQ(closeButtonClicked, 0);
+}
+
 TEST_F(BrowserLoopTest, TheCloseButtonReturnsTheCursorsReplay)
 {
     input_driver.clear_keybuf = [] { script->keys = {KEY_DOWN << 8, KEY_DOWN << 8}; };
