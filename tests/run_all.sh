@@ -47,11 +47,9 @@ build "$san" -DCMAKE_BUILD_TYPE=Debug -DVORLAKEN_SANITIZE=ON -DVORLAKEN_PREBUILT
 phase "sanitizer build: tests but the window tests"
 run_tests "$san" -j "$jobs" -LE window
 phase "sanitizer build: window tests"
-# A window test waits on what the game logs or shows before each press. The tests that play
-# a game to its end steer a climb with held keys, and on a busy 2-core machine such a climb
-# has now and then not ended the game (post_game_watch, results_registered): a failed one
-# runs once more.
-run_tests "$san" -j "$window_jobs" -L window --repeat until-pass:2
+# A window test waits on what the game logs or shows before each press: one that fails once
+# is a fault to find, never run again.
+run_tests "$san" -j "$window_jobs" -L window
 
 if command -v clang++-14 >/dev/null && [ "$fuzz_seconds" != 0 ]; then
     fdir="$top/build-test-fuzz"

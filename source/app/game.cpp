@@ -229,7 +229,10 @@ static void count_step_events(unsigned ev, const Tgame_state &g)
     if ((ev & EV_JUMP) && profile) profile->total_jumps++;
     if ((ev & EV_COMBO) && recorder.recording && !is_playing_custom_game && profile)
         profile->rewards[g.combo_tier]++;
-    if (ev & EV_FALLING) game_run.endTime = time_now();
+    if (ev & EV_FALLING) {
+        game_run.endTime = time_now();
+        log2file("  player falls");
+    }
     record_game_events(gameData, ev, g);
 }
 

@@ -391,6 +391,8 @@ press_to_limit() {
 # In a game: jumps left and right for a while, then lets go and waits for the player to
 # fall once the tower moves on its own; again, when it does not move yet. Stops pressing
 # as soon as game number $2 has ended ($1: the log), so no key reaches the menu.
+# How many lines of file $1 are exactly $2.
+log_count_in() { local n; n=$(grep -cxF -- "$2" "$1" 2>/dev/null); echo "${n:-0}"; }
 games_ended() { grep -c -xF " play ended" "$1" || true; }
 climb_then_fall() {
     local log=$1 n=$2 round i k
@@ -409,21 +411,22 @@ climb_then_fall() {
     return 1
 }
 
-# In a started game: jump held, running right and left in turn, on until the game ends
-# (the tower scrolls once he is high enough, and he falls sooner or later). The keys are
-# let go within a tenth of a second of the end: the results would take a held jump.
-# Jump is pressed anew at the first three turns: a press the game's start swallowed would
-# leave him walking on the ground floor, where the tower never moves. Never later: a fresh
-# press as the game ends would answer the box or the screen that follows. $1: the log file.
+# In a started game: jump held, running right and left in turn, until the player falls
+# (the tower scrolls once he is high enough, and he falls sooner or later). Jump is pressed
+# anew every tenth turn: a press the game's start swallowed would leave him walking on the
+# ground floor, where the tower never moves. The keys are let go as his fall starts, two
+# seconds before the results take a key. $1: the log file.
 climb_until_game_ends() {
-    local log=$1 ended k side
+    local log=$1 fell ended k side
+    fell=$(( $(log_count_in "$log" "  player falls") + 1 ))
     ended=$(( $(games_ended "$log") + 1 ))
     for k in $(seq 1 800); do
         side=Right; [ $(( (k - 1) / 10 % 2 )) = 1 ] && side=Left
-        if [ "$k" -le 30 ] && [ $(( (k - 1) % 10 )) = 0 ]; then
+        if [ $(( (k - 1) % 10 )) = 0 ]; then
             xdotool keyup space; xdotool keydown space
         fi
         xdotool keydown $side; sleep 0.1; xdotool keyup $side
+        [ "$(log_count_in "$log" "  player falls")" -ge "$fell" ] && break
         [ "$(games_ended "$log")" -ge "$ended" ] && break
     done
     xdotool keyup space
