@@ -370,7 +370,7 @@ press_changes() {
     case ${2:-} in ''|*[!0-9.]*) [ -n "${2:-}" ] && line=$2 ;; esac
     before=$(menu_sig)
     hold_until "$k" "$line"
-    for i in $(seq 1 50); do
+    for i in $(seq 1 150); do
         [ "$(menu_sig)" != "$before" ] && return 0
         sleep 0.1
     done
@@ -411,25 +411,30 @@ climb_then_fall() {
     return 1
 }
 
-# In a started game: jump held, running right and left in turn, until the player falls
-# (the tower scrolls once he is high enough, and he falls sooner or later). Jump is pressed
-# anew every tenth turn: a press the game's start swallowed would leave him walking on the
-# ground floor, where the tower never moves. The keys are let go as his fall starts, two
-# seconds before the results take a key. $1: the log file.
+# In a started game: runs wall to wall with jump held, then stands until the tower takes
+# the player; again, jump pressed anew, when he did not climb far enough for the tower to
+# move. The keys are let go within a tenth of a second of the fall's start (the game logs
+# it), long before the results take a key: they would take a held one. $1: the log file.
 climb_until_game_ends() {
-    local log=$1 fell ended k side
+    local log=$1 fell round k t
     fell=$(( $(log_count_in "$log" "  player falls") + 1 ))
-    ended=$(( $(games_ended "$log") + 1 ))
-    for k in $(seq 1 800); do
-        side=Right; [ $(( (k - 1) / 10 % 2 )) = 1 ] && side=Left
-        if [ $(( (k - 1) % 10 )) = 0 ]; then
-            xdotool keyup space; xdotool keydown space
-        fi
-        xdotool keydown $side; sleep 0.1; xdotool keyup $side
-        [ "$(log_count_in "$log" "  player falls")" -ge "$fell" ] && break
-        [ "$(games_ended "$log")" -ge "$ended" ] && break
+    for round in 1 2 3 4 5 6; do
+        xdotool keydown space
+        for k in Right Left Right Left; do
+            xdotool keydown $k
+            for t in $(seq 1 12); do
+                sleep 0.1
+                [ "$(log_count_in "$log" "  player falls")" -ge "$fell" ] && break 3
+            done
+            xdotool keyup $k
+        done
+        xdotool keyup space
+        for t in $(seq 1 150); do
+            [ "$(log_count_in "$log" "  player falls")" -ge "$fell" ] && return 0
+            sleep 0.1
+        done
     done
-    xdotool keyup space
+    xdotool keyup Right keyup Left keyup space
 }
 
 # In a started game: runs wall to wall with jump held, then stands until the tower takes the

@@ -9,8 +9,13 @@ start_settings_tour
 goto_row 5; press_changes Return          # Options
 goto_row 2; press_changes Return          # Controls
 press_changes Return 0.5                  # LEFT: waits for a key under its banner
-capture "$s/bind_banner.png"
-[ "$(pixels find "$s/bind_banner.png" 340 300 620 460 255 220 80 30)" -lt 5 ] || fail "no darkened menu"
+# the banner darkens the menu within a few frames: a busy machine may show one still bright
+for i in $(seq 1 50); do
+    capture "$s/bind_banner.png"
+    [ "$(pixels find "$s/bind_banner.png" 340 300 620 460 255 220 80 30)" -lt 5 ] && break
+    [ "$i" = 50 ] && fail "no darkened menu"
+    sleep 0.2
+done
 press_changes a "  menu bound LEFT"
 capture "$s/bound.png"
 goto_row 4; press_changes Return          # ReJump
