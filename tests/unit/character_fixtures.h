@@ -243,7 +243,8 @@ inline PackedObject data_object()
     return PackedObject{DAT_DATA, {1, 2, 3, 4}};
 }
 
-inline bool save_packed(const std::string &path, const std::vector<PackedObject> &objs)
+// The unpacked contents of a packed data file holding `objs`, none packed one by one.
+inline std::vector<unsigned char> packed_body(const std::vector<PackedObject> &objs)
 {
     std::vector<unsigned char> body;
     put_l(body, DAT_MAGIC);
@@ -254,6 +255,12 @@ inline bool save_packed(const std::string &path, const std::vector<PackedObject>
         put_l(body, (long)o.data.size());
         body.insert(body.end(), o.data.begin(), o.data.end());
     }
+    return body;
+}
+
+inline bool save_packed(const std::string &path, const std::vector<PackedObject> &objs)
+{
+    const std::vector<unsigned char> body = packed_body(objs);
     PACKFILE *f = pack_fopen(path.c_str(), F_WRITE_PACKED);
     if (!f)
         return false;

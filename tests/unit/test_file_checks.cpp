@@ -61,19 +61,6 @@ Bytes png_file(uint32_t w, uint32_t h, int depth, int colour, const std::vector<
 
 void save(const std::string &path, const Bytes &b) { write_file(path, std::string(b.begin(), b.end())); }
 
-Bytes packed_body(const std::vector<PackedObject> &objs)
-{
-    Bytes body;
-    put_l(body, DAT_MAGIC);
-    put_l(body, (long)objs.size());
-    for (const PackedObject &o : objs) {
-        put_l(body, o.type);
-        put_l(body, (long)o.data.size());
-        put_l(body, (long)o.data.size());
-        body.insert(body.end(), o.data.begin(), o.data.end());
-    }
-    return body;
-}
 
 bool save_unpacked(const std::string &path, const Bytes &body)
 {
