@@ -47,10 +47,9 @@ build "$san" -DCMAKE_BUILD_TYPE=Debug -DVORLAKEN_SANITIZE=ON -DVORLAKEN_PREBUILT
 phase "sanitizer build: tests but the window tests"
 run_tests "$san" -j "$jobs" -LE window
 phase "sanitizer build: window tests"
-# A window test waits on what the game logs or shows before each press. On a loaded 2-core
-# machine a few still fail now and then (a menu tour catching a frame too early, a climb that
-# ends a registered player's results): a failed one runs once more until they are found.
-run_tests "$san" -j "$window_jobs" -L window --repeat until-pass:2
+# A window test waits on what the game logs or shows before each press: one that fails once
+# is a fault to find, never run again.
+run_tests "$san" -j "$window_jobs" -L window
 
 if command -v clang++-14 >/dev/null && [ "$fuzz_seconds" != 0 ]; then
     fdir="$top/build-test-fuzz"

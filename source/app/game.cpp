@@ -31,6 +31,7 @@
 #include "replay/game_run.h"
 #include "replay/recorder.h"
 #include "replay/replay.h"
+#include "sim/combo.h"
 #include "sim/rand.h"
 #include "sim/step.h"
 #include "ui/dialogs.h"
@@ -232,6 +233,8 @@ static void count_step_events(unsigned ev, const Tgame_state &g)
     if (ev & EV_FALLING) {
         game_run.endTime = time_now();
         log2file("  player falls");
+        log2file("  falls from floor %d with score %d after %d steps", g.player.level, game_score(g.player),
+                 g.ps.step_count);
     }
     record_game_events(gameData, ev, g);
 }

@@ -6,14 +6,23 @@ set -euo pipefail
 
 _cleanup_dirs=()
 _cleanup_pids=()
+# Whether process $1 is still one this script started (its child, or a child of a subshell
+# of it): the number of one that ended long ago may name another test's process by now.
+_ours() {
+    local parent
+    parent=$(ps -o ppid= -p "$1" 2>/dev/null | tr -d ' ')
+    [ -n "$parent" ] || return 1
+    [ "$parent" = $$ ] || [ "$(ps -o ppid= -p "$parent" 2>/dev/null | tr -d ' ')" = $$ ]
+}
 _e2e_cleanup() {
-    local rc=$? p d i
-    for p in "${_cleanup_pids[@]:-}"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
+    local rc=$? p d i live=()
+    for p in "${_cleanup_pids[@]:-}"; do [ -n "$p" ] && _ours "$p" && live+=("$p"); done
+    for p in "${live[@]:-}"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
     # the library's own signal handler can hang once the X server is gone: KILL what is left
-    for p in "${_cleanup_pids[@]:-}"; do
+    for p in "${live[@]:-}"; do
         [ -z "$p" ] && continue
         for i in $(seq 1 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$p" 2>/dev/null || true
+        _ours "$p" && kill -KILL "$p" 2>/dev/null || true
     done
     # a test's own last steps (define after_stop), which never change its exit status
     if declare -F after_stop >/dev/null; then after_stop || true; fi
@@ -388,35 +397,18 @@ press_to_limit() {
     fail "$k never reached a limit"
 }
 
-# In a game: jumps left and right for a while, then lets go and waits for the player to
-# fall once the tower moves on its own; again, when it does not move yet. Stops pressing
-# as soon as game number $2 has ended ($1: the log), so no key reaches the menu.
 # How many lines of file $1 are exactly $2.
 log_count_in() { local n; n=$(grep -cxF -- "$2" "$1" 2>/dev/null); echo "${n:-0}"; }
 games_ended() { grep -c -xF " play ended" "$1" || true; }
-climb_then_fall() {
-    local log=$1 n=$2 round i k
-    for round in 1 2 3 4 5 6; do
-        xdotool keydown space
-        for k in Right Left Right Left; do
-            xdotool keydown $k; sleep 1.2; xdotool keyup $k
-            [ "$(games_ended "$log")" -ge "$n" ] && break
-        done
-        xdotool keyup space
-        for i in $(seq 1 120); do
-            [ "$(games_ended "$log")" -ge "$n" ] && return 0
-            sleep 0.1
-        done
-    done
-    return 1
-}
-
 # In a started game: runs wall to wall with jump held, then stands until the tower takes
 # the player; again, jump pressed anew, when he did not climb far enough for the tower to
 # move. The keys are let go within a tenth of a second of the fall's start (the game logs
 # it), long before the results take a key: they would take a held one. $1: the log file.
+# Answers 0 when he fell from a floor above the ground, 2 when from the ground floor (a run
+# now and then drops him back there, as it may a player: his game then counts floor 0 and
+# maybe no score), 1 when he never fell.
 climb_until_game_ends() {
-    local log=$1 fell round k t
+    local log=$1 fell round k t floor
     fell=$(( $(log_count_in "$log" "  player falls") + 1 ))
     for round in 1 2 3 4 5 6; do
         xdotool keydown space
@@ -430,27 +422,47 @@ climb_until_game_ends() {
         done
         xdotool keyup space
         for t in $(seq 1 150); do
-            [ "$(log_count_in "$log" "  player falls")" -ge "$fell" ] && return 0
+            [ "$(log_count_in "$log" "  player falls")" -ge "$fell" ] && break 2
             sleep 0.1
         done
     done
     xdotool keyup Right keyup Left keyup space
+    [ "$(log_count_in "$log" "  player falls")" -ge "$fell" ] || return 1
+    # the fall's figures follow its line
+    for t in $(seq 1 20); do
+        floor=$(grep -- "^  falls from floor " "$log" | sed -n "${fell}s/^  falls from floor \([0-9]*\) .*/\1/p")
+        [ -n "$floor" ] && break
+        sleep 0.1
+    done
+    [ "${floor:-0}" -gt 0 ] || return 2
 }
 
-# In a started game: runs wall to wall with jump held, then stands until the tower takes the
-# player; again when it did not climb far enough for the tower to scroll. $1: the log file.
-# Answers 1 when the game did not end.
+# Plays a climbed game that ends above the ground floor: "$@" starts the program and its
+# game and sets $pid. A game lost from the ground floor is stopped, the caller's fresh_start
+# puts the files back as they were, and another is played; three at most.
+scored_game() {
+    local try rc
+    for try in 1 2 3; do
+        "$@"
+        rc=0
+        climb_until_game_ends "$(game_log)" || rc=$?
+        [ "$rc" = 0 ] && return 0
+        [ "$rc" = 2 ] || fail "the game never ended: $(tail -3 "$(game_log)" | tr '\n' '|')"
+        echo "game $try fell from the ground floor: played again"
+        stop_game "$pid"
+        fresh_start
+    done
+    fail "three games fell from the ground floor"
+}
+
+# The climb above, from whatever floor he falls, then the game's end: " play ended" ($1 the
+# log), once more than $2 games (default: those ended so far) have ended. 1 when none did.
 play_until_death() {
-    local log=$1 round k
-    for round in 1 2 3 4 5; do
-        xdotool keydown space
-        for k in Right Left Right Left; do
-            xdotool keydown $k; sleep 1.2; xdotool keyup $k
-            # no key after the end: the results would take it
-            grep -qxF " play ended" "$log" 2>/dev/null && break
-        done
-        xdotool keyup space
-        wait_for_line "$log" 12 " play ended" && return 0
+    local log=$1 n=${2:-$(games_ended "$1")} i
+    climb_until_game_ends "$log" || [ $? = 2 ] || return 1
+    for i in $(seq 1 150); do
+        [ "$(games_ended "$log")" -gt "$n" ] && return 0
+        sleep 0.1
     done
     return 1
 }
@@ -496,12 +508,12 @@ quit_from_menu() {
 # between two screen captures. $1 $2 PNG files.
 count_changed_pixels() { pixels changed "$@"; }
 
-# Stops a game started by start_at_menu without its shutdown. The library's own signal
+# Stops game $1 (default: the one start_at_menu started) without its shutdown. The library's own signal
 # handler shuts down from inside the signal and may never return: KILL after 5 s.
 stop_game() {
-    local i
-    kill "$game_pid" 2>/dev/null || true
-    for i in $(seq 1 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
+    local p=${1:-$game_pid} i
+    kill "$p" 2>/dev/null || true
+    for i in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
 }

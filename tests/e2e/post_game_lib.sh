@@ -1,15 +1,11 @@
 # Shared by the post-game window tests (source after lib.sh, with $dir a run copy and
 # $safe_path set): starts the program, plays a guest's first game from the menu, climbed
-# with held keys until the scroll drops him, enters initials, and waits for the
-# post-game replay menu. Sets pid and win.
+# with held keys until the scroll drops him from a floor, enters initials, and waits for
+# the post-game replay menu. Sets pid and win.
 play_to_post_game_menu() {
-    start_game_safe
-    pass_first_run
-    start_classic_game
-    wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started"
     local results
     results=$(log_count "  results take keys")
-    climb_until_game_ends "$dir/log.txt"
+    scored_game first_game_from_menu
     wait_for_line "$dir/log.txt" 5 " play ended" || fail "the game did not end"
     # the guest's first game enters the empty tables: three initials end the results
     wait_for_line "$dir/log.txt" 10 " player qualified for highscore" || fail "no results: $(tail -5 "$dir/log.txt")"
@@ -18,10 +14,12 @@ play_to_post_game_menu() {
     wait_for_line "$dir/log.txt" 15 " replay_menu launched" || fail "no post-game menu: $(tail -5 "$dir/log.txt")"
 }
 
-# The game end reaches the menu once something outside its own module calls it.
-skip_unless_post_game_wired() {
-    if ! grep -rl --include='*.cpp' do_replay_menu "$SOURCE_DIR/source" | grep -qv '/ui/post_game\.cpp$'; then
-        echo "skipped: the game end does not open the post-game menu yet"
-        exit 0
-    fi
+# Starts the program in a fresh run copy, past its first start, and a game.
+first_game_from_menu() {
+    start_game_safe
+    pass_first_run
+    start_classic_game
+    wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started"
 }
+# before another try: a run copy as the program found it
+fresh_start() { rm -rf "$dir/profiles" "$dir/tower.cfg" "$dir/log.txt"; LOG_FROM=0; }

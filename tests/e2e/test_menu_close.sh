@@ -24,7 +24,7 @@ start_to_menu "$dir"
 start_classic_game
 wait_for_line "$dir/log.txt" 10 " play started" || fail "no game"
 # climb a little so the tower moves, then fall
-climb_then_fall "$dir/log.txt" 1 || fail "the game never ended"
+play_until_death "$dir/log.txt" 0 || fail "the game never ended"
 sleep 1.5
 capture "$s/save_failed.png"
 [ "$(count " play started")" = 1 ] || fail "another game started after the first"

@@ -42,7 +42,7 @@ for i in $(seq 1 50); do [ "$(count ' play started')" = 3 ] && break; sleep 0.2;
 [ "$(count ' new game selected')" = 3 ] || fail "the custom game did not start"
 results=$(log_count "  results take keys") menus=$(log_count " replay_menu launched")
 # climb until the tower moves on its own, then fall
-climb_then_fall "$dir/log.txt" 3 || fail "the game never ended"
+play_until_death "$dir/log.txt" 2 || fail "the game never ended"
 # the results, ended by a key (one the post-game menu ignores), then its "Main Menu"
 wait_for_count "  results take keys" 20 "$results" || fail "no results after the custom game"
 # the jump held at the end may have ended them already

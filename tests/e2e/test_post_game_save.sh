@@ -6,7 +6,6 @@
 # second save asks to overwrite and its preselected "no" keeps the file.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/post_game_lib.sh"
-skip_unless_post_game_wired
 start_window_test
 reps="$dir/profiles/guest/replays"
 

@@ -3,7 +3,6 @@
 # fast) and the menu comes back over the same background; Main Menu leaves it.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/post_game_lib.sh"
-skip_unless_post_game_wired
 start_window_test
 
 play_to_post_game_menu

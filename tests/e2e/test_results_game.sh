@@ -22,22 +22,24 @@ at_least() {   # capture picture x y share
 "$probe" dump || fail "the probe could not dump the pictures"
 "$hisc" zero || fail "could not write empty tables"
 
-# Starts a game from the menu and climbs: jump held, running right and left in turn.
-start_and_climb() {
+# Starts the program and a game from the menu ($1 first: past the first start's dialog).
+start_a_game() {
+    rm -f log.txt
+    LOG_FROM=0
+    PATH="$safe_path" ./vorlaken >stdout.txt 2>&1 &
+    pid=$!
+    _cleanup_pids+=("$pid")
     wait_for_line log.txt 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 log.txt)"
     win=$(wait_window) || fail "no window"
     xdotool windowfocus "$win" 2>/dev/null || true
-    [ "${2:-}" = first ] && pass_first_run
+    [ "${1:-}" = first ] && pass_first_run
     start_classic_game
-    for i in $(seq 1 100); do [ "$(grep -cxF " play started" log.txt)" -ge "$1" ] && break; sleep 0.1; done
-    climb_until_game_ends log.txt
+    wait_for_line log.txt 10 " play started" || fail "no game: $(tail -5 log.txt)"
 }
+# before another try at the first game: no profile, empty tables
+fresh_start() { rm -rf profiles; "$hisc" zero || fail "could not write empty tables"; }
 
-rm -f log.txt
-PATH="$safe_path" ./vorlaken >stdout.txt 2>&1 &
-pid=$!
-_cleanup_pids+=("$pid")
-start_and_climb 1 first
+scored_game start_a_game first
 for i in $(seq 1 4500); do grep -qF " player qualified for highscore" log.txt && break; sleep 0.02; done
 grep -qF " player qualified for highscore" log.txt || fail "no qualified game: $(tail -5 log.txt)"
 capture slide_in.png   # for looking at; the slide-in's passes are pinned by the unit tests
@@ -87,11 +89,8 @@ grep -qx "2 1 XYZ $floor" tables.txt || fail "no XYZ $floor first in the floor t
 # --- the replay folder is a plain file: the failed save is shown ------------------------
 rm -rf profiles/guest/replays
 echo "not a folder" >profiles/guest/replays
-rm -f log.txt
-PATH="$safe_path" ./vorlaken >stdout.txt 2>&1 &
-pid=$!
-_cleanup_pids+=("$pid")
-start_and_climb 1
+start_a_game
+climb_until_game_ends log.txt || [ $? = 2 ] || fail "the second game's player never fell"
 for i in $(seq 1 900); do grep -qF " play ended" log.txt && break; sleep 0.1; done
 grep -qF " play ended" log.txt || fail "the second game did not end"
 # the results first: a guest's place in the tables takes three initials, else a key ends them

@@ -29,9 +29,10 @@ wait_exit "$pid" 15
 [ "$EXIT_RC" = 0 ] || fail "first start: exit status $EXIT_RC"
 [ -f profiles/climber/climber.vkp ] || fail "no profile climber: $(ls profiles)"
 
-# Starts "vorlaken climber", plays one game to its end and waits for its results.
-play_climber() {
+# Starts "vorlaken climber" and a game.
+start_climber() {
     rm -f log.txt
+    LOG_FROM=0
     PATH="$safe_path" ./vorlaken climber >stdout.txt 2>&1 &
     pid=$!
     _cleanup_pids+=("$pid")
@@ -40,7 +41,12 @@ play_climber() {
     xdotool windowfocus "$WIN" 2>/dev/null || true
     start_classic_game
     wait_for_line log.txt 10 " play started" || fail "no game"
-    climb_until_game_ends log.txt
+}
+# a game stopped before its results changed no file
+fresh_start() { :; }
+# Plays one game of climber's to its end above the ground floor and waits for its results.
+play_climber() {
+    scored_game start_climber
     wait_for_line log.txt 90 " player qualified for highscore" || fail "no qualified game: $(tail -5 log.txt)"
     wait_for_count "  results take keys" 15 || fail "the results take no keys: $(tail -5 log.txt)"
 }
