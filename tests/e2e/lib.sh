@@ -16,6 +16,10 @@ _ours() {
 }
 _e2e_cleanup() {
     local rc=$? p d i live=()
+    # a failed step may have been an X client that found no server: say what became of it
+    if [ "$rc" != 0 ] && [ -n "${XVFB_PID:-}" ] && ! ps -o stat= -p "$XVFB_PID" 2>/dev/null | grep -qv Z; then
+        echo "the test's X server (pid $XVFB_PID, $DISPLAY) had ended: $(tail -5 "$XVFB_LOG" 2>/dev/null | tr '\n' '|')" >&2
+    fi
     for p in "${_cleanup_pids[@]:-}"; do [ -n "$p" ] && _ours "$p" && live+=("$p"); done
     for p in "${live[@]:-}"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
     # the library's own signal handler can hang once the X server is gone: KILL what is left
@@ -52,8 +56,11 @@ start_xvfb() {
     local fifo_dir n i
     fifo_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-xvfb.XXXXXX")
     _cleanup_dirs+=("$fifo_dir")
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
-    _cleanup_pids+=("$!")
+    # -noreset: the server never regenerates when its last client leaves between two starts
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$fifo_dir/display" >"$fifo_dir/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    XVFB_LOG="$fifo_dir/xvfb.log"
+    _cleanup_pids+=("$XVFB_PID")
     for i in $(seq 1 100); do
         n=$(head -1 "$fifo_dir/display" 2>/dev/null || true)
         [ -n "$n" ] && break
@@ -79,9 +86,11 @@ wait_window() {
     return 1
 }
 
-# Holds a key long enough for a 20 ms poll to see it.
+# Holds a key long enough for a 20 ms poll to see it. One xdotool process times the hold:
+# a keyup of its own may start late on a busy machine, and a key held past the X server's
+# repeat delay (660 ms) would press it again.
 press_key() {
-    xdotool keydown "$1"; sleep "${2:-0.12}"; xdotool keyup "$1"
+    xdotool keydown "$1" sleep "${2:-0.12}" keyup "$1"
 }
 
 # A fresh run folder's first start asks for a profile name over the menu: Escape
@@ -175,15 +184,25 @@ wait_for_count() {
 last_logged() {
     _log_lines | awk -v p="$1" 'index($0, p) == 1 { v = substr($0, length(p) + 1) } END { print v }'
 }
-# Holds key $1 down until the game logs line $2 once more (up to $3 s), then lets it go.
-# For the screens that read key states (the menus, the boxes): a press held until it acts
-# is never lost, and it is let go before the menus' own repeat would act again.
+# Presses key $1 until the game logs line $2 once more (about $3 s). For the screens that
+# read key states (the menus, the boxes): each press is let go as the line comes, and at
+# the latest after half a second, timed by xdotool itself: a menu repeats a key held for 40
+# passes (0.8 s at the most), which a keyup started by this script may miss on a busy
+# machine. A press that brought no line within 3 s is made again (Escape, for one, moves to
+# "Exit" first and chooses it on the next press).
 hold_until() {
-    local k=$1 line=$2 secs=${3:-10} n
+    local k=$1 line=$2 secs=${3:-10} n try p
     n=$(log_count "$line")
-    xdotool keydown "$k"
-    if wait_for_count "$line" "$secs" "$n"; then xdotool keyup "$k"; return 0; fi
-    xdotool keyup "$k"
+    for try in $(seq 1 $(( (secs + 2) / 3 ))); do
+        xdotool keydown "$k" sleep 0.5 keyup "$k" &
+        p=$!
+        if wait_for_count "$line" 3 "$n"; then
+            kill "$p" 2>/dev/null && xdotool keyup "$k"
+            wait "$p" 2>/dev/null || true
+            return 0
+        fi
+        wait "$p" 2>/dev/null || true
+    done
     fail "$k: no '$line' in the log within $secs s: $(tail -3 "$(game_log)" | tr '\n' '|')"
 }
 # Taps key $1 and waits (up to $3 s) for line $2 once more. For the screens that read the
