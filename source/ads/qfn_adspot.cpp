@@ -261,6 +261,7 @@ void qfnads_dump_local_cache()
 {
     std::string path = qfnads_get_local_cache_name("ads.csv");
     std::string text;
+    int written = 0;
     pthread_mutex_lock(&gQFNADMutex);
     for (int i = 0; i < giAdCacheSize; i++) {
         const QFNAdSpot &ad = gpAdCache[i];
@@ -270,9 +271,18 @@ void qfnads_dump_local_cache()
         std::string line((size_t)n + 1, '\0');
         snprintf(&line[0], line.size(), "%s,%s,%.1f\n", ad.pRemoteImageURL, ad.pVisitURL, ad.fFrequency);
         line.resize((size_t)n);
+        // The weights come back longer ("1" as "1.0"): the copy stays within what the next
+        // start reads, else it would be refused while it counts as fresh.
+        if (text.size() + line.size() > CSV_MAX_DOC_BYTES)
+            break;
         text += line;
+        written++;
     }
+    const int loaded = giAdCacheSize;
     pthread_mutex_unlock(&gQFNADMutex);
+    if (written < loaded)
+        log2file("Listing copy holds the first %d of %d ads, within %u bytes", written, loaded,
+                 (unsigned)CSV_MAX_DOC_BYTES);
     write_file_atomically(path.c_str(), "ads.csv", text.data(), text.size());
 }
 

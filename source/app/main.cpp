@@ -44,14 +44,9 @@
 
 static void write_log_header()
 {
-    char logfilename[256];
-    memset(logfilename, 0, sizeof logfilename);
-    get_logfile_path(logfilename, sizeof logfilename);
-    FILE *f = fopen(logfilename, "w");
-    if (!f)
-        return;
-    fprintf(f, "Vorlaken v%s - log file\n----------------------------\n", VORLAKEN_VERSION);
-    fclose(f);
+    char header[128];
+    snprintf(header, sizeof header, "Vorlaken v%s - log file\n----------------------------", VORLAKEN_VERSION);
+    start_log(header);
 }
 
 static void enter_program_folder()

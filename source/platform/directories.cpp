@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 
 char last_log[256];
 
@@ -37,6 +38,20 @@ void log2file(const char *format, ...)
     va_end(ap2);
     va_end(ap);
     fputc('\n', f);
+    fclose(f);
+}
+
+void start_log(const char *text)
+{
+    std::lock_guard<std::mutex> lock(sLogMutex);
+    if (!logfilename[0])
+        get_logfile_path(logfilename, sizeof logfilename);
+    // Emptied only once known to be a plain file: an open with truncation would act first.
+    FILE *f = fopen_regular_append(logfilename);
+    if (!f)
+        return;
+    if (ftruncate(fileno(f), 0) == 0)
+        fprintf(f, "%s\n", text);
     fclose(f);
 }
 

@@ -13,6 +13,9 @@ void copy_last_log(char *dest, size_t size);
 
 // Appends one formatted entry and a line end to "log.txt"; nothing while silenced.
 void log2file(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Empties "log.txt" and writes text and a line end: the log's start. Only a plain file is
+// touched, as by log2file, so a FIFO or device there never blocks the program's start.
+void start_log(const char *text);
 // The check mode keeps the log silent; start-up sets it.
 void set_log_silent(int silent);
 

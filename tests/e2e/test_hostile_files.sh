@@ -102,10 +102,10 @@ for damage in "flip 100" "flip 700001" "flip -20" "cut 5000" "cut 1"; do
 done
 echo "ok: damaged data files refused"
 
-# --- FIFOs in place of the settings file, the profile, a character's text, a replay -----------
+# --- FIFOs in place of the log, the settings file, the profile, a character's text, a replay --
 dir=$(make_run_copy)
 mkdir -p "$dir/profiles/guest/replays"
-mkfifo "$dir/tower.cfg" "$dir/profiles/guest/guest.vkp" "$dir/pipe.vkr"
+mkfifo "$dir/log.txt" "$dir/tower.cfg" "$dir/profiles/guest/guest.vkp" "$dir/pipe.vkr"
 mkdir "$dir/characters/piped"
 mkfifo "$dir/characters/piped/piped.txt"
 set +e
@@ -113,7 +113,8 @@ out=$(cd "$dir" && env -u DISPLAY timeout 20 ./vorlaken -check pipe.vkr); rc=$?
 set -e
 no_crash "FIFO replay" "$rc"
 [ "$out" = "$notice<vkrcheck_results status=\"error\">pipe.vkr</vkrcheck_results>" ] || fail "FIFO replay: $rc $out"
-rm "$dir/tower.cfg" "$dir/profiles/guest/guest.vkp"   # the shutdown saves over them
+[ -p "$dir/log.txt" ] || fail "FIFO log: replaced"
+rm "$dir/log.txt" "$dir/tower.cfg" "$dir/profiles/guest/guest.vkp"   # the start waits on the log; the shutdown saves over the others
 # a profile file that cannot be opened is kept, not taken as missing (the unit tests' table
 # has the FIFO among them): here only the settings file is one
 mkfifo "$dir/tower.cfg"

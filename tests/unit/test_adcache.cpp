@@ -470,6 +470,36 @@ TEST_F(AdCache, HostileListingsAndCopiesAreBounded)
     alarm(0);
 }
 
+// The copy is written back with its weights as "%.1f", longer than "1": a listing just within
+// the byte bound still leaves a copy the next start reads, and its pictures stay.
+TEST_F(AdCache, CopyOfAListingAtTheByteBoundIsReadBack)
+{
+    std::vector<std::string> rows;
+    size_t total = 0;
+    for (int i = 0; i < 64; i++) {
+        rows.push_back(ad_line("p" + std::to_string(i % 16) + ".png", "http://v/" + std::string(960, 'x'), "1"));
+        total += rows.back().size();
+    }
+    ASSERT_LT(total, CSV_MAX_DOC_BYTES - 36);
+    rows[0].insert(rows[0].find(",1\n"), CSV_MAX_DOC_BYTES - 36 - total, 'x');
+    std::string listing;
+    for (const std::string &r : rows) listing += r;
+    ASSERT_EQ(listing.size(), CSV_MAX_DOC_BYTES - 36);
+    serve("vorlaken_pc.csv", listing);
+    for (int i = 0; i < 16; i++) serve("p" + std::to_string(i) + ".png", PNG_A);
+    run_thread();
+    EXPECT_EQ(giAdCacheSize, 64);
+    struct stat st;
+    ASSERT_EQ(stat("cache/ads.csv", &st), 0);
+    EXPECT_LE((size_t)st.st_size, CSV_MAX_DOC_BYTES);
+    // the next start: the copy is fresh and read back
+    qfnads_destroy_cache();
+    run_thread();
+    EXPECT_NE(log().find("Cached ads are up to date"), std::string::npos);
+    EXPECT_EQ(giAdCacheSize, 63);
+    EXPECT_EQ(folder("cache").size(), 17u);
+}
+
 TEST_F(AdCache, StartReturnsAtOnceWhileTheListingIsSlow)
 {
     serve("vorlaken_pc.csv", ad_line("a.png", "http://v/a", "1"));

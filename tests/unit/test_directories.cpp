@@ -44,8 +44,9 @@ TEST_F(LogDir, LogAtAFifoOrDeviceNeverBlocks)
         {"FIFO with a reader", 2, false},
         {"link to /dev/null", 3, false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto &c : cases)
+    for (bool start : {false, true}) {  // an entry, and the start that empties the log
+        SCOPED_TRACE(std::string(c.what) + (start ? ", log's start" : ", entry"));
         unlink("log.txt");
         int reader = -1;
         if (c.kind == 1 || c.kind == 2) {
@@ -57,12 +58,19 @@ TEST_F(LogDir, LogAtAFifoOrDeviceNeverBlocks)
         if (c.kind == 3) {
             ASSERT_EQ(symlink("/dev/null", "log.txt"), 0);
         }
-        log2file("entry %d", c.kind);
+        if (start) {
+            if (c.kind == 0) {
+                std::ofstream("log.txt") << "an earlier run\n";
+            }
+            start_log("header");
+        } else {
+            log2file("entry %d", c.kind);
+        }
         struct stat st;
         ASSERT_EQ(lstat("log.txt", &st), 0);
         EXPECT_EQ(S_ISREG(st.st_mode), c.written);
         if (c.written) {
-            EXPECT_EQ(read_log(), "entry 0\n");
+            EXPECT_EQ(read_log(), start ? "header\n" : "entry 0\n");
         }
         if (reader >= 0) {
             char b;
