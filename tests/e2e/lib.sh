@@ -56,8 +56,10 @@ start_xvfb() {
     local fifo_dir n i
     fifo_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-xvfb.XXXXXX")
     _cleanup_dirs+=("$fifo_dir")
-    # -noreset: the server never regenerates when its last client leaves between two starts
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$fifo_dir/display" >"$fifo_dir/xvfb.log" 2>&1 &
+    # -noreset: the server never regenerates when its last client leaves between two starts;
+    # -ardelay: a key held by a test never repeats on its own, whatever it waits for meanwhile
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -ardelay 60000 \
+        3>"$fifo_dir/display" >"$fifo_dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
     XVFB_LOG="$fifo_dir/xvfb.log"
     _cleanup_pids+=("$XVFB_PID")

@@ -36,7 +36,12 @@ for shot in edges_a.png edges_b.png; do
     [ "$lights" -gt 3000 ] || fail "$shot: too little text in the box ($lights light pixels)"
     [ "$least" -ge 5 ] || fail "$shot: a light letter pixel stands sqrt($least) px from the floor colour"
 done
-# and the initials' row has its letters
+# and the initials' row has its letters, in a capture between two blinks
+for i in $(seq 1 20); do
+    [ "$(pixels find edges_a.png 280 380 380 440 205 215 230)" -lt 6000 ] && break
+    sleep 0.15
+    capture edges_a.png
+done
 [ "$(pixels find edges_a.png 280 380 380 440 205 215 230)" -lt 6000 ] || fail "no initials shown"
 
 xdotool type --delay 60 "abc"
