@@ -295,6 +295,15 @@ PY
 
 # Pixel questions about captures (see pixels.py).
 pixels() { python3 "$SOURCE_DIR/tests/e2e/pixels.py" "$@"; }
+# Waits (up to 5 s) until the game has written the PNG $1 whole: it ends with its IEND chunk.
+wait_whole_png() {
+    local i
+    for i in $(seq 1 50); do
+        [ -f "$1" ] && tail -c 8 "$1" | grep -q IEND && return 0
+        sleep 0.1
+    done
+    return 1
+}
 # Runs the Python check on standard input with pixels.py importable; the arguments go to it.
 pixel_check() { PYTHONPATH="$SOURCE_DIR/tests/e2e${PYTHONPATH:+:$PYTHONPATH}" python3 - "$@"; }
 

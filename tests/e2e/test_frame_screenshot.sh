@@ -18,8 +18,7 @@ sleep 0.5
 
 press_key F1 0.6
 shot=screenshots/vorlaken_0000.png
-for i in $(seq 1 50); do [ -s "$shot" ] && break; sleep 0.1; done
-[ -s "$shot" ] || fail "F1 wrote no $shot"
+wait_whole_png "$shot" || fail "F1 wrote no $shot"
 sleep 0.3
 
 # Holding F1 takes one screenshot, not one per frame.
@@ -34,8 +33,7 @@ maxv=$(/usr/bin/convert "$shot" -format '%[fx:int(255*maxima+.5)]' info:)
 
 # A second press gets the next number.
 press_key F1 0.3
-for i in $(seq 1 50); do [ -s screenshots/vorlaken_0001.png ] && break; sleep 0.1; done
-[ -s screenshots/vorlaken_0001.png ] || fail "a second F1 wrote no vorlaken_0001.png"
+wait_whole_png screenshots/vorlaken_0001.png || fail "a second F1 wrote no vorlaken_0001.png"
 
 kill "$game" 2>/dev/null || true
 echo "ok: opaque 640x480 screenshots, numbered"

@@ -50,8 +50,7 @@ read -r n _ <<<"$(pixels diff_outside "$s/menu_1.png" "$s/menu_2.png" 380 0 639 
 [ "$n" = 0 ] || fail "$n pixels changed outside the head and the ticker"
 
 press_key F1 0.4
-for i in $(seq 1 30); do [ -s "$dir/screenshots/vorlaken_0000.png" ] && break; sleep 0.1; done
-[ -s "$dir/screenshots/vorlaken_0000.png" ] || fail "F1 saved no screenshot"
+wait_whole_png "$dir/screenshots/vorlaken_0000.png" || fail "F1 saved no screenshot"
 cp "$dir/screenshots/vorlaken_0000.png" "$s/f1_shot.png"
 read -r n _ <<<"$(pixels diff_outside "$s/menu_1.png" "$s/f1_shot.png" 380 0 639 300 0 462 639 479)"
 [ "$n" = 0 ] || fail "the F1 shot is not the menu ($n pixels differ)"

@@ -68,9 +68,7 @@ PY
 for i in $(seq 1 50); do capture watch_1.png; looks_like_game "$dir/watch_1.png" >/dev/null 2>&1 && break; sleep 0.2; done
 press_key F1 0.3
 shot="$dir/screenshots/vorlaken_0000.png"
-# whole once it ends with its IEND chunk
-for i in $(seq 1 50); do [ -f "$shot" ] && tail -c 8 "$shot" | grep -q IEND && break; sleep 0.1; done
-[ -f "$shot" ] || fail "F1 saved no screenshot"
+wait_whole_png "$shot" || fail "F1 saved no screenshot"
 /usr/bin/convert "$shot" -format "%wx%h" info: | grep -qx 640x480 || fail "the screenshot is no 640x480 picture"
 [ -n "${VORLAKEN_SHOTS:-}" ] && cp "$dir/screenshots/vorlaken_0000.png" "$VORLAKEN_SHOTS/" || true
 
