@@ -19,15 +19,21 @@ static std::atomic<int> log_silent{0};
 
 void set_log_silent(int silent) { log_silent = silent; }
 
+// The log opened for appending, with sLogMutex held. A FIFO or device at the log's name
+// would block or swallow it: only a plain file.
+static FILE *open_log()
+{
+    if (!logfilename[0])
+        get_logfile_path(logfilename, sizeof logfilename);
+    return fopen_regular_append(logfilename);
+}
+
 void log2file(const char *format, ...)
 {
     if (log_silent.load())
         return;
     std::lock_guard<std::mutex> lock(sLogMutex);
-    if (!logfilename[0])
-        get_logfile_path(logfilename, sizeof logfilename);
-    // A FIFO or device at the log's name would block or swallow it: only a plain file.
-    FILE *f = fopen_regular_append(logfilename);
+    FILE *f = open_log();
     if (!f)
         return;
     va_list ap, ap2;
@@ -44,10 +50,8 @@ void log2file(const char *format, ...)
 void start_log(const char *text)
 {
     std::lock_guard<std::mutex> lock(sLogMutex);
-    if (!logfilename[0])
-        get_logfile_path(logfilename, sizeof logfilename);
     // Emptied only once known to be a plain file: an open with truncation would act first.
-    FILE *f = fopen_regular_append(logfilename);
+    FILE *f = open_log();
     if (!f)
         return;
     if (ftruncate(fileno(f), 0) == 0)

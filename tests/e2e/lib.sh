@@ -538,8 +538,8 @@ quit_from_menu() {
 # between two screen captures. $1 $2 PNG files.
 count_changed_pixels() { pixels changed "$@"; }
 
-# Stops game $1 (default: the one start_at_menu started) without its shutdown. The library's own signal
-# handler shuts down from inside the signal and may never return: KILL after 5 s.
+# Stops game $1 (default: the one start_at_menu started) without its shutdown. The library's
+# own signal handler shuts down from inside the signal and may never return: KILL after 5 s.
 stop_game() {
     local p=${1:-$game_pid} i
     kill "$p" 2>/dev/null || true
