@@ -343,12 +343,11 @@ static int report(const std::string &run, bool check)
             Loop lp = loop_of(s.x, s.rate);
             printf(" loop %.1f s, repeats after %.1f s, %.0f%% back at one shift, join step %.2f of the 99.9%% step",
                    lp.length, lp.repeats, 100 * lp.returns, lp.join);
-            if (s.role == GAME_MUSIC) {
-                goal(lp.repeats >= 60, "%s repeats after %.1f s (under %.0f s)", s.name, lp.repeats, 60);
-                goal(lp.returns <= 0.15, "%s: %.0f %% of it comes back unchanged at one shift (over %.0f %%)", s.name,
-                     100 * lp.returns, 15);
-                goal(lp.join <= 1, "%s steps at its loop point: %.2f times the 99.9%% step (over %.0f)", s.name, lp.join, 1);
-            }
+            // both tunes: played for minutes, neither may be heard coming round
+            goal(lp.repeats >= 60, "%s repeats after %.1f s (under %.0f s)", s.name, lp.repeats, 60);
+            goal(lp.returns <= 0.15, "%s: %.0f %% of it comes back unchanged at one shift (over %.0f %%)", s.name,
+                 100 * lp.returns, 15);
+            goal(lp.join <= 1, "%s steps at its loop point: %.2f times the 99.9%% step (over %.0f)", s.name, lp.join, 1);
         }
         if (s.jump >= 0) {
             jumps[s.jump] = glide(s.x, s.rate);
