@@ -106,8 +106,8 @@ static void normalize(Wave &w, float peak)
 // ---- the mix ------------------------------------------------------------------
 // Levels as K-weighted loudness of the bare sample (both are played at the same
 // default volume): the music's whole length, an effect's loudest 400 ms. Effects
-// sit at the music's level so that none drowns under it or shouts over it. The
-// music and effects sit 3 dB lower than they once did, leaving the voices room.
+// sit at the music's level so that none drowns under it or shouts over it; both
+// sit low enough that the voices rise over them without clipping.
 static const double MUSIC_LEVEL = -21;  // LUFS
 // Voices are understood over the music: their loudest 400 ms this many LU over
 // the game music's loudest 400 ms (measure_sounds holds it at 3 to 6).
