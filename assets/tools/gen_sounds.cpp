@@ -106,8 +106,13 @@ static void normalize(Wave &w, float peak)
 // ---- the mix ------------------------------------------------------------------
 // Levels as K-weighted loudness of the bare sample (both are played at the same
 // default volume): the music's whole length, an effect's loudest 400 ms. Effects
-// sit at the music's level so that none drowns under it or shouts over it.
-static const double MUSIC_LEVEL = -18;  // LUFS
+// sit at the music's level so that none drowns under it or shouts over it; both
+// sit low enough that the voices rise over them without clipping.
+static const double MUSIC_LEVEL = -21;  // LUFS
+// Voices are understood over the music: their loudest 400 ms this many LU over
+// the game music's loudest 400 ms (measure_sounds holds it at 3 to 6).
+static const double VOICE_OVER_MUSIC = 4;
+static double music_loudest;  // the game music's loudest 400 ms, LUFS; set before any voice
 
 static Loudness loudness_of(const Wave &w, int rate)
 {
@@ -133,18 +138,27 @@ static void soft_limit(Wave &w)
     }
 }
 
-// An effect at `level` LU from the music: its loudest 400 ms brought there.
-static Wave at_level(Wave w, double level, int rate = SR)
+// A sound's loudest 400 ms brought to `target` LUFS.
+static Wave at_loudness(Wave w, double target, int rate = SR)
 {
     dc_block(w, rate);
     for (int pass = 0; pass < 8; pass++) {
-        double off = MUSIC_LEVEL + level - loudness_of(w, rate).loudest;
+        double off = target - loudness_of(w, rate).loudest;
         if (std::fabs(off) < 0.05) break;
         float g = (float)std::pow(10.0, off / 20);
         for (float &s : w) s *= g;
         soft_limit(w);
     }
     return w;
+}
+
+// An effect at `level` LU from the music.
+static Wave at_level(const Wave &w, double level) { return at_loudness(w, MUSIC_LEVEL + level); }
+
+// A voice at `extra` LU over where every voice sits above the game music.
+static Wave voice_level(const Wave &w, double extra = 0)
+{
+    return at_loudness(w, music_loudest + VOICE_OVER_MUSIC + extra);
 }
 
 static void fade_edges(Wave &w, int rate)
@@ -353,16 +367,22 @@ int main(int argc, char **argv)
         voices_record.clear();
     };
 
+    // The tunes first: the voices are set over the game music's loudest 400 ms.
+    Wave beat = game_beat();
+    music_loudest = loudness_of(beat, MSR).loudest;
+    put(SFX_BG_BEAT, "game_beat", beat, MSR, 4);
+    put(SFX_BG_MENU, "menu_music", menu_music(), MSR, 4);
+
     // The ten reward voices, rising in excitement with the tier.
     static const char *words[10] = {"Good!", "Sweet!", "Great!", "Super!", "Wow!", "Amazing!", "Extreme!", "Fantastic!", "Splendid!", "No way!"};
     for (int t = 0; t < 10; t++) {
         Wave w = announce(words[t], 40 + t * 3, 150 - t * 3, 0.25f + t * 0.02f);
-        put(SFX_COMBO_SOUND[t], std::string("combo") + std::to_string(t), at_level(w, 0));
+        put(SFX_COMBO_SOUND[t], std::string("combo") + std::to_string(t), voice_level(w));
     }
     // "Hurry up!" comes with the speed-up alarm: it is set over it, to be understood.
-    put(SFX_SPEAKER[0], "hurry_up", at_level(announce("Hurry up!", 45, 165, 0.3f), 1));
-    put(SFX_SPEAKER[1], "game_over", at_level(announce("Game over!", 30, 130, 0.35f), 0));
-    put(SFX_SPEAKER[2], "play_again", at_level(announce("Play again?", 50, 150, 0.25f), 0));
+    put(SFX_SPEAKER[0], "hurry_up", voice_level(announce("Hurry up!", 45, 165, 0.3f), 1));
+    put(SFX_SPEAKER[1], "game_over", voice_level(announce("Game over!", 30, 130, 0.35f)));
+    put(SFX_SPEAKER[2], "play_again", voice_level(announce("Play again?", 50, 150, 0.25f)));
 
     // sounds[2]: the celebration every 50 floors
     put(SFX_SOUNDS_OBJECT[0], "celebrate", at_level(jingle({{72, .25f}, {76, .25f}, {79, .25f}, {84, .6f}, {79, .2f}, {84, .8f}}, 0.11f, 2, 0.35f), 0));
@@ -394,9 +414,6 @@ int main(int argc, char **argv)
         put(SFX_MENU_SOUND[1], "menu_move", at_level(sweep(1200, 1000, 0.06f, 1, 3, 0.35f), -4));
     }
 
-    put(SFX_BG_BEAT, "game_beat", game_beat(), MSR, 4);
-    put(SFX_BG_MENU, "menu_music", menu_music(), MSR, 4);
-
     if ((int)objs.size() != SFX_OBJECT_COUNT) {
         fprintf(stderr, "sound list holds %d objects, expected %d\n", (int)objs.size(), SFX_OBJECT_COUNT);
         return 1;
@@ -415,19 +432,19 @@ int main(int argc, char **argv)
     {
         Wave w = speak("Hi! I'm Gorvin!", "en-us+f2", 85, 170);
         fade_edges(w, SR);
-        encode(at_level(w, 0), SR, chardir + "/greeting.ogg");
+        encode(voice_level(w), SR, chardir + "/greeting.ogg");
         w = speak("Time out!", "en-us+f2", 80, 160);
         fade_edges(w, SR);
-        encode(at_level(w, 0), SR, chardir + "/pause.ogg");
+        encode(voice_level(w), SR, chardir + "/pause.ogg");
         w = speak("Whoa! Whoa!", "en-us+f2", 90, 190);
         fade_edges(w, SR);
-        encode(at_level(w, -1), SR, chardir + "/edge.ogg");
+        encode(voice_level(w), SR, chardir + "/edge.ogg");
         Wave d = speak("Whoooaaah!", "en-us+f2", 95, 110);
         normalize(d, 0.7f);
         Wave whistle = sweep(1500, 300, 1.4f, 0, 1.2f, 0.25f);
         mix_into(d, whistle, 0);
         fade_edges(d, SR);
-        encode(at_level(d, 0), SR, chardir + "/fall.ogg");
+        encode(voice_level(d), SR, chardir + "/fall.ogg");
     }
     return 0;
 }

@@ -173,7 +173,8 @@ static Loop loop_of(const Signal &x, double rate)
 
 // ---- the sounds ---------------------------------------------------------------------
 
-enum Role { EFFECT, MENU_MOVE, MENU_EFFECT, GAME_MUSIC, MENU_MUSIC };
+// VOICE: spoken words, which must be understood over the game music
+enum Role { EFFECT, VOICE, MENU_MOVE, MENU_EFFECT, GAME_MUSIC, MENU_MUSIC };
 
 struct Sound {
     const char *name;
@@ -204,10 +205,10 @@ static std::vector<Sound> sound_table()
     add("menu_music", SFX_BG_MENU, nullptr, MENU_MUSIC);
     static const char *combo[10] = {"combo0", "combo1", "combo2", "combo3", "combo4",
                                     "combo5", "combo6", "combo7", "combo8", "combo9"};
-    for (int i = 0; i < 10; i++) add(combo[i], SFX_COMBO_SOUND[i], nullptr, EFFECT, -1, true);
-    add("hurry_up", SFX_SPEAKER[0], nullptr, EFFECT, -1, true);
-    add("game_over", SFX_SPEAKER[1], nullptr, EFFECT, -1, true);
-    add("play_again", SFX_SPEAKER[2], nullptr, EFFECT, -1, true);
+    for (int i = 0; i < 10; i++) add(combo[i], SFX_COMBO_SOUND[i], nullptr, VOICE, -1, true);
+    add("hurry_up", SFX_SPEAKER[0], nullptr, VOICE, -1, true);
+    add("game_over", SFX_SPEAKER[1], nullptr, VOICE, -1, true);
+    add("play_again", SFX_SPEAKER[2], nullptr, VOICE, -1, true);
     add("celebrate", SFX_SOUNDS_OBJECT[0], nullptr, EFFECT);
     add("speed_up", SFX_SOUNDS_OBJECT[1], nullptr, EFFECT);
     add("thud", SFX_SOUNDS_OBJECT[2], nullptr, EFFECT, -1, false, true);
@@ -218,10 +219,10 @@ static std::vector<Sound> sound_table()
     add("jump_lo", -1, "jump_lo.ogg", EFFECT, 0);
     add("jump_med", -1, "jump_med.ogg", EFFECT, 1);
     add("jump_hi", -1, "jump_hi.ogg", EFFECT, 2);
-    add("greeting", -1, "greeting.ogg", EFFECT);
-    add("pause", -1, "pause.ogg", EFFECT);
-    add("edge", -1, "edge.ogg", EFFECT, -1, false, true);
-    add("fall", -1, "fall.ogg", EFFECT, -1, false, true);
+    add("greeting", -1, "greeting.ogg", VOICE);
+    add("pause", -1, "pause.ogg", VOICE);
+    add("edge", -1, "edge.ogg", VOICE, -1, false, true);
+    add("fall", -1, "fall.ogg", VOICE, -1, false, true);
     return t;
 }
 
@@ -325,7 +326,7 @@ static int report(const std::string &run, bool check)
            "notes");
     std::vector<Loudness> L(t.size());
     Glide jumps[3] = {};
-    double music_loud[2] = {0, 0};
+    double music_loud[2] = {0, 0}, music_loudest[2] = {0, 0};
     for (size_t i = 0; i < t.size(); i++) {
         Sound &s = t[i];
         if (s.x.empty()) continue;
@@ -338,15 +339,15 @@ static int report(const std::string &run, bool check)
                L[i].loudest, dc.whole, dc.worst, 100 * s.peak);
         if (music) {
             music_loud[s.role == GAME_MUSIC ? 0 : 1] = L[i].integrated;
+            music_loudest[s.role == GAME_MUSIC ? 0 : 1] = L[i].loudest;
             Loop lp = loop_of(s.x, s.rate);
             printf(" loop %.1f s, repeats after %.1f s, %.0f%% back at one shift, join step %.2f of the 99.9%% step",
                    lp.length, lp.repeats, 100 * lp.returns, lp.join);
-            if (s.role == GAME_MUSIC) {
-                goal(lp.repeats >= 60, "%s repeats after %.1f s (under %.0f s)", s.name, lp.repeats, 60);
-                goal(lp.returns <= 0.15, "%s: %.0f %% of it comes back unchanged at one shift (over %.0f %%)", s.name,
-                     100 * lp.returns, 15);
-                goal(lp.join <= 1, "%s steps at its loop point: %.2f times the 99.9%% step (over %.0f)", s.name, lp.join, 1);
-            }
+            // both tunes: played for minutes, neither may be heard coming round
+            goal(lp.repeats >= 60, "%s repeats after %.1f s (under %.0f s)", s.name, lp.repeats, 60);
+            goal(lp.returns <= 0.15, "%s: %.0f %% of it comes back unchanged at one shift (over %.0f %%)", s.name,
+                 100 * lp.returns, 15);
+            goal(lp.join <= 1, "%s steps at its loop point: %.2f times the 99.9%% step (over %.0f)", s.name, lp.join, 1);
         }
         if (s.jump >= 0) {
             jumps[s.jump] = glide(s.x, s.rate);
@@ -374,6 +375,13 @@ static int report(const std::string &run, bool check)
         case EFFECT:
             d = L[i].loudest - music_loud[0];
             goal(std::fabs(d) <= 3, "%s: loudest 400 ms %+.1f LU from the game music (%.0f allowed)", s.name, d, 3);
+            break;
+        case VOICE:
+            // over the music's loudest 400 ms, so a word lands over the beat, yet not shouted
+            d = L[i].loudest - music_loudest[0];
+            printf("%-12s loudest 400 ms %+.1f LU over the game music's loudest 400 ms\n", s.name, d);
+            goal(d >= 3, "%s: loudest 400 ms %+.1f LU over the game music's loudest 400 ms (%.0f needed)", s.name, d, 3);
+            goal(d <= 6, "%s: loudest 400 ms %+.1f LU over the game music's loudest 400 ms (%.0f allowed)", s.name, d, 6);
             break;
         case MENU_EFFECT:
             d = L[i].loudest - music_loud[1];
