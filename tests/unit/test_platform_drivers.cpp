@@ -116,9 +116,10 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
         // silent
         {"audio.play_sample", [&] { EXPECT_EQ(audio_driver.play_sample(sample, 255, 128, 1000, 1), -1); }},
         {"audio.stop_sample", [&] {
-             const SAMPLE was = *sample;
+             unsigned char was[sizeof(SAMPLE)];
+             std::memcpy(was, sample, sizeof was);
              audio_driver.stop_sample(sample);
-             EXPECT_EQ(std::memcmp(&was, sample, sizeof was), 0);
+             EXPECT_EQ(std::memcmp(was, sample, sizeof was), 0);
              EXPECT_EQ(audio_driver.play_sample(sample, 255, 128, 1000, 1), -1);
          }},
         {"audio.voice_stop", [] {
@@ -146,9 +147,10 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
              EXPECT_EQ(midi_after, midi);
          }},
         {"audio.adjust_sample", [&] {
-             const SAMPLE was = *sample;
+             unsigned char was[sizeof(SAMPLE)];
+             std::memcpy(was, sample, sizeof was);
              audio_driver.adjust_sample(sample, 10, 128, 1000, 1);
-             EXPECT_EQ(std::memcmp(&was, sample, sizeof was), 0);
+             EXPECT_EQ(std::memcmp(was, sample, sizeof was), 0);
              EXPECT_EQ(audio_driver.voice_position(0), 0);
          }},
         // nothing shown, the focus kept, never closed
