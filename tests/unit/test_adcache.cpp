@@ -406,9 +406,11 @@ TEST_F(AdCache, HostileNamesNeverLeaveTheCacheFolder)
 TEST_F(AdCache, HostileListingsAndCopiesAreBounded)
 {
     alarm(120);  // a blocked read ends the run rather than holding it
-    std::string ten_thousand, thousand;
+    std::string ten_thousand, thousand, one_picture;
     for (int i = 0; i < 10000; i++) ten_thousand += ad_line("p" + std::to_string(i) + ".png", "v", "1");
     for (int i = 0; i < 1000; i++) thousand += url("/p" + std::to_string(i) + ".png") + ",v,1\n";
+    // one picture on every row: the picture bound never bites, the row bound does
+    for (int i = 0; i < 65; i++) one_picture += ad_line("a.png", "v" + std::to_string(i), "1");
     ASSERT_LT(thousand.size(), CSV_MAX_DOC_BYTES);
     const std::string eight_mb(8000000, 'x'), three_mb(3u << 20, 'y');
     std::set<std::string> sixteen = {"ads.csv"};
@@ -430,6 +432,8 @@ TEST_F(AdCache, HostileListingsAndCopiesAreBounded)
          "Ad listing larger than 65536 bytes, skipping ad update"},
         {"1,000 rows within the bytes", thousand, 0, sixteen_gets, sixteen, 16,
          "More than 16 pictures in the ad listing, "},
+        {"65 rows naming one picture", one_picture, 0, {"GET /vorlaken_pc.csv", "GET /a.png"}, {"ads.csv", "a.png"},
+         64, "Ad listing read up to its first 64 rows"},
         {"8 MB and 3 MB pictures", ad_line("big.png", "v", "1") + ad_line("three.png", "v", "1") +
              ad_line("a.png", "v", "1") + ad_line("a.png", "w", "2"), 0,
          {"GET /vorlaken_pc.csv", "GET /big.png", "GET /three.png", "GET /a.png"}, {"ads.csv", "a.png"}, 2,

@@ -192,6 +192,29 @@ TEST_F(ComboTest, JumpSequencesForTheRecord)
     EXPECT_EQ(gd->jumps[2].num, 1);
 }
 
+// One pass can close two runs: one on the floor it reaches, one on the death. No played
+// step reaches both (a standing player never gets below the screen), so the state is built;
+// the record keeps both, in order.
+TEST_F(ComboTest, TwoSequencesClosedInOnePassAreBothRecorded)
+{
+    pass_on(1); pass_on(2);               // two +1
+    begin_step();
+    player.status = 0;
+    player.y = 541.0;                     // below the map: floor 0, and dead
+    floor_reached_step(g, &events);
+    death_step(g, &events);
+    end_step();
+    EXPECT_NE(events & EV_JUMP_SEQUENCE, 0u);
+    ASSERT_EQ(g.sequence_count, 2);
+    ASSERT_EQ(gd->jumpPosts, 2);
+    EXPECT_EQ(gd->jumps[0].start, 0);
+    EXPECT_EQ(gd->jumps[0].dist, 1);
+    EXPECT_EQ(gd->jumps[0].num, 2);
+    EXPECT_EQ(gd->jumps[1].start, 2);
+    EXPECT_EQ(gd->jumps[1].dist, -2);
+    EXPECT_EQ(gd->jumps[1].num, 1);
+}
+
 TEST_F(ComboTest, FallFromFortyToTwelve)
 {
     for (int f = 1; f <= 40; f++) pass_on(f);

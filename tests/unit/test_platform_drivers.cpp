@@ -115,16 +115,44 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
     } entries[] = {
         // silent
         {"audio.play_sample", [&] { EXPECT_EQ(audio_driver.play_sample(sample, 255, 128, 1000, 1), -1); }},
-        {"audio.stop_sample", [&] { audio_driver.stop_sample(sample); }},
-        {"audio.voice_stop", [] { audio_driver.voice_stop(0); }},
+        {"audio.stop_sample", [&] {
+             unsigned char was[sizeof(SAMPLE)];
+             std::memcpy(was, sample, sizeof was);
+             audio_driver.stop_sample(sample);
+             EXPECT_EQ(std::memcmp(was, sample, sizeof was), 0);
+             EXPECT_EQ(audio_driver.play_sample(sample, 255, 128, 1000, 1), -1);
+         }},
+        {"audio.voice_stop", [] {
+             audio_driver.voice_stop(0);
+             EXPECT_EQ(audio_driver.voice_position(0), 0);
+         }},
         {"audio.voice_position", [] {
              EXPECT_EQ(audio_driver.voice_position(0), 0);
              EXPECT_EQ(audio_driver.voice_position(-1), 0);
          }},
         {"audio.play_midi", [] { EXPECT_EQ(audio_driver.play_midi(nullptr, 1), 0); }},
-        {"audio.stop_midi", [] { audio_driver.stop_midi(); }},
-        {"audio.set_midi_volume", [] { audio_driver.set_midi_volume(100); }},
-        {"audio.adjust_sample", [&] { audio_driver.adjust_sample(sample, 10, 128, 1000, 1); }},
+        {"audio.stop_midi", [] {
+             const long pos = midi_pos;
+             midi_pos = 123;   // the library's player is left as it is
+             audio_driver.stop_midi();
+             EXPECT_EQ(midi_pos, 123);
+             midi_pos = pos;
+         }},
+        {"audio.set_midi_volume", [] {
+             int digi = -2, midi = -2, digi_after = -3, midi_after = -3;
+             get_volume(&digi, &midi);
+             audio_driver.set_midi_volume(digi == 100 ? 101 : 100);
+             get_volume(&digi_after, &midi_after);
+             EXPECT_EQ(digi_after, digi);
+             EXPECT_EQ(midi_after, midi);
+         }},
+        {"audio.adjust_sample", [&] {
+             unsigned char was[sizeof(SAMPLE)];
+             std::memcpy(was, sample, sizeof was);
+             audio_driver.adjust_sample(sample, 10, 128, 1000, 1);
+             EXPECT_EQ(std::memcmp(was, sample, sizeof was), 0);
+             EXPECT_EQ(audio_driver.voice_position(0), 0);
+         }},
         // nothing shown, the focus kept, never closed
         {"window.present_frame", [&] {
              window_driver.present_frame(picture, 0);
@@ -135,7 +163,12 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
              window_driver.clear_screen();
              EXPECT_EQ(screen_pixel(), before);
          }},
-        {"window.vsync", [] { window_driver.vsync(); }},
+        {"window.vsync", [&] {
+             const int retraces = retrace_count;
+             window_driver.vsync();
+             EXPECT_EQ(retrace_count, retraces);
+             EXPECT_EQ(screen_pixel(), before);
+         }},
         {"window.take_focus_change", [] {
              hasFocus = 0;
              lastFocus = 1;
@@ -166,7 +199,13 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
          }},
         {"input.keypressed", [] { EXPECT_EQ(input_driver.keypressed(), 0); }},
         {"input.readkey", [] { EXPECT_EQ(input_driver.readkey(), 0); }},
-        {"input.clear_keybuf", [] { input_driver.clear_keybuf(); }},
+        {"input.clear_keybuf", [] {
+             key[KEY_A] = 1;   // the key states are not the buffer's
+             input_driver.clear_keybuf();
+             EXPECT_EQ(key[KEY_A], 1);
+             EXPECT_EQ(input_driver.keypressed(), 0);
+             EXPECT_EQ(input_driver.readkey(), 0);
+         }},
         {"input.key_presses", [] {
              key[KEY_ESC] = 1;
              EXPECT_EQ(input_driver.key_presses(KEY_ESC), 0u);
@@ -207,7 +246,12 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
              clock_driver.wait_for_tick();
              EXPECT_EQ(cycle_count.load(), 0);
          }},
-        {"clock.rest", [] { clock_driver.rest(2); }},
+        {"clock.rest", [] {
+             cycle_count = 0;
+             clock_driver.rest(2);
+             EXPECT_EQ(cycle_count.load(), 0);
+             EXPECT_EQ(clock_driver.logic_steps(), 0);
+         }},
         {"clock.logic_steps", [] { EXPECT_EQ(clock_driver.logic_steps(), 0); }},
         {"clock.count_logic_step", [] {
              logic_count = 5;

@@ -119,7 +119,7 @@ TEST_F(ProfileScreens, CreatesATypedNameFiltered)
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(p->handle, "my_name_");
     EXPECT_TRUE(is_file("profiles/my_name_/my_name_.vkp"));
-    EXPECT_EQ(alert_titles(), (std::vector<std::string>{"CREATE PROFILE", "Profile Changed!"}));
+    ASSERT_EQ(alert_titles(), (std::vector<std::string>{"CREATE PROFILE", "Profile Changed!"}));
     EXPECT_EQ(alerts_[0].text, "Profile created!");
     EXPECT_EQ(alerts_[1].text, "Now using profile 'my_name_'");
     EXPECT_EQ(font, before);   // the chooser's font is put back
@@ -327,7 +327,7 @@ TEST_F(ProfileScreens, FirstRunAsksAgainUntilANameIsFree)
     EXPECT_STREQ(profile->handle, "my_name_");
     EXPECT_STREQ(options.lastProfile, "my_name_");
     EXPECT_GT(row_of("my_name_"), 0);   // the list was rebuilt
-    EXPECT_EQ(alert_titles(), (std::vector<std::string>{"Ooops!", "Welcome my_name_!"}));
+    ASSERT_EQ(alert_titles(), (std::vector<std::string>{"Ooops!", "Welcome my_name_!"}));
     EXPECT_EQ(alerts_[0].text, "That profile name is taken.");
     EXPECT_EQ(alerts_[1].text, "Your profile has been created!");
 }

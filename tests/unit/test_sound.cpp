@@ -477,4 +477,123 @@ TEST_F(SoundTest, GameMusicPicksSampleMidiOrBeat)
     EXPECT_EQ(rec_.count(Call::VOICE_STOP), 0);
 }
 
+// The step's events to sounds: every slot a sample of its own, the player, the jump and the
+// landing at three different places, so a wrong sample, pan or pitch shows.
+class StepSoundTest : public SoundTest {
+protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        for (int i = 0; i < 9; i++) saved_sounds_[i] = sounds[i];
+        for (int i = 0; i < 3; i++) saved_speaker_[i] = speaker[i];
+        for (int i = 0; i < 10; i++) saved_combo_[i] = combo_sound[i];
+        for (SAMPLE *&s : slot_)
+            s = create_sample(16, 0, 22050, 4);
+        SAMPLE **next = slot_;
+        for (SAMPLE *&s : sounds) s = *next++;
+        for (SAMPLE *&s : speaker) s = *next++;
+        for (SAMPLE *&s : combo_sound) s = *next++;
+        for (SAMPLE *&s : custom.jump_sound) s = *next++;
+        custom.falling = *next++;
+        custom.edge = *next++;
+        game_ = Tgame_state();
+        game_.player.x = 500;
+        game_.jump_x = 100;
+        game_.land_x = 300;
+        game_.combo_tier = 3;
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 9; i++) sounds[i] = saved_sounds_[i];
+        for (int i = 0; i < 3; i++) speaker[i] = saved_speaker_[i];
+        for (int i = 0; i < 10; i++) combo_sound[i] = saved_combo_[i];
+        SoundTest::TearDown();
+        for (SAMPLE *s : slot_)
+            destroy_sample(s);
+    }
+    SAMPLE *slot_[9 + 3 + 10 + 3 + 2];
+    SAMPLE *saved_sounds_[9], *saved_speaker_[3], *saved_combo_[10];
+    Tgame_state game_;
+};
+
+TEST_F(StepSoundTest, EachEventPlaysItsSample)
+{
+    // pitched: the first draw after seed 1 (28143): 925 + 28143 % 300
+    const int P = 1168, N = 1000;
+    const int at_x = sound_pan_for_x(500), at_jump = sound_pan_for_x(100), at_land = sound_pan_for_x(300);
+    struct Heard {
+        Call::Kind kind;
+        SAMPLE *const *s;
+        int pan, freq;
+    };
+    struct Case {
+        unsigned ev;
+        std::vector<Heard> heard;
+    } cases[] = {
+        {EV_JUMP_LOW, {{Call::PLAY, &custom.jump_sound[0], at_jump, P}}},
+        {EV_JUMP_MEDIUM, {{Call::PLAY, &custom.jump_sound[1], at_jump, P}}},
+        {EV_JUMP_HIGH, {{Call::PLAY, &custom.jump_sound[2], at_jump, P}}},
+        {EV_LAND, {{Call::PLAY, &sounds[8], at_land, P}}},
+        {EV_EDGE, {{Call::PLAY, &custom.edge, at_x, P}}},
+        {EV_SPEED_UP, {{Call::PLAY, &sounds[4], 128, N}}},
+        {EV_HURRY, {{Call::PLAY, &speaker[0], 128, N}}},
+        {EV_THUD, {{Call::PLAY, &sounds[6], at_x, N}, {Call::STOP, &custom.falling, 0, 0}}},
+        {EV_FALLING, {{Call::PLAY, &custom.falling, at_x, N}}},
+        {EV_CELEBRATION, {{Call::PLAY, &sounds[2], 128, N}}},
+        {EV_COMBO, {{Call::PLAY, &combo_sound[3], 128, N}}},
+        {EV_GAME_OVER, {{Call::PLAY, &speaker[1], 128, N}}},
+        {EV_JUMP_SEQUENCE, {}},
+        {EV_SPARK, {}},
+        {EV_FALL_ENDED, {}},
+        // a step's sounds in the order the step makes them; each pitch its own draw
+        {EV_JUMP_MEDIUM | EV_HURRY | EV_SPEED_UP | EV_LAND | EV_COMBO | EV_FALLING | EV_GAME_OVER | EV_THUD |
+             EV_CELEBRATION | EV_EDGE,
+         {{Call::PLAY, &custom.jump_sound[1], at_jump, P},
+          {Call::PLAY, &speaker[0], 128, N},
+          {Call::PLAY, &sounds[4], 128, N},
+          {Call::PLAY, &sounds[8], at_land, 925 + 2839 % 300},
+          {Call::PLAY, &combo_sound[3], 128, N},
+          {Call::PLAY, &custom.falling, at_x, N},
+          {Call::PLAY, &speaker[1], 128, N},
+          {Call::PLAY, &sounds[6], at_x, N},
+          {Call::STOP, &custom.falling, 0, 0},
+          {Call::PLAY, &sounds[2], 128, N},
+          {Call::PLAY, &custom.edge, at_x, 925 + 60346 % 300}}},
+    };
+    // the pans tell the three places apart
+    ASSERT_NE(at_x, at_jump);
+    ASSERT_NE(at_x, at_land);
+    ASSERT_NE(at_jump, at_land);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "events 0x" << std::hex << c.ev);
+        rec_.calls.clear();
+        seed = 1;
+        play_step_sounds(c.ev, game_);
+        ASSERT_EQ(rec_.calls.size(), c.heard.size());
+        for (size_t i = 0; i < c.heard.size(); i++) {
+            SCOPED_TRACE(i);
+            const Call &got = rec_.calls[i];
+            const Heard &want = c.heard[i];
+            EXPECT_EQ(got.kind, want.kind);
+            EXPECT_EQ(got.what, *want.s);
+            if (want.kind != Call::PLAY) continue;
+            EXPECT_EQ(got.pan, want.pan);
+            EXPECT_EQ(got.freq, want.freq);
+            EXPECT_EQ(got.vol, 200);
+            EXPECT_EQ(got.loop, 0);
+        }
+    }
+}
+
+// The combo's sample follows its tier, from the first to the last.
+TEST_F(StepSoundTest, ComboPlaysTheSampleOfItsTier)
+{
+    for (int tier : {0, 9}) {
+        rec_.calls.clear();
+        game_.combo_tier = tier;
+        play_step_sounds(EV_COMBO, game_);
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        EXPECT_EQ(rec_.calls[0].what, combo_sound[tier]) << tier;
+    }
+}
 } // namespace
