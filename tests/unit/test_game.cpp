@@ -424,7 +424,7 @@ TEST_F(GameTest, TimingSamplesWhileTheTowerScrolls)
     }
 }
 
-// The check path as the binary takes it: run_demo loads the file, play prints the report.
+// The check path as the binary takes it: run_check loads the file and prints the report.
 TEST_F(GameTest, CheckModePrintsTheReportOfTheLoadedReplay)
 {
     std::string dir = temp_folder();
@@ -441,7 +441,7 @@ TEST_F(GameTest, CheckModePrintsTheReportOfTheLoadedReplay)
     cmdline.tiny = 1;
     set_check_mode(1);
     testing::internal::CaptureStdout();
-    run_demo((dir + "c.vkr").c_str());
+    EXPECT_EQ(run_check((dir + "c.vkr").c_str()), 1);
     std::string out = testing::internal::GetCapturedStdout();
     set_check_mode(0);
     cmdline = saved;
