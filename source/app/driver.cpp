@@ -10,7 +10,7 @@
 void install_real_drivers()
 {
     install_real_platform();
-    character_alert = custom_alert_box;
+    set_character_alert(custom_alert_box);
     Tui_services services = Tui_services();
     services.apply_full_screen_option = testWindowResolution;
     set_ui_services(services);

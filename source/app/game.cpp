@@ -94,6 +94,55 @@ static void sound(SAMPLE *s, int pitch, int please_pan)
 
 // ---- set-up -------------------------------------------------------------------------
 
+// A new recording: the replay, its player's name, the settings chosen in the menus and a
+// fresh seed. 0 when there is no memory for it.
+static int prepare_recording(Tgame_context &ctx, Tgame_settings &settings, int &seed)
+{
+    log2file(" setting up for replay recording");
+    ctx.recorder.recording = 1;
+    Treplay *r = create_replay(RECORD_CAPACITY);
+    ctx.demo = r;
+    if (!r) {
+        log2file(" *** failed to create the replay");
+        return 0;
+    }
+    ctx.data->replay = r;
+    if (profile) {
+        strncpy(r->name, profile->handle, sizeof r->name - 1);
+        r->name[sizeof r->name - 1] = 0;
+    }
+    Tgame_settings chosen = classic_settings();
+    if (is_playing_custom_game) {
+        chosen.floor_shrink = options.floor_shrink;
+        chosen.floor_size = options.floor_size;
+        chosen.start_speed = options.start_speed;
+        chosen.speed_increase = options.speed_increase;
+        chosen.gravity = options.gravity;
+    }
+    r->floor_shrink = chosen.floor_shrink;
+    r->floor_size = chosen.floor_size;
+    r->start_speed = chosen.start_speed;
+    r->speed_increase = chosen.speed_increase;
+    r->gravity = chosen.gravity;
+    game_srand(clock_driver.seed_source());
+    seed = game_rand();
+    r->random_seed = seed;
+    settings = replay_settings(r);
+    settings.rejump = options.jump_hold;
+    return 1;
+}
+
+// The replay to play back: its settings and its seed.
+static void prepare_playback(Tgame_context &ctx, Tgame_settings &settings, int &seed)
+{
+    const Treplay *r = ctx.demo;
+    log2file(" preparing to show replay");
+    ctx.recorder.recording = 0;
+    settings = replay_settings(r);
+    seed = r->random_seed;
+    is_playing_custom_game = is_custom_replay(r);
+}
+
 // The game record, the replay to record or play, the settings and the tower: what a
 // check needs too.
 static int set_up_game(Tgame_context &ctx)
@@ -102,7 +151,6 @@ static int set_up_game(Tgame_context &ctx)
     new_srand((double)(game_rand() % 102392));
     ctx.recorder = Trecorder();
     ctx.run.check_passes = 0;
-    reset_frame_backdrop();
 
     destroy_game_data(ctx.data);
     ctx.data = create_game_data();
@@ -112,59 +160,25 @@ static int set_up_game(Tgame_context &ctx)
     }
     ctx.data->replay = ctx.demo;
 
-    int rec_seed;
+    int seed = 0;
     Tgame_settings settings;
-    if (ctx.demo) {
-        Treplay *r = ctx.demo;
-        log2file(" preparing to show replay");
-        ctx.recorder.recording = 0;
-        settings = replay_settings(r);
-        rec_seed = r->random_seed;
-        is_playing_custom_game = is_custom_replay(r);
-    } else {
-        log2file(" setting up for replay recording");
-        ctx.recorder.recording = 1;
-        Treplay *r = create_replay(RECORD_CAPACITY);
-        ctx.demo = r;
-        if (!r) {
-            log2file(" *** failed to create the replay");
-            return 0;
-        }
-        ctx.data->replay = r;
-        if (profile) {
-            strncpy(r->name, profile->handle, sizeof r->name - 1);
-            r->name[sizeof r->name - 1] = 0;
-        }
-        Tgame_settings chosen = classic_settings();
-        if (is_playing_custom_game) {
-            chosen.floor_shrink = options.floor_shrink;
-            chosen.floor_size = options.floor_size;
-            chosen.start_speed = options.start_speed;
-            chosen.speed_increase = options.speed_increase;
-            chosen.gravity = options.gravity;
-        }
-        r->floor_shrink = chosen.floor_shrink;
-        r->floor_size = chosen.floor_size;
-        r->start_speed = chosen.start_speed;
-        r->speed_increase = chosen.speed_increase;
-        r->gravity = chosen.gravity;
-        game_srand(clock_driver.seed_source());
-        rec_seed = game_rand();
-        r->random_seed = rec_seed;
-        settings = replay_settings(r);
-        settings.rejump = options.jump_hold;
-    }
+    if (ctx.demo)
+        prepare_playback(ctx, settings, seed);
+    else if (!prepare_recording(ctx, settings, seed))
+        return 0;
     ctx.run.settings = settings;
     clear_personal_bests();
 
     log2file(" creating map layout");
-    sim_new_game(ctx.game, (uint32_t)rec_seed, settings);
+    sim_new_game(ctx.game, (uint32_t)seed, settings);
     return 1;
 }
 
-// What a played game adds: the sparks, the character where a window shows it, the joystick.
+// What a played game adds: the picture's backdrop and the sparks, the character where a
+// window shows it, the joystick.
 static int set_up_play()
 {
+    reset_frame_backdrop();
     reset_particles(stars);
     if (game_windowed) {
         if (!load_chosen_character()) return 0;
@@ -322,11 +336,6 @@ static Tpass_input replayed_input(Tgame_context &ctx)
     return in;
 }
 
-static Tpass_input read_input(Tgame_context &ctx)
-{
-    return ctx.recorder.recording ? recorded_input(ctx) : replayed_input(ctx);
-}
-
 // ---- the step with its events
 
 // The profile's counters and the check report's lists from one step.
@@ -352,17 +361,42 @@ static void show_step_events(Tgame_context &ctx, unsigned ev)
     animate_walk(ctx.game.player, logic_steps());
 }
 
-// A played game (not a check): the step, its sounds where a window plays them, the
-// counters and the pictures, in the step's order; a recorded game ends once the fall is over.
-static unsigned play_step(Tgame_context &ctx, const Tpass_input &in, bool heard)
+// ---- what a recorded game and a playback do differently, chosen once a pass
+
+struct Tplay_way {
+    Tpass_input (*input)(Tgame_context &ctx);
+    unsigned ending_events;                                  // the step's events that end play
+    void (*window_keys)(Tgame_run &run, const Tpass_keys &keys); // in a window
+    void (*headless_end)(Tgame_context &ctx);                // without one
+};
+
+static void recorded_keys(Tgame_run &run, const Tpass_keys &keys) { recording_keys(&run, keys); }
+static void replay_keys(Tgame_run &run, const Tpass_keys &) { playback_keys(&run); }
+static void no_end(Tgame_context &) {}
+static void end_at_death(Tgame_context &ctx)
+{
+    if (!ctx.game.player.dead) return;
+    log2file("  replay ended after death");
+    ctx.run.playing = 0;
+}
+
+// A recorded game ends once the fall is over; a playback without a window at the death.
+static const Tplay_way recorded_way = {recorded_input, EV_FALL_ENDED, recorded_keys, no_end};
+static const Tplay_way replayed_way = {replayed_input, 0, replay_keys, end_at_death};
+
+// A played game (not a check): the step, its sounds (where heard), the counters and the
+// pictures, in the step's order.
+static void play_step(Tgame_context &ctx, const Tplay_way &way, const Tpass_input &in,
+                      void (*hear)(unsigned ev, const Tgame_state &g))
 {
     const unsigned ev = sim_step(ctx.game, in.flags, ctx.run.settings);
-    if (heard) play_step_sounds(ev, ctx.game);
+    hear(ev, ctx.game);
     count_step_events(ctx, ev);
     show_step_events(ctx, ev);
-    if (ctx.recorder.recording && (ev & EV_FALL_ENDED)) ctx.run.playing = 0;
-    return ev;
+    if (ev & way.ending_events) ctx.run.playing = 0;
 }
+
+static void heard_nowhere(unsigned, const Tgame_state &) {}
 
 // ---- presentation
 
@@ -377,7 +411,7 @@ static void screenshot_pass(Tgame_run &run)
     }
 }
 
-// The shake, the close button and the count of passes that picks the passes drawn.
+// The shake and the close button.
 static void follow_pass(Tgame_context &ctx)
 {
     Tgame_run &run = ctx.run;
@@ -388,6 +422,7 @@ static void follow_pass(Tgame_context &ctx)
     }
 }
 
+// The count of passes that picks the passes drawn, and fast forward's step.
 static void count_drawn_pass(Tgame_run &run)
 {
     someCounter++;
@@ -412,37 +447,31 @@ static void draw_pass(Tgame_context &ctx)
 
 // A game in a window: heard, shown, the pause screens of a recorded game or the playback
 // keys of a replay.
-static int window_pass(Tgame_context &ctx)
+static int window_pass(Tgame_context &ctx, const Tplay_way &way)
 {
     Tgame_run &run = ctx.run;
     begin_pass(run);
     follow_focus_change(run);
     measure_against_sound(run.timing);
-    const Tpass_input in = read_input(ctx);
-    play_step(ctx, in, true);
+    const Tpass_input in = way.input(ctx);
+    play_step(ctx, way, in, play_step_sounds);
     screenshot_pass(run);
     follow_pass(ctx);
-    if (ctx.recorder.recording)
-        recording_keys(&run, in.keys);
-    else
-        playback_keys(&run);
+    way.window_keys(run, in.keys);
     draw_pass(ctx);
     return run.playing && !close_requested();
 }
 
 // A game without a window, driven by a tool or a test: nothing heard or drawn; a playback
 // ends at the death.
-static int headless_pass(Tgame_context &ctx)
+static int headless_pass(Tgame_context &ctx, const Tplay_way &way)
 {
     Tgame_run &run = ctx.run;
     begin_pass(run);
-    const Tpass_input in = read_input(ctx);
-    play_step(ctx, in, false);
+    const Tpass_input in = way.input(ctx);
+    play_step(ctx, way, in, heard_nowhere);
     follow_pass(ctx);
-    if (!ctx.recorder.recording && ctx.game.player.dead) {
-        log2file("  replay ended after death");
-        run.playing = 0;
-    }
+    way.headless_end(ctx);
     count_drawn_pass(run);
     return run.playing && !close_requested();
 }
@@ -467,7 +496,8 @@ int play_pass()
 {
     Tgame_context &ctx = game_context();
     if (vkrcheck) return check_pass(ctx);
-    return game_windowed ? window_pass(ctx) : headless_pass(ctx);
+    const Tplay_way &way = ctx.recorder.recording ? recorded_way : replayed_way;
+    return game_windowed ? window_pass(ctx, way) : headless_pass(ctx, way);
 }
 
 // ---- the end --------------------------------------------------------------------------
