@@ -22,7 +22,7 @@ static FILE *open_regular(const char *path, int how, const char *mode, bool own 
     struct stat st;
     int flags = fcntl(fd, F_GETFL);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        (own && (st.st_uid != geteuid() || st.st_nlink != 1)) ||
+        (own && st.st_nlink != 1) ||
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         close(fd);
         return nullptr;
