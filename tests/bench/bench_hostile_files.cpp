@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,12 +25,19 @@
 
 using namespace charfix;
 
+// The time is taken inside the child, around the work alone (not the fork).
 static void measure(const char *what, const std::function<bool()> &refused)
 {
-    auto t0 = std::chrono::steady_clock::now();
-    peakmem::Result r = peakmem::in_child(refused);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    printf("%-44s %s, %8.1f ms, peak +%lld kB\n", what, r.ok ? "refused" : "NOT REFUSED", ms, r.grown_kb);
+    double *ms = static_cast<double *>(mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE,
+                                            MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    peakmem::Result r = peakmem::in_child([&] {
+        auto t0 = std::chrono::steady_clock::now();
+        bool ok = refused();
+        *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return ok;
+    });
+    printf("%-44s %s, %8.1f ms, peak +%lld kB\n", what, r.ok ? "refused" : "NOT REFUSED", *ms, r.grown_kb);
+    munmap(ms, sizeof(double));
 }
 
 static void put_be(std::vector<unsigned char> &b, uint32_t v)
