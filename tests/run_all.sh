@@ -65,9 +65,14 @@ if command -v clang++-14 >/dev/null && [ "$fuzz_seconds" != 0 ]; then
         for t in $targets; do
             mkdir -p "$fdir/corpus/$t"
             echo "fuzzing $t for ${fuzz_seconds}s"
+            # a target's own dictionary and seeds, when it has them: new inputs go to the
+            # first folder, the corpus, never among the seeds
+            dict=() seeds=()
+            [ -f "$top/tests/fuzz/$t.dict" ] && dict=("-dict=$top/tests/fuzz/$t.dict")
+            [ -d "$top/tests/fuzz/seeds/$t" ] && seeds=("$top/tests/fuzz/seeds/$t")
             # the stats when it ends well; the finding and its input when it does not
             if ! (cd "$fdir" && "./tests/$t" -max_total_time="$fuzz_seconds" \
-                -print_final_stats=1 "corpus/$t" >"$fdir/$t.log" 2>&1); then
+                -print_final_stats=1 "${dict[@]}" "corpus/$t" "${seeds[@]}" >"$fdir/$t.log" 2>&1); then
                 tail -n 60 "$fdir/$t.log"
                 echo "fuzzing $t found a fault"
                 exit 1

@@ -34,6 +34,7 @@
 #include "ui/game_sound.h"
 #include "platform/timer.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,7 @@ static void enter_program_folder()
 
 int main(int argc, char **argv)
 {
+    signal(SIGXFSZ, SIG_IGN);   // past a file-size limit a write fails (EFBIG) as on a full disk
     if (!platform_load_crash_reporter("exchndl.dll")) {
         fputs("No exception handler present, RPTs will not be generated", stdout);
         fflush(stdout);

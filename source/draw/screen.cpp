@@ -1,11 +1,17 @@
 // Showing the back buffer, fades, screenshots.
 #include "draw/screen.h"
 
+#include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/directories.h"
+#include "platform/regular_file.h"
 #include "platform/timer.h"
 
 BITMAP *swap_screen = nullptr;
@@ -113,26 +119,64 @@ int next_screenshot_name(int *counter, char *name, size_t size)
     }
 }
 
+// rgb (w x h, three bytes a pixel) as a PNG into f; false when a write failed. Nothing
+// here has a destructor: libpng's errors jump back to the setjmp.
+static bool write_png_rows(FILE *f, int w, int h, const unsigned char *rgb)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; y++)
+        png_write_row(png, rgb + (size_t)y * w * 3);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// The picture as an opaque 24-bit PNG at name, made exclusively; a failed write leaves no
+// half picture behind.
+static void save_screenshot(FILE *f, const char *name, BITMAP *bmp)
+{
+    const int depth = bitmap_color_depth(bmp);
+    std::vector<unsigned char> rgb((size_t)bmp->w * bmp->h * 3);
+    unsigned char *p = rgb.data();
+    for (int y = 0; y < bmp->h; y++)
+        for (int x = 0; x < bmp->w; x++) {
+            int c = getpixel(bmp, x, y);
+            *p++ = (unsigned char)getr_depth(depth, c);
+            *p++ = (unsigned char)getg_depth(depth, c);
+            *p++ = (unsigned char)getb_depth(depth, c);
+        }
+    bool ok = write_png_rows(f, bmp->w, bmp->h, rgb.data());
+    ok = fclose(f) == 0 && ok;
+    if (!ok)
+        unlink(name);
+}
+
 void take_screenshot(BITMAP *bmp)
 {
     static int number = 0;
     char name[64];
-    if (!next_screenshot_name(&number, name, sizeof(name)))
-        return;
-
     mkdir("screenshots", 0755); // a first screenshot finds no folder
 
-    PALETTE pal;
-    get_palette(pal);
-    // A 32-bit picture would be saved with alpha 0 everywhere: save a 24-bit copy.
-    BITMAP *opaque = bitmap_color_depth(bmp) == 32 ? create_bitmap_ex(24, bmp->w, bmp->h) : nullptr;
-    if (opaque) {
-        blit(bmp, opaque, 0, 0, 0, 0, bmp->w, bmp->h);
-        save_bitmap(name, opaque, pal);
-        destroy_bitmap(opaque);
-    } else {
-        save_bitmap(name, bmp, pal);
-    }
+    // A name taken since it was looked at, or a link planted there, passes to the next one.
+    FILE *f = nullptr;
+    do {
+        if (!next_screenshot_name(&number, name, sizeof(name)))
+            return;
+        f = fopen_new(name);
+    } while (!f && errno == EEXIST);
+    if (f)
+        save_screenshot(f, name, bmp);
 
     // the window's close button ends the wait too, so a held F1 cannot keep the game up
     while (key[KEY_F1] && !closeButtonClicked) {

@@ -15,7 +15,8 @@ void darken_grid(BITMAP *bmp);
 void darken_bitmap(BITMAP *bmp, int level);
 void fadeOut(int speed);
 void fadeIn(BITMAP *bmp, int speed);
-// Saves bmp as the next free screenshot, then waits for F1 to be released.
+// Saves bmp as the next free screenshot, then waits for F1 to be released. The file is made
+// exclusively: a link or a file at a name passes it to the next.
 void take_screenshot(BITMAP *bmp);
 
 // Black opacity of each fade step, first to last.

@@ -3,10 +3,13 @@
 
 #include <allegro.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "data/le_codec.h"
 #include "platform/directories.h"
+#include "platform/regular_file.h"
 
 Tcontrol ctrl;
 Tgamepad gamepad;
@@ -159,14 +162,30 @@ int get_gamepad_value(const char *dir)
     return 0;
 }
 
+// The whole of a regular file, read as the other files from outside are: a FIFO or a
+// device in its place would hold the start at the library's open.
+static bool read_regular(const char *path, std::string &text)
+{
+    FILE *f = fopen_regular(path, "rb");
+    if (!f)
+        return false;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    fclose(f);
+    return true;
+}
+
 void read_gamepad_mapping()
 {
     Tgamepad *g = get_gamepad();
-    if (exists("gamepad.txt")) {
+    std::string text;
+    if (read_regular("gamepad.txt", text)) {
         log2file(" getting values from gamepad.txt");
         // Pushed and popped so the player's file is never written back.
         push_config_state();
-        set_config_file("gamepad.txt");
+        set_config_data(text.data(), (int)text.size());
         g->up = get_gamepad_value("up");
         g->left = get_gamepad_value("left");
         g->right = get_gamepad_value("right");

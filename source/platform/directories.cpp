@@ -20,7 +20,8 @@ static std::atomic<int> log_silent{0};
 void set_log_silent(int silent) { log_silent = silent; }
 
 // The log opened for appending, with sLogMutex held. A FIFO or device at the log's name
-// would block or swallow it: only a plain file.
+// would block or swallow it, a link would carry it out of the folder: only a plain file of
+// our own.
 static FILE *open_log()
 {
     if (!logfilename[0])

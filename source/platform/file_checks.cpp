@@ -1,5 +1,6 @@
 #include "platform/file_checks.h"
 
+#include <algorithm>
 #include <allegro.h>
 #include <cstdint>
 #include <cstring>
@@ -90,20 +91,37 @@ struct Reader {
 // The library plays at most this many tracks.
 const unsigned MIDI_MAX_TRACKS = 32;
 
-bool midi_track_fits(const unsigned char *bytes, size_t len)
+// How the player times a track: its length in ticks up to its End of Track, and the
+// fastest tempo it sets (microseconds a quarter note; 0 for a tempo not of three bytes).
+struct Track_timing {
+    uint64_t ticks = 0;
+    uint32_t fastest_tempo = UINT32_MAX;
+};
+
+bool midi_track_fits(const unsigned char *bytes, size_t len, Track_timing *timing = nullptr)
 {
     Reader r{bytes, len};
     unsigned running = 0;   // no running status yet
+    bool ended = false;     // past the End of Track: the player reads no further
     while (r.left > 0) {
         uint32_t delta, n;
         unsigned status;
         if (!r.vlq(delta) || !r.u8(status))
             return false;
+        if (timing && !ended)
+            timing->ticks += delta;
         const unsigned char *at;
         if (status == 0xFF) {
             unsigned type;
             if (!r.u8(type) || type >= 0x80 || !r.vlq(n) || !r.take(n, at))
                 return false;
+            if (timing && !ended && type == 0x51) {
+                uint32_t tempo = n == 3 ? (uint32_t)at[0] << 16 | at[1] << 8 | at[2] : 0;
+                if (tempo < timing->fastest_tempo)
+                    timing->fastest_tempo = tempo;
+            }
+            if (type == 0x2F)
+                ended = true;
             running = 0;   // meta and sysex events end running status
             continue;
         }
@@ -263,16 +281,22 @@ bool midi_data_fits(const unsigned char *bytes, size_t len)
     uint32_t n;
     if (!r.take(4, at) || memcmp(at, "MThd", 4) != 0 || !r.b32(n) || n != 6 || !r.take(6, at))
         return false;
-    unsigned format = at[0] << 8 | at[1], tracks = at[2] << 8 | at[3];
-    if (format > 2 || tracks < 1 || tracks > MIDI_MAX_TRACKS)
+    unsigned format = at[0] << 8 | at[1], tracks = at[2] << 8 | at[3], division = at[4] << 8 | at[5];
+    // The player divides by the division, and a tune that takes no time at all, or whose
+    // tick is shorter than a microsecond, it plays over and over inside one timer call.
+    if (format > 2 || tracks < 1 || tracks > MIDI_MAX_TRACKS || division == 0)
         return false;
+    uint64_t longest = 0;
     for (unsigned t = 0; t < tracks; t++) {
         const unsigned char *tag;
+        Track_timing timing;
         if (!r.take(4, tag) || memcmp(tag, "MTrk", 4) != 0 || !r.b32(n) || !r.take(n, at) ||
-            !midi_track_fits(at, n))
+            !midi_track_fits(at, n, &timing) || timing.fastest_tempo < division)
             return false;
+        if (timing.ticks > longest)
+            longest = timing.ticks;
     }
-    return true;
+    return longest > 0;
 }
 
 bool midi_file_fits(const char *path)
@@ -292,6 +316,44 @@ bool packed_data_fits(const unsigned char *bytes, size_t len)
     return objects_fit(r, count, 0) && r.left == 0;
 }
 
+namespace {
+// The unpacked stream of a packed file, unpacked no further than the reads ask for and in
+// all no further than PACKED_FILE_MAX_BYTES.
+struct Pack_reader {
+    PACKFILE *f;
+    size_t used = 0;
+
+    bool take(size_t n, std::vector<unsigned char> &out)
+    {
+        out.clear();
+        if (n > PACKED_FILE_MAX_BYTES - used)
+            return false;
+        // reserved, not touched: a length that lies costs no memory before its bytes come
+        out.reserve(n);
+        unsigned char buf[65536];
+        while (out.size() < n) {
+            long want = (long)std::min(sizeof buf, n - out.size());
+            if (pack_fread(buf, want, f) != want)
+                return false;
+            out.insert(out.end(), buf, buf + want);
+        }
+        used += n;
+        return true;
+    }
+    bool b32(uint32_t &v)
+    {
+        unsigned char b[4];
+        if (4 > PACKED_FILE_MAX_BYTES - used || pack_fread(b, 4, f) != 4)
+            return false;
+        used += 4;
+        v = be32(b);
+        return true;
+    }
+};
+}  // namespace
+
+// Object by object as the file's own headers state them, so that a file which unpacks far
+// past what they state is refused at the first byte beyond, never unpacked whole.
 bool packed_file_fits(const char *path)
 {
     if (!path || !is_regular_file(path))
@@ -299,16 +361,26 @@ bool packed_file_fits(const char *path)
     PACKFILE *f = pack_fopen(path, F_READ_PACKED);
     if (!f)
         return false;
-    std::vector<unsigned char> b;
-    unsigned char buf[65536];
-    long got;
-    while ((got = pack_fread(buf, sizeof buf, f)) > 0) {
-        b.insert(b.end(), buf, buf + got);
-        if (b.size() > PACKED_FILE_MAX_BYTES)
-            break;
+    Pack_reader r{f};
+    std::vector<unsigned char> bytes;
+    uint32_t magic, count;
+    bool fits = r.b32(magic) && magic == id('A', 'L', 'L', '.') && r.b32(count);
+    for (uint32_t i = 0; fits && i < count; i++) {
+        uint32_t type, raw, unpacked;
+        for (;;) {
+            uint32_t prop_type, size;
+            fits = r.b32(type) && (type != id('p', 'r', 'o', 'p') ||
+                                   (r.b32(prop_type) && r.b32(size) && r.take(size, bytes)));
+            if (!fits || type != id('p', 'r', 'o', 'p'))
+                break;
+        }
+        // objects packed one by one are not unpacked here: refused
+        fits = fits && r.b32(raw) && r.b32(unpacked) && unpacked == raw && r.take(raw, bytes) &&
+               contents_fit(type, bytes.data(), bytes.size(), 0);
     }
+    fits = fits && pack_getc(f) == EOF;   // nothing beyond the last object
     pack_fclose(f);
-    return b.size() <= PACKED_FILE_MAX_BYTES && packed_data_fits(b.data(), b.size());
+    return fits;
 }
 
 bool wav_data_fits(const unsigned char *bytes, size_t len)

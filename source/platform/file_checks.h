@@ -13,11 +13,15 @@ constexpr size_t MIDI_FILE_MAX_BYTES = 8u << 20;
 // samples, MIDI tunes, nested files); individually packed objects are unpacked into a
 // bounded buffer and looked at the same way. Fonts, patches and animations are refused.
 bool packed_data_fits(const unsigned char *bytes, size_t len);
-// The same for a file, unpacked through the library's packfile reader up to the bound.
+// The same for a file, unpacked through the library's packfile reader object by object as
+// its headers state them: never past PACKED_FILE_MAX_BYTES, and a byte beyond the last
+// object the header counts fails it. At most one object is held at a time.
 bool packed_file_fits(const char *path);
 
 // A standard MIDI file: the header, every track inside the file, every event (running
-// status, meta and sysex lengths) inside its track, at most the tracks the library plays.
+// status, meta and sysex lengths) inside its track, at most the tracks the library plays;
+// and a tune the library's player can time: a division above 0, every tempo of three
+// bytes and at least a microsecond a tick, some track longer than 0 ticks.
 bool midi_data_fits(const unsigned char *bytes, size_t len);
 bool midi_file_fits(const char *path);
 

@@ -31,21 +31,26 @@ bool png_header_fits(const unsigned char *bytes, size_t len)
     return depth == 8 && (colour == 3 || colour == 2 || colour == 6);
 }
 
-// The chunks after the IHDR up to the first IDAT or the IEND, each inside the file and
-// none larger than the decoder's own chunk bound: libpng would allocate whatever a length
-// states before finding the file shorter.
+// Every chunk after the IHDR up to the IEND, each inside the file and none but the image
+// data larger than the decoder's own chunk bound: libpng would allocate whatever a length
+// states before finding the file shorter, and it reads the chunks after the image data too.
 static bool png_chunks_fit(FILE *f, uint64_t file_size)
 {
     uint64_t at = PNG_HEADER_BYTES;
-    for (unsigned n = 0; n < PNG_MAX_CHUNKS; n++) {
+    unsigned others = 0;   // chunks that are not image data
+    while (at + 12 <= file_size) {
         unsigned char head[8];
         if (fseek(f, (long)at, SEEK_SET) != 0 || fread(head, 1, 8, f) != 8)
             return false;
         const uint32_t len = be32(head);
-        if (len > PNG_MAX_CHUNK_BYTES || len + 12ull > file_size - at)
+        if (len + 12ull > file_size - at)
             return false;
-        if (memcmp(head + 4, "IDAT", 4) == 0 || memcmp(head + 4, "IEND", 4) == 0)
+        if (memcmp(head + 4, "IEND", 4) == 0)
             return true;
+        // many image data chunks are usual; every other chunk counts
+        if (len > PNG_MAX_CHUNK_BYTES ||
+            (memcmp(head + 4, "IDAT", 4) != 0 && ++others > PNG_MAX_CHUNKS))
+            return false;
         at += 12ull + len;
     }
     return false;

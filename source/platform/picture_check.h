@@ -19,11 +19,12 @@ struct Tpicture_header {
 };
 
 // libpng's own bound on one chunk's allocation (its default user limit), and how many
-// chunks may come before the image data.
+// chunks other than image data a picture may hold.
 constexpr unsigned PNG_MAX_CHUNK_BYTES = 8000000;
 constexpr unsigned PNG_MAX_CHUNKS = 1000;
 
 // The same for a file: false when it is no regular file, cannot be read, its header does
-// not pass, or a chunk up to the first IDAT or the IEND lies about its length (runs past
-// the end of the file or beyond PNG_MAX_CHUNK_BYTES). When it passes and header is given, the header's figures go there.
+// not pass, has no IEND, or any chunk before the IEND lies about its length (runs past the
+// end of the file or beyond PNG_MAX_CHUNK_BYTES). When it passes and header is given, the
+// header's figures go there.
 bool picture_file_fits(const char *path, Tpicture_header *header = nullptr);

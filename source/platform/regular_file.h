@@ -11,6 +11,13 @@ bool is_regular_file(const char *path);
 // block, whatever is in the file's place.
 FILE *fopen_regular(const char *path, const char *mode);
 
-// fopen for appending (the file is made when missing), answering null unless what is or
-// becomes there is a regular file. Never blocks, whatever is in the file's place.
+// fopen for appending to a file of the game's own (made when missing): null unless what is
+// or becomes there is a regular file with no second name, never through a link, so that
+// neither the writes nor an emptying reach a file outside. Never blocks, whatever is in
+// the file's place.
 FILE *fopen_regular_append(const char *path);
+
+// fopen for writing a new file ("wb"): made exclusively, never through a link and never
+// over a file already there. Null when the name is taken (errno EEXIST) or the file
+// cannot be made.
+FILE *fopen_new(const char *path);

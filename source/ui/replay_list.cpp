@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "platform/directories.h"
+#include "platform/regular_file.h"
 #include "records/options.h"
 #include "replay/replay.h"
 
@@ -47,7 +48,8 @@ int add_vkr_file(const char *filename, int attrib, void *)
         num_vkr_files++;
         return 0;
     }
-    if (strcasecmp(get_extension(filename), "vkr") != 0)
+    // a FIFO or a device of that name is no replay, and reading it could hold the browser
+    if (strcasecmp(get_extension(filename), "vkr") != 0 || !is_regular_file(filename))
         return 0;
     // One read of the header gives both whether it is listed and what it sorts by.
     const int sort = options.sort_method >= 2 && options.sort_method <= 4 ? options.sort_method : 0;

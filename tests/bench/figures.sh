@@ -47,6 +47,10 @@ echo "game frame (bench_draw long30k):   median $(after median < "$work/draw.txt
      "99th percentile $(after percentile < "$work/draw.txt" | median) us"
 echo "menu frame (bench_menu 3000):      median $(after median < "$work/menu.txt" | median) us," \
      "99th percentile $(after percentile < "$work/menu.txt" | median) us"
+if [ -x "$bench/bench_hostile_files" ]; then
+    echo "== refusing hostile files (time and peak resident memory of each, one run)"
+    "$bench/bench_hostile_files" "$(mkdir -p "$work/hostile" && echo "$work/hostile")"
+fi
 
 [ "$callgrind" = 1 ] || exit 0
 command -v valgrind > /dev/null || { echo "valgrind missing (apt-get install valgrind)" >&2; exit 1; }

@@ -11,7 +11,7 @@ if [ "$(id -u)" != 0 ] || ! mount -t tmpfs -o size=${size_kb}k tmpfs "$mnt" 2>/d
     echo "skipped: no tmpfs can be mounted here"
     exit 0
 fi
-after_stop() { cd /; umount "$mnt" 2>/dev/null; rmdir "$mnt" 2>/dev/null; }
+after_stop() { cd /; umount "$mnt/run/log.txt" 2>/dev/null; umount "$mnt" 2>/dev/null; rmdir "$mnt" 2>/dev/null; }
 start_xvfb
 safe_path=$(no_xmessage_path)
 dir="$mnt/run"
@@ -73,10 +73,11 @@ one_game
 [ "$rc" = 0 ] || fail "first game: exit $rc"
 before=$(stored)
 grep -q "guest.vkp" <<<"$before" && grep -q "last_game.vkr" <<<"$before" || fail "nothing stored: $before"
-# the log goes to another disk, so that it tells what happened; then fill the disk to the
-# last byte
-rm -f "$dir/log.txt"
-ln -s "$_e2e_tmp/log.txt" "$dir/log.txt"
+# the log goes to another disk, so that it tells what happened (a file mounted over it: the
+# game writes no log through a link); then fill the disk to the last byte
+: >"$dir/log.txt"
+: >"$_e2e_tmp/log.txt"
+mount --bind "$_e2e_tmp/log.txt" "$dir/log.txt" || fail "the log cannot be put on another disk"
 dd if=/dev/zero of="$mnt/filler" bs=64k >/dev/null 2>&1 || true
 dd if=/dev/zero of="$mnt/filler2" bs=1 >/dev/null 2>&1 || true
 one_game box

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Character folders whose packed "[datafile]" or "[bgmusic]" MIDI tune is damaged (bit
-# flips, truncations, lengths that lie), through the real binary: a refused packed file
-# shows the character's alert (captured) and the character is skipped, a game with the
-# default climber starts and ends; a damaged tune is refused as a missing sound, and a game
-# with its character starts and ends. No crash, no sanitizer report, no hang.
+# flips, truncations, lengths that lie; a division or tempo of 0, no length in time), through
+# the real binary: a refused packed file shows the character's alert (captured) and the
+# character is skipped, a game with the default climber starts and ends; a damaged tune is
+# refused as a missing sound, and a game with its character starts and ends (or is quit from
+# its pause screen). No crash, no sanitizer report, no hang.
 . "$(dirname "$0")/lib.sh"
 start_xvfb
 safe_path=$(no_xmessage_path)
@@ -145,7 +146,8 @@ mv "$dir/characters/gorvin_the_skimbo" "$dir/characters/tuned"
 (cd "$dir/characters/tuned" && for f in gorvin_the_skimbo.*; do mv "$f" "tuned.${f#*.}"; done)
 sed -i 's/gorvin_the_skimbo\.png/tuned.png/' "$dir/characters/tuned/tuned.txt"
 printf '[bgmusic] tune.mid\n' >>"$dir/characters/tuned/tuned.txt"
-# $1: what lies (none, sysex, meta, track, tracks); a tempo, notes in running status, a sysex
+# $1: what lies (none, sysex, meta, track, tracks) or what the player cannot time (division0,
+# tempo0div0, tempo0, eot_only, delta0); a tempo, notes in running status, a sysex
 tune() {
     python3 - "$dir/characters/tuned/tune.mid" "$1" <<'PY'
 import struct, sys
@@ -158,14 +160,18 @@ def vlq(n):
         n >>= 7
     return bytes(out)
 sysex = b"\x7e\x7f\x09\x01\xf7"
-ev = b"\x00\xff\x51\x03\x07\xa1\x20" + b"\x00\xc0\x00"
+tempo = b"\x00\x00\x00" if lie.startswith("tempo0") else b"\x07\xa1\x20"
+ev = b"\x00\xff\x51\x03" + tempo + b"\x00\xc0\x00"
 ev += b"\x00\xf0" + vlq(0x0FFFFFFF if lie == "sysex" else len(sysex)) + sysex
 ev += b"\x00\xff\x01" + vlq(0x0FFFFFF0 if lie == "meta" else 4) + b"tune"
 for k in range(40):
-    ev += (b"\x00\x90" if k == 0 else b"\x00") + bytes([60 + k % 12, 100]) + b"\x30" + bytes([60 + k % 12, 0])
+    ev += (b"\x00\x90" if k == 0 else b"\x00") + bytes([60 + k % 12, 100]) + (b"\x00" if lie == "delta0" else b"\x30") + bytes([60 + k % 12, 0])
 ev += b"\x00\xff\x2f\x00"
+if lie == "eot_only":
+    ev = b"\x00\xff\x2f\x00"
 tracks = 200 if lie == "tracks" else 1
-head = b"MThd" + struct.pack(">IHHH", 6, 0, tracks, 96)
+division = 0 if lie in ("division0", "tempo0div0") else 96
+head = b"MThd" + struct.pack(">IHHH", 6, 0, tracks, division)
 length = 0x7FFFFF00 if lie == "track" else len(ev)
 open(path, "wb").write(head + b"MTrk" + struct.pack(">I", length) + ev)
 PY
@@ -187,7 +193,7 @@ quit_to_menu() {
 # to their end and the next game comes from "Play Again".
 first=1
 at=menu
-for damage in sysex meta track tracks cut flips none; do
+for damage in sysex meta track tracks division0 tempo0div0 tempo0 eot_only delta0 cut flips none; do
     what="tune $damage"
     case $damage in
     cut) tune none; truncate -s 40 "$dir/characters/tuned/tune.mid" ;;

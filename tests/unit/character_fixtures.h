@@ -5,6 +5,7 @@
 #include <vorbis/vorbisenc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -163,12 +164,12 @@ inline void save_wav(const std::string &path, int n)
     write_file(path, std::string(v.begin(), v.end()));
 }
 
-// A MIDI file with one empty track.
+// A MIDI file with one track of one note (a tune of no length is refused).
 inline void save_midi(const std::string &path)
 {
     static const unsigned char midi[] = {
         'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-        'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0,
+        'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0,
     };
     write_file(path, std::string((const char *)midi, sizeof midi));
 }
@@ -264,6 +265,24 @@ inline bool save_packed(const std::string &path, const std::vector<PackedObject>
         return false;
     long n = pack_fwrite(body.data(), (long)body.size(), f);
     return pack_fclose(f) == 0 && n == (long)body.size();
+}
+
+// A packed file that unpacks to far more than its header states: the contents of objs,
+// then `tail` zero bytes, which pack to an eighth of their size.
+inline bool save_packed_bomb(const std::string &path, const std::vector<PackedObject> &objs, size_t tail)
+{
+    const std::vector<unsigned char> body = packed_body(objs);
+    PACKFILE *f = pack_fopen(path.c_str(), F_WRITE_PACKED);
+    if (!f)
+        return false;
+    bool ok = pack_fwrite(body.data(), (long)body.size(), f) == (long)body.size();
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    for (size_t left = tail; ok && left > 0;) {
+        long n = (long)std::min(left, zeros.size());
+        ok = pack_fwrite(zeros.data(), n, f) == n;
+        left -= (size_t)n;
+    }
+    return pack_fclose(f) == 0 && ok;
 }
 
 // Palette, 15 frames of widths 10 + k, then `sounds` sample objects (one of them

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/control.h"
@@ -221,6 +222,18 @@ TEST_F(GamepadFile, MissingFileGivesDirectionsAndEveryButtonJumps)
     EXPECT_EQ(gamepad.right, 2);
     for (int i = 0; i < 32; i++)
         EXPECT_EQ(gamepad.b[i], 16) << i;
+    EXPECT_NE(read("log.txt").find(" gamepad.txt is missing, setting defaults"), std::string::npos);
+}
+
+// A FIFO at the file's name never holds the start: it counts as missing.
+TEST_F(GamepadFile, FifoCountsAsMissingWithoutBlocking)
+{
+    alarm(10);   // a blocked open ends the run rather than holding it
+    ASSERT_EQ(mkfifo("gamepad.txt", 0600), 0);
+    read_gamepad_mapping();
+    alarm(0);
+    EXPECT_EQ(gamepad.up, 4);
+    EXPECT_EQ(gamepad.b[0], 16);
     EXPECT_NE(read("log.txt").find(" gamepad.txt is missing, setting defaults"), std::string::npos);
 }
 

@@ -81,6 +81,49 @@ TEST_F(LogDir, LogAtAFifoOrDeviceNeverBlocks)
     alarm(0);
 }
 
+// A link at the log's name, to a file outside, dangling, or a second name of an outside
+// file: the log is not written, and nothing outside is emptied, changed or made.
+TEST_F(LogDir, LogThroughALinkLeavesEverythingOutsideAlone)
+{
+    char outside_tmpl[] = "/tmp/vorlaken_outside_XXXXXX";
+    ASSERT_NE(mkdtemp(outside_tmpl), nullptr);
+    const std::string outside = outside_tmpl, victim = outside + "/victim.txt", made = outside + "/made.txt";
+    const struct {
+        const char *what;
+        int kind;   // 0 link to a file, 1 dangling link, 2 hard link to a file
+    } cases[] = {{"link to a file outside", 0}, {"dangling link", 1}, {"second name of a file outside", 2}};
+    for (const auto &c : cases)
+        for (bool start : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (start ? ", log's start" : ", entry"));
+            unlink("log.txt");
+            unlink(made.c_str());
+            std::ofstream(victim) << "kept as it was\n";
+            if (c.kind == 0) {
+                ASSERT_EQ(symlink(victim.c_str(), "log.txt"), 0);
+            }
+            if (c.kind == 1) {
+                ASSERT_EQ(symlink(made.c_str(), "log.txt"), 0);
+            }
+            if (c.kind == 2 && link(victim.c_str(), "log.txt") != 0)
+                continue;   // another file system: no second name to be had
+            if (start)
+                start_log("header");
+            else
+                log2file("entry %d", c.kind);
+            std::ifstream in(victim);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            EXPECT_EQ(ss.str(), "kept as it was\n");
+            EXPECT_NE(access(made.c_str(), F_OK), 0) << "a file was made outside";
+            struct stat st;
+            ASSERT_EQ(lstat("log.txt", &st), 0);
+            EXPECT_EQ(S_ISLNK(st.st_mode), c.kind != 2);
+        }
+    unlink("log.txt");
+    unlink(victim.c_str());
+    rmdir(outside.c_str());
+}
+
 TEST_F(LogDir, LogEntriesAreTheTextAndOneLineEnd)
 {
     log2file("\nINIT GAME");

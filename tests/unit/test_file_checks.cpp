@@ -10,6 +10,8 @@
 #include "characters/custom.h"
 #include "platform/file_checks.h"
 #include "platform/picture_check.h"
+#include "ads/poster.h"
+#include "peak_memory.h"
 
 using namespace charfix;
 
@@ -33,8 +35,10 @@ void chunk(Bytes &png, const char *type, const Bytes &data, uint32_t stated_len)
 }
 void chunk(Bytes &png, const char *type, const Bytes &data) { chunk(png, type, data, (uint32_t)data.size()); }
 
-// A whole w x h RGB picture; extra chunks go before the IDAT.
-Bytes png_file(uint32_t w, uint32_t h, int depth, int colour, const std::vector<std::pair<const char *, Bytes>> &extra = {})
+// A whole w x h RGB picture; extra chunks go before the IDAT, after ones between the IDAT
+// and the IEND.
+Bytes png_file(uint32_t w, uint32_t h, int depth, int colour, const std::vector<std::pair<const char *, Bytes>> &extra = {},
+               const std::vector<std::pair<const char *, Bytes>> &after = {})
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes ihdr;
@@ -55,6 +59,8 @@ Bytes png_file(uint32_t w, uint32_t h, int depth, int colour, const std::vector<
     compress(z.data(), &n, raw.data(), raw.size());
     z.resize(n);
     chunk(png, "IDAT", z);
+    for (auto &e : after)
+        chunk(png, e.first, e.second);
     chunk(png, "IEND", {});
     return png;
 }
@@ -135,6 +141,69 @@ TEST(PictureChunks, HostilePicturesAreRefusedAndGoodOnesPass)
     EXPECT_EQ(load_character_bmp("liar", &uses, pal), nullptr);
     ASSERT_EQ(Alerts::list().size(), 1u);
     EXPECT_EQ(Alerts::list()[0].first, "failed depth loading: characters/liar/sheet.png");
+}
+
+// The chunks after the image data are read by the decoder too: one whose length lies there
+// is refused like one before it, whatever its type, as a frame sheet and as a poster, and
+// refusing it costs no more memory than a small picture.
+TEST(PictureChunks, LyingChunksAfterTheImageDataAreRefused)
+{
+    TempWorld world;
+    const char *types[] = {"tEXt", "zTXt", "iTXt", "bKGD", "cHRM", "gAMA", "hIST", "iCCP", "pHYs",
+                           "sBIT", "sPLT", "sRGB", "tIME", "tRNS", "eXIf", "vpAg"};
+    const uint32_t lengths[] = {0x7a1200, 0x7a1201, 0x10000000, 0x7fffffff, 0x80000000, 0xfffffff0, 0xffffffff};
+    std::vector<Bytes> lying;
+    for (const char *type : types)
+        for (uint32_t len : lengths) {
+            SCOPED_TRACE(testing::Message() << type << " claiming " << std::hex << len);
+            Bytes b = png_file(8, 8, 8, 2, {}, {{type, Bytes{'k', 0, 'v'}}});
+            // the chunk's length: right after the IDAT, before the IEND's 12 bytes
+            size_t at = b.size() - 12 - 15;
+            ASSERT_EQ(memcmp(&b[at + 4], type, 4), 0);
+            for (int k = 0; k < 4; k++)
+                b[at + k] = (unsigned char)(len >> (24 - 8 * k));
+            save("p.png", b);
+            EXPECT_FALSE(picture_file_fits("p.png"));
+            lying.push_back(b);
+        }
+    // honest chunks after the image data pass, a second IDAT too; an oversized one does not
+    Bytes text(10u << 20, 'a');
+    Bytes second_idat = png_file(8, 8, 8, 2, {}, {{"IDAT", {}}, {"tEXt", Bytes{'k', 0, 'v'}}});
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        bool fits;
+    } cases[] = {
+        {"text after the image data", png_file(8, 8, 8, 2, {}, {{"tEXt", Bytes{'k', 0, 'v'}}}), true},
+        {"an empty second IDAT", second_idat, true},
+        {"10 MB text after the image data", png_file(8, 8, 8, 2, {}, {{"tEXt", text}}), false},
+        {"no IEND", Bytes(second_idat.begin(), second_idat.end() - 12), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        save("p.png", c.bytes);
+        EXPECT_EQ(picture_file_fits("p.png"), c.fits);
+        if (c.fits) {
+            BITMAP *b = load_poster_picture("p.png");
+            EXPECT_NE(b, nullptr);
+            if (b)
+                destroy_bitmap(b);
+        }
+    }
+    std::string d = make_character("liar", "[frames] sheet.png\n");
+    // every lying picture as a frame sheet and as a poster, in a child whose memory is watched
+    peakmem::Result r = peakmem::in_child([&] {
+        for (const Bytes &b : lying) {
+            save(d + "sheet.png", b);
+            int uses;
+            PALETTE pal;
+            if (load_character_bmp("liar", &uses, pal) || load_poster_picture((d + "sheet.png").c_str()))
+                return false;
+        }
+        return Alerts::list().size() == lying.size();
+    });
+    EXPECT_TRUE(r.ok) << "a lying picture loaded, or its sheet gave no alert";
+    EXPECT_LT(r.grown_kb, 32 * 1024) << "refusing " << lying.size() << " pictures took " << r.grown_kb << " kB";
 }
 
 TEST(PackedCheck, LayoutsOfEachTypeAreChecked)
@@ -279,6 +348,58 @@ TEST(PackedCheck, DamagedCharacterFilesNeverCrashTheLoader)
     EXPECT_GT(played, 0);   // flips inside pixels and samples change nothing structural
 }
 
+// A packed file that unpacks far past what its header states is refused at the first byte
+// beyond, before the rest is unpacked: the check's memory stays near the header's size.
+TEST(PackedCheck, FileUnpackingPastItsHeaderIsRefusedEarly)
+{
+    TempWorld world;
+    const std::vector<PackedObject> objs = {palette_object(), bitmap_object(4, 3)};
+    const size_t stated = packed_body(objs).size();
+    std::vector<PackedObject> huge = {PackedObject{DAT_DATA, Bytes(1 << 20, 0)}};
+    // the one object's sizes made to claim 80 MB, past the bound
+    Bytes claims = packed_body(huge);
+    claims.resize(20);
+    claims[12] = claims[16] = 0x05;
+    claims[13] = claims[17] = 0x00;
+    ASSERT_TRUE(save_packed_bomb("good.dat", objs, 0));
+    ASSERT_TRUE(save_packed_bomb("tail.dat", objs, 8u << 20));
+    ASSERT_TRUE(save_packed_bomb("one_byte_more.dat", objs, 1));
+    ASSERT_TRUE(save_packed_bomb("count.dat", {}, 8u << 20));   // no object, then 8 MB
+    {
+        PACKFILE *f = pack_fopen("claims.dat", F_WRITE_PACKED);
+        ASSERT_NE(f, nullptr);
+        pack_fwrite(claims.data(), (long)claims.size(), f);
+        Bytes zeros(8u << 20, 0);
+        pack_fwrite(zeros.data(), (long)zeros.size(), f);
+        pack_fclose(f);
+    }
+    // the same count lying: the header counts more objects than the file holds
+    Bytes many = packed_body(objs);
+    many[7] = 0xff;
+    {
+        PACKFILE *f = pack_fopen("many.dat", F_WRITE_PACKED);
+        ASSERT_NE(f, nullptr);
+        pack_fwrite(many.data(), (long)many.size(), f);
+        pack_fclose(f);
+    }
+    struct Case {
+        const char *file;
+        bool fits;
+    } cases[] = {
+        {"good.dat", true},        {"tail.dat", false},  {"one_byte_more.dat", false},
+        {"count.dat", false},      {"claims.dat", false}, {"many.dat", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(packed_file_fits(c.file), c.fits);
+    }
+    peakmem::Result r = peakmem::in_child([] {
+        return !packed_file_fits("tail.dat") && !packed_file_fits("claims.dat") && !packed_file_fits("count.dat");
+    });
+    EXPECT_TRUE(r.ok);
+    EXPECT_LT(r.grown_kb, 4 * 1024) << "a header of " << stated << " bytes, 8 MB beyond it: " << r.grown_kb << " kB";
+}
+
 TEST(MidiCheck, DamagedTunesAreRefused)
 {
     EXPECT_TRUE(midi_data_fits(midi_ok.data(), midi_ok.size()));
@@ -311,6 +432,41 @@ TEST(MidiCheck, DamagedTunesAreRefused)
     EXPECT_FALSE(midi_data_fits(sysex.data(), sysex.size()));
     for (size_t n = 0; n < midi_ok.size(); n++)
         EXPECT_FALSE(midi_data_fits(midi_ok.data(), n)) << "cut at " << n;
+
+    // tunes the library's player divides by zero on, or plays over and over in one timer call
+    auto with = [](std::initializer_list<std::pair<size_t, unsigned char>> edits) {
+        Bytes d = midi_ok;
+        for (auto &e : edits)
+            d[e.first] = e.second;
+        return d;
+    };
+    const Bytes end_only = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                            'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+    Bytes late = end_only;   // time only after the End of Track, which the player never reaches
+    late.insert(late.end(), {0x60, 0x90, 60, 100});
+    late[21] = 8;
+    Bytes short_tempo = with({{32, 2}, {21, 20}});   // a tempo of two bytes: the player reads three
+    short_tempo.erase(short_tempo.begin() + 35);
+    struct Timing {
+        const char *what;
+        Bytes bytes;
+        bool fits;
+    } timings[] = {
+        {"division 0", with({{12, 0}, {13, 0}}), false},
+        {"tempo 0 with division 0", with({{12, 0}, {13, 0}, {33, 0}, {34, 0}, {35, 0}}), false},
+        {"tempo 0", with({{33, 0}, {34, 0}, {35, 0}}), false},
+        {"a tick shorter than a microsecond", with({{33, 0}, {34, 0}, {35, 95}}), false},
+        {"a tick of a microsecond", with({{33, 0}, {34, 0}, {35, 96}}), true},
+        {"division 0x8000", with({{12, 0x80}, {13, 0}}), true},
+        {"tempo of two bytes", short_tempo, false},
+        {"only End of Track", end_only, false},
+        {"all events at delta 0", with({{26, 0}}), false},
+        {"time only after the End of Track", late, false},
+    };
+    for (const Timing &t : timings) {
+        SCOPED_TRACE(t.what);
+        EXPECT_EQ(midi_data_fits(t.bytes.data(), t.bytes.size()), t.fits);
+    }
 
     // refused = missing: the tune is not loaded
     TempWorld world;

@@ -343,6 +343,20 @@ TEST_F(BrowserTest, DeletingTheOnlyReplayLeavesTheCursorOnParent)
     EXPECT_EQ(vkr_file_list[0].parent, 1);
 }
 
+// Only regular files are listed: a FIFO or a device named like a replay is not.
+TEST_F(BrowserTest, FifosAndDevicesNamedLikeReplaysAreNotListed)
+{
+    alarm(10);   // a blocked open ends the run rather than holding it
+    write_replay(dir, "kept.vkr", 500, 40, 10);
+    ASSERT_EQ(mkfifo((dir + "fifo.vkr").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir + "zero.vkr").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "kept.vkr").c_str(), (dir + "link.vkr").c_str()), 0);
+    options.sort_method = 1;
+    update_file_list(dir.c_str());
+    EXPECT_EQ(names(), (std::vector<std::string>{"..", "kept.vkr", "link.vkr"}));
+    alarm(0);
+}
+
 TEST_F(BrowserTest, EmptyListingHoldsNoReplay)
 {
     open_browser(dir + "missing/");

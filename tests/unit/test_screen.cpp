@@ -193,4 +193,42 @@ TEST_F(Screenshots, SavedOpaqueIntoAFolderMadeWhenMissing)
     destroy_bitmap(back);
 }
 
+// Links planted at the next names (dangling, to a file outside) and a file made there since
+// the number was chosen: the screenshot goes to the next free name, nothing outside changes.
+TEST_F(Screenshots, LinksAtTheNextNamesAreNeverWrittenThrough)
+{
+    char outside_tmpl[] = "/tmp/vorlaken_outside_XXXXXX";
+    ASSERT_NE(mkdtemp(outside_tmpl), nullptr);
+    const std::string outside = outside_tmpl, victim = outside + "/victim.png", made = outside + "/made.png";
+    std::ofstream(victim) << "kept as it was";
+    mkdir("screenshots", 0755);
+    ASSERT_EQ(symlink(made.c_str(), "screenshots/vorlaken_0000.png"), 0);
+    ASSERT_EQ(symlink(victim.c_str(), "screenshots/vorlaken_0001.png"), 0);
+    BITMAP *bmp = create_bitmap_ex(32, 64, 48);
+    clear_to_color(bmp, makecol32(10, 200, 30));
+    take_screenshot(bmp);
+    destroy_bitmap(bmp);
+
+    EXPECT_NE(access(made.c_str(), F_OK), 0) << "a picture was made outside";
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept as it was");
+    struct stat st;
+    for (const char *link : {"screenshots/vorlaken_0000.png", "screenshots/vorlaken_0001.png"}) {
+        ASSERT_EQ(lstat(link, &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    // the counter lives for the process: the picture is at some later name, a file of its own
+    std::vector<std::string> saved;
+    if (DIR *d = opendir("screenshots")) {
+        while (dirent *e = readdir(d))
+            if (lstat(("screenshots/" + std::string(e->d_name)).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                saved.push_back(e->d_name);
+        closedir(d);
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_GT(saved[0], std::string("vorlaken_0001.png"));
+    unlink(victim.c_str());
+    rmdir(outside.c_str());
+}
+
 } // namespace
