@@ -31,7 +31,12 @@ page_shown() {
     [ "$n" -gt 50000 ]
 }
 
-capture "$s/menu_1.png"
+# the menu once its fade-in has ended: the backdrop shows its own colour at (20, 300)
+for i in $(seq 1 50); do
+    capture "$s/menu_1.png"
+    [ "$(pixels at "$s/menu_1.png" 20 300)" = "170 195 240" ] && break
+    sleep 0.1
+done
 sleep 1
 capture "$s/menu_2.png"
 [ "$(pixels size "$s/menu_1.png")" = "640 480" ] || fail "the screen is not 640x480"
@@ -91,8 +96,9 @@ done
 [ "$n" = 0 ] || fail "the second opening shows another page"
 until_row 1 Escape
 
-# Escape to "Exit" and out: the credits, then "Done..." and status 0
-until_row 6 Escape
+# Escape to "Exit" and out: the credits, then "Done..." and status 0. The menu logs its moves:
+# the Escape that left the instructions may have been held on into the menu, onto "Exit".
+[ "$(last_logged "  menu on ")" = Exit ] || hold_until Escape "  menu on Exit"
 hold_until Escape "  menu chose Exit"
 wait_for_line "$dir/log.txt" 5 "Showing credits" || true
 grep -qxF "Showing credits" "$dir/log.txt" || fail "no credits"
