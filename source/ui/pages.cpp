@@ -63,6 +63,7 @@ void show_instructions()
         if (key[KEY_ESC] || key[KEY_ENTER] || is_fire(&ctrl)) dismissed = 1;
         clock_driver.wait_for_tick();
     }
+    if (dismissed) log2file("  instructions dismissed");
 
     fadeOut(16);
 }

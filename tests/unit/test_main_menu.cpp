@@ -448,7 +448,7 @@ TEST_F(MainLoop, ScoresAndReplaysComeBackWithoutAFade)
     const size_t chosen = log.find("\n high scores selected\n  menu on Load Replay\n"
                                    "  menu chose Load Replay\n load replay selected\n   opening ");
     EXPECT_NE(chosen, std::string::npos) << log;
-    EXPECT_NE(log.find("\n  browser open\n  browser closed\n", chosen), std::string::npos) << log;
+    EXPECT_NE(log.find("\n  browser open\n  browser in place\n  browser closed\n", chosen), std::string::npos) << log;
     // each screen shows over the darkened menu, and the menu comes back without going
     // through black, the cursor on its item
     std::string scores = span(200, 400), browser = span(760, 1000);
