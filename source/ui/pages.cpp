@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/control.h"
+#include "platform/directories.h"
 #include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/options.h"

@@ -408,7 +408,7 @@ TEST_F(MainLoop, DispatchLogsSetsTheCursorAndFadesPerCode)
     std::string log = read_log();
     // each move and choice of the menu is logged for the window tests to wait on
     std::string expect = "\nMAIN MENU LOOP\n  menu on Instructions\n  menu chose Instructions\n"
-                         " instructions selected\n  menu on Exit\n  menu chose Exit\n\nShowing credits\n";
+                         " instructions selected\n  instructions dismissed\n  menu on Exit\n  menu chose Exit\n\nShowing credits\n";
     EXPECT_NE(log.find(expect), std::string::npos) << log;
 
     // the first pass fades in (not a first run)
