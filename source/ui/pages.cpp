@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/control.h"
+#include "platform/directories.h"
 #include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "records/options.h"
@@ -63,6 +64,7 @@ void show_instructions()
         if (key[KEY_ESC] || key[KEY_ENTER] || is_fire(&ctrl)) dismissed = 1;
         clock_driver.wait_for_tick();
     }
+    if (dismissed) log2file("  instructions dismissed");
 
     fadeOut(16);
 }

@@ -234,12 +234,18 @@ Treplay *replay_selector(Tcontrol *ctrl, char *path)
     input_driver.clear_keybuf();
     log2file("  browser open");
 
+    bool in_place = false;
     while (!closeButtonClicked && !b.done) {
         cycle_count = 0;
         checkMenuFocus();
         poll_control(ctrl, 1);
         replay_browser_pass(&b, ctrl->flags);
         draw_pass(bg, b.rep, b.pageY, b.page_size, b.curr_file_id, b.offset);
+        // once the panel's resting frame is shown: a picture of the panel taken after it holds still
+        if (!in_place && replay_browser_slide(b.pageY, PANEL_REST_Y) == b.pageY) {
+            in_place = true;
+            log2file("  browser in place");
+        }
     }
 
     if (!b.rep) {

@@ -345,5 +345,6 @@ void unlock_screen()
     textout_centre_ex(swap_screen, text_font(), "(Get it in the options menu)", 320, 440, -1, -1);
     play_sound(sounds[2], 0, 0, 320);
     fadeIn(swap_screen, 16);
+    log2file("  unlock takes keys");
     if (wait_keys(false)) wait_keys(true);
 }

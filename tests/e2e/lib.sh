@@ -275,6 +275,28 @@ capture() {
     if [ -n "${VORLAKEN_SHOTS:-}" ]; then cp "$f" "$VORLAKEN_SHOTS/"; fi
 }
 
+# The pixels of xwd capture $1, or of its box $2 only.
+_still_px() { if [ -n "$2" ]; then /usr/bin/convert "xwd:$1" -crop "$2" rgb:-; else cat "$1"; fi; }
+# Captures the display into $1 (as capture does) once two captures in a row agree in every
+# pixel, up to $2 s (default 10): a picture that has stopped moving. $3, a box WxH+X+Y, when
+# only it is to hold still (a ticker runs elsewhere). 1 when none held still.
+capture_still() {
+    local f=$1 secs=${2:-10} box=${3:-} a="$_e2e_tmp/still_a.xwd" b="$_e2e_tmp/still_b.xwd" i
+    case $f in */*) ;; *) f="$dir/$f" ;; esac
+    xwd -root -silent >"$a"
+    for i in $(seq 1 $((secs * 10))); do
+        xwd -root -silent >"$b"
+        if cmp -s <(_still_px "$a" "$box") <(_still_px "$b" "$box"); then
+            /usr/bin/convert "xwd:$b" -strip "$f"
+            if [ -n "${VORLAKEN_SHOTS:-}" ]; then cp "$f" "$VORLAKEN_SHOTS/"; fi
+            return 0
+        fi
+        mv "$b" "$a"
+        sleep 0.1
+    done
+    return 1
+}
+
 # How many lines of the run copy's log are exactly $1.
 count() { grep -cxF -- "$1" "$dir/log.txt" || true; }
 

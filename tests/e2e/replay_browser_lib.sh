@@ -25,11 +25,19 @@ choose_load_replay() {
     hold_until Return "  menu chose Load Replay"
 }
 
+# Waits until the browser's panel has slid in and rests there: its picture holds still.
+# $1: how many times it came to rest before (default 0).
+wait_browser_in_place() {
+    wait_for_count "  browser in place" 15 "${1:-0}" || fail "the browser's panel did not come to rest"
+}
+
 # Starts the game past the first-run dialog and opens the browser on $reps; sets pid and win.
+# The panel rests when it returns: a picture taken then is the browser's own.
 open_replay_browser() {
     start_game_safe
     pass_first_run
     choose_load_replay
     wait_for_line "$dir/log.txt" 5 "   opening profiles/guest/replays/" || fail "the browser did not open"
     wait_for_count "  browser open" 10 || fail "the browser takes no keys"
+    wait_browser_in_place
 }

@@ -10,17 +10,16 @@ start_to_menu "$dir"
 # a bullet row: its colour in the box left of item i
 bullet_on() { pixels find "$1" 330 $((285 + 24 * $2)) 352 $((308 + 24 * $2)) 255 220 80 30; }
 
-# holds $2 until the menu is shown again with its cursor on row $1 (let go well before
-# the menu's own repeat would act on it)
-until_row() {
+# Escape leaves the instructions (held until the page logs it, so it is let go before the
+# menu reads keys again); then the menu shows its cursor on row 1 again.
+leave_instructions() {
     local i
-    xdotool keydown "$2"
+    hold_until Escape "  instructions dismissed"
     for i in $(seq 1 100); do
-        [ "$(cursor_row)" = "$1" ] && { xdotool keyup "$2"; return 0; }
-        sleep 0.05
+        [ "$(cursor_row)" = 1 ] && return 0
+        sleep 0.1
     done
-    xdotool keyup "$2"
-    fail "$2 did not bring the cursor to row $1"
+    fail "Escape did not bring the cursor back to row 1"
 }
 # the instructions page shown in full: no bullet, far from the menu (capture $1)
 page_shown() {
@@ -31,7 +30,12 @@ page_shown() {
     [ "$n" -gt 50000 ]
 }
 
-capture "$s/menu_1.png"
+# the menu once its fade-in has ended: the backdrop shows its own colour at (20, 300)
+for i in $(seq 1 50); do
+    capture "$s/menu_1.png"
+    [ "$(pixels at "$s/menu_1.png" 20 300)" = "170 195 240" ] && break
+    sleep 0.1
+done
 sleep 1
 capture "$s/menu_2.png"
 [ "$(pixels size "$s/menu_1.png")" = "640 480" ] || fail "the screen is not 640x480"
@@ -75,7 +79,7 @@ sleep 1
 capture "$s/instructions_later.png"
 read -r n _ <<<"$(pixels diff "$s/instructions.png" "$s/instructions_later.png")"
 [ "$n" = 0 ] || fail "the instructions page did not stay"
-until_row 1 Escape
+leave_instructions
 capture "$s/after_instructions.png"
 [ "$(bullet_on "$s/after_instructions.png" 1)" -gt 5 ] || fail "the cursor is not back on Instructions"
 # Enter opens them again
@@ -89,10 +93,10 @@ for i in $(seq 1 25); do
     sleep 0.2
 done
 [ "$n" = 0 ] || fail "the second opening shows another page"
-until_row 1 Escape
+leave_instructions
 
 # Escape to "Exit" and out: the credits, then "Done..." and status 0
-until_row 6 Escape
+hold_until Escape "  menu on Exit"
 hold_until Escape "  menu chose Exit"
 wait_for_line "$dir/log.txt" 5 "Showing credits" || true
 grep -qxF "Showing credits" "$dir/log.txt" || fail "no credits"

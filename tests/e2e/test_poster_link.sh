@@ -24,8 +24,9 @@ calls() { grep -cxF " calling '$link'" "$dir/log.txt" || true; }
 dir=$(make_run_copy)
 write_ad_cache "$dir" "$work/poster.png" "$link"
 start_at_menu "$dir" 0 "PATH=$work/bin:$PATH" "XDG_OPEN_RECORD=$record"
-xdotool mousemove 600 20; sleep 0.3
-import -window root "$work/menu.png"
+xdotool mousemove 600 20
+# the box's place once the menu has faded in: it holds still there
+capture_still "$work/menu.png" 10 281x96+120+140 || fail "the menu never held still"
 
 # F5 held a second: one start, the link as its one argument, shell characters untouched.
 press_key F5 1.0
@@ -48,10 +49,12 @@ done
 [ "$(count_changed_pixels "$work/menu.png" "$work/closed.png" 120 140 400 235 16)" = 0 ] || fail "Enter did not close the box"
 [ "$(opened)" = 1 ] || fail "closing the box opened the link again"
 
-# A press that starts on the poster opens it; the box closes with Enter.
+# A press that starts on the poster opens it; the box closes with Enter. The button is
+# held until the box shows: the menu reads the button once a frame.
 xdotool mousemove 60 400; sleep 0.3
-xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+xdotool mousedown 1
 wait_box "Go online!"
+xdotool mouseup 1
 wait_opened 2 || true
 [ "$(opened)" = 2 ] || fail "a press on the poster did not open the link"
 answer_box "Go online!"

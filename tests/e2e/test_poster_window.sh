@@ -12,12 +12,13 @@ _cleanup_dirs+=("$work")
 [ "$(od -An -tu1 -j25 -N1 "$work/solid.png" | tr -d ' ')" = 2 ] || fail "solid.png is not RGB"
 half_alpha=$(/usr/bin/convert "$work/half.png" -format '%[fx:int(255*p{5,5}.a+.5)]' info:)
 
+# The menu's left half below the logo (the poster and beside it) once it holds still: the
+# menu has faded in. The head and the ticker, which run on, lie outside it.
 capture() {   # $1 run folder's picture, $2 capture file
     local dir=$1
     start_at_menu "$dir" 0
     xdotool mousemove 600 20
-    sleep 0.3
-    import -window root "$2"
+    capture_still "$2" 10 321x206+0+250 || fail "the menu never held still"
 }
 
 # Without an ad: the menu as it is (the listing is unreachable, nothing shows).

@@ -11,8 +11,9 @@ open_replay_browser
 
 # --- Enter plays the replay under the cursor, then the browser is back -----------------
 tap_until Down "  browser on row 1"
-capture on_file.png
+capture_still on_file.png || fail "the browser's picture never held still"
 results=$(log_count "  results take keys") opens=$(log_count "  browser open")
+rested=$(log_count "  browser in place")
 press_key Return 0.2
 wait_for_line "$dir/log.txt" 10 " play started" || fail "Enter did not play the replay"
 capture playing.png
@@ -33,8 +34,8 @@ if same < 0.9 * 190 * 20:
     sys.exit("only %d of %d title pixels agree" % (same, 190 * 20))
 PY
 }
-# the panel slides in to its place
-for i in $(seq 1 25); do capture browser_again.png; title_as_before "$dir/browser_again.png" >/dev/null 2>&1 && break; sleep 0.2; done
+wait_browser_in_place "$rested"
+capture_still browser_again.png || fail "the browser's picture never held still"
 title_as_before "$dir/browser_again.png" || fail "the browser did not come back after the replay"
 
 # --- Delete: "no" keeps the file, Left and Enter delete it ------------------------------

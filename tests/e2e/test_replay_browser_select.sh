@@ -10,10 +10,10 @@ fill_replays_and_other
 open_replay_browser
 
 # --- F1: the file selector; a typed folder becomes the replay folder --------------------
-press_key F1 0.2; sleep 1
-capture selector.png
+press_key F1 0.2
 # the selector: 400 x 400 in the middle of the screen, black on white
-pixel_check "$dir/selector.png" <<'PY' || fail "no black-on-white file selector"
+selector_shown() {
+pixel_check "$dir/selector.png" <<'PY'
 import sys
 import pixels
 img = pixels.load(sys.argv[1])
@@ -26,16 +26,33 @@ outside = [img.rgb(x, 470) for x in range(0, 100)]
 if sum(1 for v in outside if v == (255, 255, 255)) > 10:
     sys.exit("white outside the selector")
 PY
+}
+for i in $(seq 1 50); do capture selector.png; selector_shown >/dev/null 2>&1 && break; sleep 0.1; done
+selector_shown || fail "no black-on-white file selector"
 xdotool key --delay 30 End
 xdotool key --delay 15 --repeat 120 BackSpace
 xdotool type --delay 60 "$other/"
 sleep 0.3
 capture typed.png
 # Enter on a folder's path opens it in the selector, which stays; its OK button closes it.
-press_key Return 0.2; sleep 0.8
-capture selector_in_other.png
-xdotool mousemove 264 403; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-sleep 1
+# (Return is the last key typed: once the list shows the other folder's one file, the
+# selector has read every key, and the click on OK comes after them all)
+press_key Return 0.2
+for i in $(seq 1 100); do
+    capture selector_in_other.png
+    [ "$(pixels find "$dir/selector_in_other.png" 150 150 450 175 0 0 0)" = 0 ] && break
+    sleep 0.1
+done
+[ "$(pixels find "$dir/selector_in_other.png" 150 150 450 175 0 0 0)" = 0 ] || fail "the selector did not open $other"
+# OK is held until it shows pressed (black), so the selector has seen the button down
+xdotool mousemove 264 403 mousedown 1
+for i in $(seq 1 100); do
+    capture ok_held.png
+    [ "$(pixels find "$dir/ok_held.png" 222 396 306 410 0 0 0)" -gt 600 ] && break
+    sleep 0.1
+done
+xdotool mouseup 1
+[ "$(pixels find "$dir/ok_held.png" 222 396 306 410 0 0 0)" -gt 600 ] || fail "OK never showed pressed"
 capture browser_other.png
 tap_until Escape "  browser closed"
 hold_until Return "  menu chose Load Replay"

@@ -12,12 +12,17 @@ for s in 1 2 4 8; do cp "$dir/bot/bot_$s.vkr" "$reps/"; done
 
 start_game_safe
 pass_first_run
-capture menu.png
+# the menu's own picture once the box over it has gone: (20, 440) is light again
+for i in $(seq 1 50); do
+    capture menu.png
+    [ "$(pixels at "$dir/menu.png" 20 440 | cut -d' ' -f1)" -gt 150 ] && break
+    sleep 0.1
+done
 choose_load_replay
 wait_for_line "$dir/log.txt" 5 " load replay selected" || fail "Load Replay was not chosen"
 grep -qxF "   opening profiles/guest/replays/" "$dir/log.txt" || fail "the browser opened elsewhere: $(tail -3 "$dir/log.txt")"
-sleep 1.5   # the slide has come to rest
-capture browser.png
+wait_browser_in_place
+capture_still browser.png || fail "the browser's picture never held still"
 
 # Outside the panel (the strips left and right of it) the menu shows through at about
 # 38 % of its brightness: black drawn over it with alpha (500 - 29) / 3 = 157.
@@ -44,8 +49,13 @@ PY
 
 # S sorts by score, the cursor line shows the highest score's file.
 press_key s 0.2
-sleep 0.6
-capture by_score.png
+# the rescan reads each replay's score; the list drawn after it, once it holds still
+wait_for_line "$dir/log.txt" 10 ":score=" || fail "S read no score"
+for i in $(seq 1 50); do
+    capture_still by_score.png || fail "the browser's picture never held still"
+    cmp -s <(/usr/bin/convert "$dir/browser.png" rgb:-) <(/usr/bin/convert "$dir/by_score.png" rgb:-) || break
+    sleep 0.1
+done
 # the list's lines change places and the marker moves from NAME to SCORE
 pixel_check "$dir/browser.png" "$dir/by_score.png" <<'PY' || fail "S changed neither the list nor the marker"
 import sys

@@ -19,8 +19,10 @@ _cleanup_pids+=("$pid")
 wait_for_line probe.txt 10 "results" || fail "probe did not start: $(cat probe.err)"
 win=$(wait_window) || fail "no probe window"
 xdotool windowfocus "$win" 2>/dev/null || true
-sleep 2
-capture results.png
+# the panel has slid in when the results take keys; the rank icon and the banner come after
+# it: below the banner (its text runs on) the picture then holds still
+wait_for_count "  results take keys" 20 || fail "the results take no keys: $(cat probe.txt)"
+capture_still results.png 15 640x459+0+21 || fail "the results never held still"
 
 at_least() {   # picture x y share [tolerance]
     local got
@@ -52,7 +54,7 @@ PY
 press_key space 0.2
 wait_for_line probe.txt 5 "results ended" || fail "a key did not end the results: $(cat probe.txt)"
 wait_for_line probe.txt 5 "unlock" || fail "no unlock screen"
-sleep 1.5
+wait_for_count "  unlock takes keys" 10 || fail "the unlock screen did not fade in"
 capture unlock.png
 cp unlock.png results_or_unlock.png
 # the fade-in's last step still lies over the picture (about 6 %)

@@ -20,8 +20,9 @@ xdotool windowfocus "$win" 2>/dev/null || true
 # The panel's lines and the initials, left of the badges: from the logo's top (y 139)
 # to below the initials.
 box="150 139 470 440"
-# Waits until the panel has slid in: two captures a fifth of a second apart agree over
-# the panel's lines (the initials blink below them).
+# Waits until the panel has slid in (the results then take keys) and two captures a fifth
+# of a second apart agree over the panel's lines (the initials blink below them).
+wait_for_count "  results take keys" 20 || fail "the results take no keys: $(cat probe.txt)"
 capture edges_a.png
 for i in $(seq 1 100); do
     sleep 0.2

@@ -14,7 +14,7 @@ menu_up() { capture "$1"; [ "$(rgb "$1" 600 300 | cut -d, -f3)" -gt 60 ] && dark
 "$TOOLS_DIR/config_tool" full-scores || fail "could not write the tables"
 start_game
 pass_first_run
-menu_up menu.png || fail "no main menu"
+wait_shot menu.png 4 menu_up || fail "no main menu"   # once the box over it has gone
 
 # --- the viewer ----------------------------------------------------------------------
 open_profile_menu
@@ -22,9 +22,11 @@ hold_until Return "  menu chose View Profile"
 rank_icon() { is_rgb "$1" 112 385 154,154,163 || fail "no rank icon left of the panel: $(rgb "$1" 112 385)"; }
 wait_shot viewer.png 4 rank_icon              # slid in: the icon stands at its place
 light viewer.png 300 300                      # the page's panel
-press_key a
 viewer_gone() { [ "$(red "$1" 300 300)" != "$(red viewer.png 300 300)" ]; }
-wait_shot viewer_closed.png 4 viewer_gone || fail "a key did not close the viewer"
+# the key is held until the viewer has gone: it reads the key's state once a frame
+xdotool keydown a
+wait_shot viewer_closed.png 4 viewer_gone || { xdotool keyup a; fail "a key did not close the viewer"; }
+xdotool keyup a
 leave_sub_menu
 
 # --- high scores ---------------------------------------------------------------------

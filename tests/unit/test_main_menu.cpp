@@ -408,7 +408,7 @@ TEST_F(MainLoop, DispatchLogsSetsTheCursorAndFadesPerCode)
     std::string log = read_log();
     // each move and choice of the menu is logged for the window tests to wait on
     std::string expect = "\nMAIN MENU LOOP\n  menu on Instructions\n  menu chose Instructions\n"
-                         " instructions selected\n  menu on Exit\n  menu chose Exit\n\nShowing credits\n";
+                         " instructions selected\n  instructions dismissed\n  menu on Exit\n  menu chose Exit\n\nShowing credits\n";
     EXPECT_NE(log.find(expect), std::string::npos) << log;
 
     // the first pass fades in (not a first run)
@@ -448,7 +448,7 @@ TEST_F(MainLoop, ScoresAndReplaysComeBackWithoutAFade)
     const size_t chosen = log.find("\n high scores selected\n  menu on Load Replay\n"
                                    "  menu chose Load Replay\n load replay selected\n   opening ");
     EXPECT_NE(chosen, std::string::npos) << log;
-    EXPECT_NE(log.find("\n  browser open\n  browser closed\n", chosen), std::string::npos) << log;
+    EXPECT_NE(log.find("\n  browser open\n  browser in place\n  browser closed\n", chosen), std::string::npos) << log;
     // each screen shows over the darkened menu, and the menu comes back without going
     // through black, the cursor on its item
     std::string scores = span(200, 400), browser = span(760, 1000);
