@@ -50,10 +50,13 @@ make_run_copy() {
     echo "$dir"
 }
 
+# The test's X server still runs (a zombie has ended).
+xvfb_alive() { ps -o stat= -p "$XVFB_PID" 2>/dev/null | grep -qv Z; }
+
 # Starts a private Xvfb at 640x480x24 and exports DISPLAY. Xvfb picks a free
 # display number itself, so tests running side by side never share one.
 start_xvfb() {
-    local fifo_dir n i
+    local fifo_dir n
     fifo_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-xvfb.XXXXXX")
     _cleanup_dirs+=("$fifo_dir")
     # -noreset: the server never regenerates when its last client leaves between two starts;
@@ -63,18 +66,19 @@ start_xvfb() {
     XVFB_PID=$!
     XVFB_LOG="$fifo_dir/xvfb.log"
     _cleanup_pids+=("$XVFB_PID")
-    for i in $(seq 1 100); do
+    # waits on the server itself, never on a count of tries: a loaded machine starts it late
+    n=
+    while [ -z "$n" ]; do
         n=$(head -1 "$fifo_dir/display" 2>/dev/null || true)
         [ -n "$n" ] && break
+        xvfb_alive || fail "Xvfb did not start: $(tail -3 "$XVFB_LOG" | tr '\n' '|')"
         sleep 0.1
     done
-    [ -n "$n" ] || fail "Xvfb did not start"
     export DISPLAY=":$n"
-    for i in $(seq 1 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
+    until xdpyinfo >/dev/null 2>&1; do
+        xvfb_alive || fail "Xvfb on :$n ended: $(tail -3 "$XVFB_LOG" | tr '\n' '|')"
         sleep 0.1
     done
-    fail "Xvfb on :$n does not answer"
 }
 
 # Waits until the game's window exists and prints its id.
