@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/csv.h"
+#include "comma_locale.h"
 #include "build_config.h"
 #include "ads/httpget.h"
 #include "ads/qfn_adspot.h"
@@ -269,6 +270,38 @@ TEST_F(AdCache, ListingCopyIsFreshForThreeDaysInclusive)
     ASSERT_FALSE(requests().empty());
     EXPECT_EQ(requests()[0], "GET /vorlaken_pc.csv");
     EXPECT_EQ(log_lines().front(), "Downloading ad listing");
+}
+
+// Under a decimal-comma locale the weights are still written "1.0" and read as 0.75: the
+// next start reads every ad back from the copy and keeps their pictures.
+TEST_F(AdCache, ListingCopyUnderADecimalCommaLocaleIsReadBack)
+{
+    CommaLocale comma;
+    if (!comma.on())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale here, and localedef could not build one";
+    serve("vorlaken_pc.csv", ad_line("a.png", "http://visit.example/a", "1") +
+                                 ad_line("b.png", "http://visit.example/b", "0.75"));
+    serve("a.png", PNG_A);
+    serve("b.png", PNG_B);
+    run_thread();
+    EXPECT_EQ(read_whole_file("cache/ads.csv"),
+              url("/a.png") + ",http://visit.example/a,1.0\n" + url("/b.png") + ",http://visit.example/b,0.8\n");
+    ASSERT_EQ(giAdCacheSize, 2);
+    EXPECT_FLOAT_EQ(gpAdCache[1].fFrequency, 0.75f);
+
+    // the next start, a minute later
+    clear_ads();
+    reset_run();
+    set_mtime("cache/ads.csv", T0);
+    g_now = T0 + 60;
+    run_thread();
+    EXPECT_TRUE(requests().empty());
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"Cached ads are up to date", "There are 2 available ad spots."}));
+    ASSERT_EQ(giAdCacheSize, 2);
+    EXPECT_FLOAT_EQ(gpAdCache[0].fFrequency, 1.0f);
+    EXPECT_FLOAT_EQ(gpAdCache[1].fFrequency, 0.8f);
+    EXPECT_EQ(folder("cache"), (std::set<std::string>{"a.png", "b.png", "ads.csv"}));
+    EXPECT_EQ(read_whole_file("cache/b.png"), PNG_B);
 }
 
 TEST_F(AdCache, CachedPictureIsRefreshedOnlyWhenTheServerHasANewerOne)
