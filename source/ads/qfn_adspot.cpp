@@ -340,7 +340,9 @@ void *qfnads_threadmain(void *)
     qfnads_load_local_cache();
     time_t listed = 0;
     const char *listing = qfnads_get_local_cache_name("ads.csv");
-    if (file_time(listing, &listed) && listed + FRESH_SECONDS >= sNow()) {
+    const time_t now = sNow();
+    // a copy dated ahead of the clock would count as fresh for as long
+    if (file_time(listing, &listed) && listed <= now && listed + FRESH_SECONDS >= now) {
         log2file("Cached ads are up to date");
         remove_unnamed_pictures(pictures_in_use());
     } else {

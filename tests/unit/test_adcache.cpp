@@ -272,6 +272,28 @@ TEST_F(AdCache, ListingCopyIsFreshForThreeDaysInclusive)
     EXPECT_EQ(log_lines().front(), "Downloading ad listing");
 }
 
+// A copy dated ahead of the clock (a clock set back, a copied folder) would stay fresh for
+// as long: it is fetched again at once.
+TEST_F(AdCache, ListingCopyDatedAheadOfTheClockIsStale)
+{
+    ASSERT_EQ(mkdir("cache", 0755), 0);
+    write_file("cache/a.png", PNG_A);
+    write_file("cache/ads.csv", ad_line("a.png", "http://v/a", "1.0"));
+    serve("vorlaken_pc.csv", ad_line("a.png", "http://v/a", "1.0"));
+    serve("a.png", PNG_A);
+    for (time_t ahead : {(time_t)1, (time_t)259200 * 10}) {
+        SCOPED_TRACE(ahead);
+        reset_run();
+        set_mtime("cache/ads.csv", T0 + ahead);
+        g_now = T0;
+        run_thread();
+        ASSERT_FALSE(requests().empty());
+        EXPECT_EQ(requests()[0], "GET /vorlaken_pc.csv");
+        EXPECT_EQ(log_lines().front(), "Downloading ad listing");
+        EXPECT_EQ(giAdCacheSize, 1);
+    }
+}
+
 // Under a decimal-comma locale the weights are still written "1.0" and read as 0.75: the
 // next start reads every ad back from the copy and keeps their pictures.
 TEST_F(AdCache, ListingCopyUnderADecimalCommaLocaleIsReadBack)
@@ -527,6 +549,7 @@ TEST_F(AdCache, CopyOfAListingAtTheByteBoundIsReadBack)
     EXPECT_LE((size_t)st.st_size, CSV_MAX_DOC_BYTES);
     // the next start: the copy is fresh and read back
     qfnads_destroy_cache();
+    set_mtime("cache/ads.csv", T0);
     run_thread();
     EXPECT_NE(log().find("Cached ads are up to date"), std::string::npos);
     EXPECT_EQ(giAdCacheSize, 63);
