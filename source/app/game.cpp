@@ -227,9 +227,9 @@ static void follow_focus_change(Tgame_run &run)
 // The profile's counters and the check report's lists from one step.
 static void count_step_events(unsigned ev, const Tgame_state &g)
 {
-    if ((ev & EV_JUMP) && profile) profile->total_jumps++;
+    if ((ev & EV_JUMP) && profile) profile_count(&profile->total_jumps);
     if ((ev & EV_COMBO) && recorder.recording && !is_playing_custom_game && profile)
-        profile->rewards[g.combo_tier]++;
+        profile_count(&profile->rewards[g.combo_tier]);
     if (ev & EV_FALLING) {
         game_run.endTime = time_now();
         log2file("  player falls");
@@ -469,7 +469,7 @@ Tgame_end play_finish()
 
     if (recorder.recording && profile) {
         long spent = (long)(run.endTime - run.startTime);
-        if (spent > 0) profile->seconds_spent_playing += (int)spent;
+        profile_count(&profile->seconds_spent_playing, spent);
     }
 
     if (!recorder.recording && gameData) {

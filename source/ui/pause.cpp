@@ -151,7 +151,7 @@ void escape_pause_screen(Tgame_run *s, const Tpass_keys &opening)
 
     if (quit) {
         log2file("  game quit from esc pause");
-        if (profile) profile->games_quit++;
+        if (profile) profile_count(&profile->games_quit);
         s->endTime = clock_driver.time_now();
         s->quit = 1;
         s->playing = 0;
