@@ -50,6 +50,8 @@ static int someCounter = 0;   // passes counted across games; picks the passes t
 // ---- the platform around the game ------------------------------------------------
 
 static time_t time_now() { return clock_driver.time_now(); }
+// play time: a clock that a step of the time of day leaves alone
+static time_t play_clock() { return (time_t)clock_driver.monotonic_seconds(); }
 static int close_requested() { return window_driver.close_requested(); }
 static void restart_tick() { clock_driver.restart_tick(); }
 static int logic_steps() { return clock_driver.logic_steps(); }
@@ -200,7 +202,7 @@ void play_begin()
     }
     restart_tick();
     log2file(" play started");
-    run.startTime = time_now();
+    run.startTime = play_clock();
     run.timing.qpc_start = clock_driver.performance_counter();
     run.timing.clockTimeStart = clock_driver.cpu_clock();
     run.timing.timeTimeStart = time_now();
@@ -231,7 +233,7 @@ static void count_step_events(unsigned ev, const Tgame_state &g)
     if ((ev & EV_COMBO) && recorder.recording && !is_playing_custom_game && profile)
         profile_count(&profile->rewards[g.combo_tier]);
     if (ev & EV_FALLING) {
-        game_run.endTime = time_now();
+        game_run.endTime = play_clock();
         log2file("  player falls");
         log2file("  falls from floor %d with score %d after %d steps", g.player.level, game_score(g.player),
                  g.ps.step_count);
@@ -277,10 +279,10 @@ int play_pass()
     if (recorder.recording && (ev & EV_FALL_ENDED)) run.playing = 0;
 
     if (game_windowed) {
-        time_t before = time_now();
+        time_t before = play_clock();
         if (screenshot_on_f1(swap_screen)) {
             // the time spent on the screenshot is not playing time
-            time_t spent = time_now() - before;
+            time_t spent = play_clock() - before;
             if (spent > 0) run.startTime += spent;
             restart_timing_count(run.timing);
         }
