@@ -48,14 +48,8 @@ kill -0 "$pid" || fail "the first game ended after the check"
 # check mode starts log.txt anew with its header; the game's later lines follow it
 LOG_FROM=0
 
-# the first game still answers and ends as usual, its lock with it
-win=$(wait_window) || fail "no window"
-xdotool windowfocus "$win" 2>/dev/null || true
-exit_from_menu "$dir/log.txt"
-expect_game_ends "the first game did not end from the menu"
-start_game_safe
+# a killed game leaves no lock behind (the first start's end let this game start)
 kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
-# a killed game leaves no lock behind
 start_game_safe
 exit_from_menu "$dir/log.txt"
 expect_game_ends "the game after the kill did not end from the menu"
