@@ -1,6 +1,7 @@
 // HTTP client of the poster-ad thread. Runs off the main thread: no Allegro call and
 // no static with a destructor, so the program may end in the middle of an exchange.
 #include "ads/httpget.h"
+#include "data/c_numbers.h"
 #include "platform/directories.h"
 
 #include <atomic>
@@ -378,6 +379,7 @@ time_t httpGetLastModified(const HTTPResponse *pResponse)
             continue;
         struct tm t;
         memset(&t, 0, sizeof t);
+        CNumbers c_form;  // the English day and month names of HTTP
         // A date that does not parse answers 0: timegm of the zeroed fields would give a
         // time in 1900 and keep a broken cached picture "newer" for ever.
         if (!strptime(pResponse->pHeaders[i].pValue, "%a, %e %b %Y %H:%M:%S", &t))

@@ -8,6 +8,7 @@
 #include "platform/directories.h"
 #include "sim/rand.h"
 #include "build_config.h"
+#include "data/c_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,6 +199,7 @@ void qfnads_destroy_cache()
 
 static float read_weight(const char *text)
 {
+    CNumbers c_form;
     float w = strtof(text, nullptr);
     return std::isfinite(w) ? w : 0.0f;
 }
@@ -262,6 +264,7 @@ void qfnads_dump_local_cache()
     std::string path = qfnads_get_local_cache_name("ads.csv");
     std::string text;
     int written = 0;
+    CNumbers c_form;  // "1.5", never "1,5": the comma separates the fields
     pthread_mutex_lock(&gQFNADMutex);
     for (int i = 0; i < giAdCacheSize; i++) {
         const QFNAdSpot &ad = gpAdCache[i];
@@ -337,7 +340,9 @@ void *qfnads_threadmain(void *)
     qfnads_load_local_cache();
     time_t listed = 0;
     const char *listing = qfnads_get_local_cache_name("ads.csv");
-    if (file_time(listing, &listed) && listed + FRESH_SECONDS >= sNow()) {
+    const time_t now = sNow();
+    // a copy dated ahead of the clock would count as fresh for as long
+    if (file_time(listing, &listed) && listed <= now && listed + FRESH_SECONDS >= now) {
         log2file("Cached ads are up to date");
         remove_unnamed_pictures(pictures_in_use());
     } else {

@@ -50,6 +50,8 @@ static int someCounter = 0;   // passes counted across games; picks the passes t
 // ---- the platform around the game ------------------------------------------------
 
 static time_t time_now() { return clock_driver.time_now(); }
+// play time: a clock that a step of the time of day leaves alone
+static time_t play_clock() { return (time_t)clock_driver.monotonic_seconds(); }
 static int close_requested() { return window_driver.close_requested(); }
 static void restart_tick() { clock_driver.restart_tick(); }
 static int logic_steps() { return clock_driver.logic_steps(); }
@@ -249,7 +251,7 @@ static void start_play_clocks(Tgame_run &run)
 {
     restart_tick();
     log2file(" play started");
-    run.startTime = time_now();
+    run.startTime = play_clock();
     run.timing.qpc_start = clock_driver.performance_counter();
     run.timing.clockTimeStart = clock_driver.cpu_clock();
     run.timing.timeTimeStart = time_now();
@@ -342,11 +344,11 @@ static Tpass_input replayed_input(Tgame_context &ctx)
 static void count_step_events(Tgame_context &ctx, unsigned ev)
 {
     const Tgame_state &g = ctx.game;
-    if ((ev & EV_JUMP) && profile) profile->total_jumps++;
+    if ((ev & EV_JUMP) && profile) profile_count(&profile->total_jumps);
     if ((ev & EV_COMBO) && ctx.recorder.recording && !is_playing_custom_game && profile)
-        profile->rewards[g.combo_tier]++;
+        profile_count(&profile->rewards[g.combo_tier]);
     if (ev & EV_FALLING) {
-        ctx.run.endTime = time_now();
+        ctx.run.endTime = play_clock();
         log2file("  player falls");
         log2file("  falls from floor %d with score %d after %d steps", g.player.level, game_score(g.player),
                  g.ps.step_count);
@@ -402,10 +404,10 @@ static void heard_nowhere(unsigned, const Tgame_state &) {}
 
 static void screenshot_pass(Tgame_run &run)
 {
-    time_t before = time_now();
+    time_t before = play_clock();
     if (screenshot_on_f1(swap_screen)) {
         // the time spent on the screenshot is not playing time
-        time_t spent = time_now() - before;
+        time_t spent = play_clock() - before;
         if (spent > 0) run.startTime += spent;
         restart_timing_count(run.timing);
     }
@@ -648,7 +650,7 @@ static Tgame_end finish_recorded(Tgame_context &ctx)
     const Tgame_run &run = ctx.run;
     if (profile) {
         long spent = (long)(run.endTime - run.startTime);
-        if (spent > 0) profile->seconds_spent_playing += (int)spent;
+        profile_count(&profile->seconds_spent_playing, spent);
     }
     end_play(ctx.run);
     if (run.quit) {

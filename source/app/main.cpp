@@ -26,6 +26,7 @@
 #include "data/password.h"
 #include "ui/pause.h"
 #include "platform/platform.h"
+#include "platform/run_lock.h"
 #include "sim/player.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
@@ -73,8 +74,18 @@ int main(int argc, char **argv)
     platform_start_library();
     register_png_file_type();
     enter_program_folder();
+    const int check = has_check_switch(argc, argv);
+    // Before the log: a second game in this folder ends touching none of the first one's
+    // files. Check mode stores nothing and runs beside a game.
+    const Trun_lock lock = check ? RUN_LOCK_UNAVAILABLE : lock_run_folder(RUN_LOCK_FILE);
+    if (lock == RUN_LOCK_HELD) {
+        platform_message_box("Vorlaken is already running in this folder.");
+        return 1;
+    }
     write_log_header();
-    set_check_mode(has_check_switch(argc, argv));
+    set_check_mode(check);
+    if (!check && lock == RUN_LOCK_UNAVAILABLE)
+        log2file("Could not lock " RUN_LOCK_FILE ": a second game could start in this folder");
     // check mode keeps the null driver: silent, nothing drawn, no alert
     if (!vkrcheck) {
         install_real_drivers();

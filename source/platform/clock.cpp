@@ -16,6 +16,13 @@ static uint32_t system_counter()
     return (uint32_t)((uint64_t)t.tv_sec * 1000000u + (uint64_t)t.tv_nsec / 1000u);
 }
 
+static int64_t monotonic_seconds()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (int64_t)t.tv_sec;
+}
+
 static uint32_t system_counter_frequency() { return 1000000u; }
 static unsigned int time_seed() { return (unsigned)time(nullptr); }
 
@@ -25,6 +32,7 @@ static Tclock_driver null_clock()
 {
     Tclock_driver c;
     c.time_now = system_time;
+    c.monotonic_seconds = monotonic_seconds;
     c.cpu_clock = system_clock;
     c.performance_counter = system_counter;
     c.performance_frequency = system_counter_frequency;
@@ -49,6 +57,7 @@ void install_real_clock()
 {
     Tclock_driver &c = clock_driver;
     c.time_now = system_time;
+    c.monotonic_seconds = monotonic_seconds;
     c.cpu_clock = system_clock;
     c.performance_counter = system_counter;
     c.performance_frequency = system_counter_frequency;

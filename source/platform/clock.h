@@ -1,13 +1,16 @@
-// The clocks as a table: the time of day, the processor and performance clocks, the seed
-// source, the 50 Hz tick and the count of logic steps the walk frames follow. The null
-// driver reads the system clocks but never waits, so check mode and the tests run at full
-// speed; it counts logic steps on its own.
+// The clocks as a table: the time of day, a monotonic clock, the processor and performance
+// clocks, the seed source, the 50 Hz tick and the count of logic steps the walk frames
+// follow. The null driver reads the system clocks but never waits, so check mode and the
+// tests run at full speed; it counts logic steps on its own.
 #pragma once
 #include <cstdint>
 #include <ctime>
 
 struct Tclock_driver {
     time_t (*time_now)();
+    // Whole seconds of a clock that never steps (no clock setting, no daylight saving):
+    // what play time is measured on.
+    int64_t (*monotonic_seconds)();
     clock_t (*cpu_clock)();
     uint32_t (*performance_counter)();   // microseconds; wraps
     uint32_t (*performance_frequency)(); // counts per second

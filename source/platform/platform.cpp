@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -24,12 +25,27 @@ void platform_message_box(const std::string &text)
     allegro_message("%s", message_box_text(text).c_str());
 }
 
-int platform_start_library()
+static int start_library()
 {
     if (allegro_init() == 0)
         return 0;
     // No window system: the display-less driver still gives bitmaps, packfiles and samples.
     return install_allegro(SYSTEM_NONE, &errno, atexit);
+}
+
+int platform_start_library()
+{
+    // The library's handler of these shuts it down inside the signal and lets the program
+    // run on without it (an inherited ignore makes the signal it raises again vanish): they
+    // get back what the program was started with.
+    const int taken[] = {SIGINT, SIGTERM, SIGQUIT};
+    struct sigaction inherited[3];
+    for (int i = 0; i < 3; i++)
+        sigaction(taken[i], nullptr, &inherited[i]);
+    const int started = start_library();
+    for (int i = 0; i < 3; i++)
+        sigaction(taken[i], &inherited[i], nullptr);
+    return started;
 }
 
 int platform_program_path(char *buffer, size_t buflen)

@@ -19,6 +19,7 @@ int platform_load_crash_reporter(const char *name);
 
 // Starts the game library; without a display it falls back to the display-less
 // system driver so check mode can run. Answers 0 on success, like allegro_init.
+// SIGINT, SIGTERM and SIGQUIT keep what the program inherited, not the library's handler.
 int platform_start_library();
 
 // Full path of the program's own file.

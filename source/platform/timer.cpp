@@ -3,6 +3,9 @@
 #include "platform/timer.h"
 
 #include <allegro.h>
+#include <csignal>
+#include <cstring>
+#include <initializer_list>
 
 std::atomic<int> cycle_count{0};
 std::atomic<int> frame_count{0};
@@ -42,6 +45,26 @@ int install_timers()
 void switchedFromProgram() { hasFocus = 0; }
 void switchedToProgram() { hasFocus = 1; }
 void clickedCloseButton() { closeButtonClicked = 1; }
+
+// Only the lock-free flag: every loop that answers the close button ends the game, saves
+// included.
+static void close_signal(int) { closeButtonClicked = 1; }
+
+void install_close_signals()
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now;
+        // started with it ignored (nohup, a background job): it stays ignored
+        if (sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa;
+        memset(&sa, 0, sizeof sa);
+        sa.sa_handler = close_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(sig, &sa, nullptr);
+    }
+}
 
 void wait_for_tick()
 {

@@ -21,6 +21,9 @@ void fps_counter();
 void switchedFromProgram();
 void switchedToProgram();
 void clickedCloseButton();
+// SIGTERM, SIGINT and SIGHUP press the close button; one the program was started with
+// ignored stays ignored.
+void install_close_signals();
 
 // Sleeps in 2 ms rests until the next tick has come.
 void wait_for_tick();

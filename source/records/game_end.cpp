@@ -150,18 +150,18 @@ static void count_game_in_profile(const Tplayer *p, const Tplay_state &ps)
 {
     if (!profile) return;
     if (is_playing_custom_game) {
-        profile->custom_games_played++;
+        profile_count(&profile->custom_games_played);
         return;
     }
-    profile->games_played++;
-    profile->total_floors += p->level;
-    profile->total_score += game_score(*p);
-    profile->total_combos += ps.numComboJumps;
-    profile->total_combo_floors += ps.totComboFloors;
+    profile_count(&profile->games_played);
+    profile_count(&profile->total_floors, p->level);
+    profile_count(&profile->total_score, game_score(*p));
+    profile_count(&profile->total_combos, ps.numComboJumps);
+    profile_count(&profile->total_combo_floors, ps.totComboFloors);
     for (int k = 0; k < 5; k++) {
         if (p->ccc[k] > 0) {
-            profile->cccNum[k]++;
-            profile->cccTotal[k] += p->ccc[k];
+            profile_count(&profile->cccNum[k]);
+            profile_count(&profile->cccTotal[k], p->ccc[k]);
         }
     }
 }

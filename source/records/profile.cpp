@@ -182,7 +182,32 @@ static bool profile_file_readable(const std::string &file)
     return f != nullptr;
 }
 
+void profile_count(int *counter, long long amount)
+{
+    if (amount <= 0)
+        return;
+    const long long sum = (long long)*counter + amount;
+    *counter = sum > INT32_MAX ? INT32_MAX : (int)sum;
+}
+
 static void terminate(char *s, size_t width) { s[width - 1] = 0; }
+
+// Every statistic of the record: counts, totals and bests, none below 0.
+static void no_negative_counters(Tprofile *p)
+{
+    int *singles[] = {&p->games_played, &p->custom_games_played, &p->games_quit,
+                      &p->seconds_spent_playing, &p->total_floors, &p->total_score,
+                      &p->total_combos, &p->total_combo_floors, &p->best_floor, &p->best_combo,
+                      &p->best_score, &p->no_combo_top_floor, &p->biggest_lost_combo,
+                      &p->total_jumps};
+    for (int *v : singles)
+        *v = *v < 0 ? 0 : *v;
+    for (int *row : {p->cccNum, p->cccTotal, p->ccc, p->jc})
+        for (int k = 0; k < 5; k++)
+            row[k] = row[k] < 0 ? 0 : row[k];
+    for (int &r : p->rewards)
+        r = r < 0 ? 0 : r;
+}
 
 static int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -200,6 +225,7 @@ int profile_sanitize(Tprofile *p)
     p->start_floor = clamp(p->start_floor, 0, 9);
     p->msc_volume = clamp(p->msc_volume, 0, 250);
     p->snd_volume = clamp(p->snd_volume, 0, 250);
+    no_negative_counters(p);
     return 1;
 }
 

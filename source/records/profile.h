@@ -64,9 +64,14 @@ struct Tcontrol;
 Tprofile *parse_profile_file(const unsigned char *buf, size_t len, Tcontrol *controls);
 // The checksum of a stored record image (the checksum word counted as zero).
 int profile_checksum_of_bytes(const unsigned char in[PROFILE_RECORD_SIZE]);
-// After a record passed its checksum: terminates its texts inside their width and clamps the
-// settings that index menus. Answers 0 when its handle cannot name a folder.
+// After a record passed its checksum: terminates its texts inside their width, clamps the
+// settings that index menus and takes a negative counter as 0. Answers 0 when its handle
+// cannot name a folder.
 int profile_sanitize(Tprofile *p);
+
+// Adds to a profile counter, stopping at the largest value its 32-bit field holds; a
+// negative amount adds nothing.
+void profile_count(int *counter, long long amount = 1);
 
 // "YYYY-MM-DD" of the local calendar day of t.
 void profile_date_text(char out[16], time_t t);

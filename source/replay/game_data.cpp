@@ -1,5 +1,6 @@
 // The game record of a re-simulated replay and the XML check report built from it.
 #include "replay/game_data.h"
+#include "data/c_numbers.h"
 #include "replay/replay.h"
 #include "sim/controls.h"
 #include "sim/player.h"
@@ -223,6 +224,7 @@ std::string build_report(const Tgame_data *gd, const Treplay *r)
     if (cmdline.sd) {
         out += "  <sd>\n";
         int n = r->tc_posts < 0 ? 0 : r->tc_posts > REPLAY_TC_SLOTS ? REPLAY_TC_SLOTS : r->tc_posts;
+        CNumbers c_form;
         for (int i = 0; i < n; i++)
             appendf(out, "    <entry clk=\"%2.2f\" qpc=\"%2.2f\" tme=\"%2.2f\" dns=\"%2.2f\" flr=\"%d\" />\n",
                     (double)r->tc_c_data[i], (double)r->tc_q_data[i], (double)r->tc_t_data[i],

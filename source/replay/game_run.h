@@ -31,7 +31,7 @@ struct Tgame_run {
     int fast_fast_forward;    // playback runs 32 steps per drawn frame
     int next_floor;           // fast-fast-forward target floor, or -1
     int shake_offset;
-    time_t startTime;
+    time_t startTime;         // seconds of the monotonic clock (clock_driver.monotonic_seconds)
     time_t endTime;
     int oldUnlockedFloors;
     int current_rank_id;

@@ -68,7 +68,7 @@ struct Tpause {
 static Tpause begin_pause(const char *log_line)
 {
     Tpause p;
-    p.pauseTime = clock_driver.time_now();
+    p.pauseTime = (time_t)clock_driver.monotonic_seconds();
     p.fall_count = game.fall_count;
     p.clock_angle = game.clock_angle;
     log2file("%s", log_line);
@@ -96,7 +96,7 @@ static void end_pause(Tgame_run *s, const Tpause &p)
     game.fall_count = p.fall_count;
     game.clock_angle = p.clock_angle;
     log2file("  game unpaused");
-    const time_t paused = clock_driver.time_now() - p.pauseTime;
+    const time_t paused = (time_t)clock_driver.monotonic_seconds() - p.pauseTime;
     if (paused > 0) s->startTime += paused;
     restart_timing_count(s->timing);
 }
@@ -151,8 +151,8 @@ void escape_pause_screen(Tgame_run *s, const Tpass_keys &opening)
 
     if (quit) {
         log2file("  game quit from esc pause");
-        if (profile) profile->games_quit++;
-        s->endTime = clock_driver.time_now();
+        if (profile) profile_count(&profile->games_quit);
+        s->endTime = (time_t)clock_driver.monotonic_seconds();
         s->quit = 1;
         s->playing = 0;
         wait_for_escape_release();

@@ -22,7 +22,8 @@ _e2e_cleanup() {
     fi
     for p in "${_cleanup_pids[@]:-}"; do [ -n "$p" ] && _ours "$p" && live+=("$p"); done
     for p in "${live[@]:-}"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
-    # the library's own signal handler can hang once the X server is gone: KILL what is left
+    # SIGTERM ends a game through its shutdown, which may hang once the X server is gone:
+    # KILL what is left
     for p in "${live[@]:-}"; do
         [ -z "$p" ] && continue
         for i in $(seq 1 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
@@ -564,12 +565,10 @@ quit_from_menu() {
 # between two screen captures. $1 $2 PNG files.
 count_changed_pixels() { pixels changed "$@"; }
 
-# Stops game $1 (default: the one start_at_menu started) without its shutdown. The library's
-# own signal handler shuts down from inside the signal and may never return: KILL after 5 s.
+# Stops game $1 (default: the one start_at_menu started) without its shutdown: SIGTERM would
+# end it as the close button does, saves included.
 stop_game() {
-    local p=${1:-$game_pid} i
-    kill "$p" 2>/dev/null || true
-    for i in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    local p=${1:-$game_pid}
     kill -KILL "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/csv.h"
+#include "comma_locale.h"
 #include "build_config.h"
 #include "ads/httpget.h"
 #include "ads/qfn_adspot.h"
@@ -271,6 +272,60 @@ TEST_F(AdCache, ListingCopyIsFreshForThreeDaysInclusive)
     EXPECT_EQ(log_lines().front(), "Downloading ad listing");
 }
 
+// A copy dated ahead of the clock (a clock set back, a copied folder) would stay fresh for
+// as long: it is fetched again at once.
+TEST_F(AdCache, ListingCopyDatedAheadOfTheClockIsStale)
+{
+    ASSERT_EQ(mkdir("cache", 0755), 0);
+    write_file("cache/a.png", PNG_A);
+    write_file("cache/ads.csv", ad_line("a.png", "http://v/a", "1.0"));
+    serve("vorlaken_pc.csv", ad_line("a.png", "http://v/a", "1.0"));
+    serve("a.png", PNG_A);
+    for (time_t ahead : {(time_t)1, (time_t)259200 * 10}) {
+        SCOPED_TRACE(ahead);
+        reset_run();
+        set_mtime("cache/ads.csv", T0 + ahead);
+        g_now = T0;
+        run_thread();
+        ASSERT_FALSE(requests().empty());
+        EXPECT_EQ(requests()[0], "GET /vorlaken_pc.csv");
+        EXPECT_EQ(log_lines().front(), "Downloading ad listing");
+        EXPECT_EQ(giAdCacheSize, 1);
+    }
+}
+
+// Under a decimal-comma locale the weights are still written "1.0" and read as 0.75: the
+// next start reads every ad back from the copy and keeps their pictures.
+TEST_F(AdCache, ListingCopyUnderADecimalCommaLocaleIsReadBack)
+{
+    CommaLocale comma;
+    if (!comma.on())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale here, and localedef could not build one";
+    serve("vorlaken_pc.csv", ad_line("a.png", "http://visit.example/a", "1") +
+                                 ad_line("b.png", "http://visit.example/b", "0.75"));
+    serve("a.png", PNG_A);
+    serve("b.png", PNG_B);
+    run_thread();
+    EXPECT_EQ(read_whole_file("cache/ads.csv"),
+              url("/a.png") + ",http://visit.example/a,1.0\n" + url("/b.png") + ",http://visit.example/b,0.8\n");
+    ASSERT_EQ(giAdCacheSize, 2);
+    EXPECT_FLOAT_EQ(gpAdCache[1].fFrequency, 0.75f);
+
+    // the next start, a minute later
+    clear_ads();
+    reset_run();
+    set_mtime("cache/ads.csv", T0);
+    g_now = T0 + 60;
+    run_thread();
+    EXPECT_TRUE(requests().empty());
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"Cached ads are up to date", "There are 2 available ad spots."}));
+    ASSERT_EQ(giAdCacheSize, 2);
+    EXPECT_FLOAT_EQ(gpAdCache[0].fFrequency, 1.0f);
+    EXPECT_FLOAT_EQ(gpAdCache[1].fFrequency, 0.8f);
+    EXPECT_EQ(folder("cache"), (std::set<std::string>{"a.png", "b.png", "ads.csv"}));
+    EXPECT_EQ(read_whole_file("cache/b.png"), PNG_B);
+}
+
 TEST_F(AdCache, CachedPictureIsRefreshedOnlyWhenTheServerHasANewerOne)
 {
     const time_t M = T0 - 1000;
@@ -498,6 +553,7 @@ TEST_F(AdCache, CopyOfAListingAtTheByteBoundIsReadBack)
     EXPECT_LE((size_t)st.st_size, CSV_MAX_DOC_BYTES);
     // the next start: the copy is fresh and read back
     qfnads_destroy_cache();
+    set_mtime("cache/ads.csv", T0);
     run_thread();
     EXPECT_NE(log().find("Cached ads are up to date"), std::string::npos);
     EXPECT_EQ(giAdCacheSize, 63);

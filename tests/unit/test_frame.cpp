@@ -523,7 +523,7 @@ TEST_F(FrameTest, OnlyTheEscapeScreenQuitsAndEscapeAfterDeathEnds)
     profile = &prof;
     Tgame_run s{};
     s.playing = 1;
-    s.startTime = 1000;
+    s.startTime = clock_driver.monotonic_seconds();
     closeButtonClicked = 1;
     key[KEY_ESC] = 1;
     clear_to_color(back, makecol(9, 9, 9));
@@ -542,7 +542,7 @@ TEST_F(FrameTest, OnlyTheEscapeScreenQuitsAndEscapeAfterDeathEnds)
     EXPECT_EQ(s.quit, 1);
     EXPECT_FALSE(s.playing);
     EXPECT_EQ(prof.games_quit, 5);
-    EXPECT_GE(s.endTime, 1000);
+    EXPECT_GE(s.endTime, s.startTime);
 
     // Escape after death ends the game at once, as finished.
     s = Tgame_run{};

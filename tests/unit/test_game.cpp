@@ -244,6 +244,29 @@ TEST_F(GameTest, RecordedGameRunsThirteenPassesAfterDeath)
     EXPECT_EQ(demo->data[recorder.rec_pos + 1].key_flags, CTRL_END_OF_RECORDING);
 }
 
+// The time of day stepped a day forward mid-game: the play time is what the monotonic clock
+// measured.
+TEST_F(GameTest, PlayTimeIsMeasuredOnTheMonotonicClock)
+{
+    static int64_t mono;
+    static time_t wall;
+    mono = 500;
+    wall = 1700000000;
+    clock_driver.monotonic_seconds = [] { return mono; };
+    clock_driver.time_now = [] { return wall; };
+    destroy_replay(demo);
+    demo = nullptr;
+    ASSERT_EQ(new_game(), 1);
+    play_begin();
+    for (int i = 0; i < 10; i++) ASSERT_TRUE(play_pass());
+    wall += 86400;
+    mono += 42;
+    player.y = 600.0;   // off the bottom of the screen
+    ASSERT_TRUE(play_pass());
+    EXPECT_EQ(game_run.startTime, 500);
+    EXPECT_EQ(game_run.endTime, 542);
+}
+
 TEST_F(GameTest, CloseButtonBeforeTheFirstPass)
 {
     destroy_replay(demo);

@@ -1,5 +1,6 @@
 // Game record and the XML check report: golden texts per switch, claimed levels, escaping,
 // long lists and odd samples.
+#include "comma_locale.h"
 #include "replay/game_data.h"
 #include "replay/replay.h"
 
@@ -172,6 +173,16 @@ TEST_F(ReportTest, GoldenTextsPerSwitches)
         cmdline = c.switches;
         EXPECT_EQ(report(), c.expect) << c.name;
     }
+}
+
+// The timing samples keep their decimal point under a decimal-comma locale.
+TEST_F(ReportTest, TimingSamplesUnderADecimalCommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.on())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale here, and localedef could not build one";
+    cmdline = Tcommandline{0, 0, 1, 0, 0};
+    EXPECT_EQ(report(), std::string(HEAD) + BODY + RESULTS_END + SD + CLOSE);
 }
 
 // Levels are chosen by the claims on both sides; -tiny compares all fifteen values anyway.

@@ -161,6 +161,37 @@ TEST_F(GameEndTest, ProfileTotalsByKindOfGame)
     }
 }
 
+// A profile whose counts stand at the largest stored value: a classic and a custom game
+// leave them there (never a negative count).
+TEST_F(GameEndTest, CountersAtTheirLargestStayThere)
+{
+    for (int custom : {0, 1}) {
+        SCOPED_TRACE(custom);
+        prof = Tprofile();
+        strcpy(prof.header, "VKP140");
+        strcpy(prof.handle, "Tester");
+        int *counts[] = {&prof.games_played, &prof.custom_games_played, &prof.total_floors,
+                         &prof.total_score, &prof.total_combos, &prof.total_combo_floors,
+                         &prof.seconds_spent_playing};
+        for (int *c : counts) *c = INT32_MAX;
+        for (int k = 0; k < 5; k++) prof.cccNum[k] = prof.cccTotal[k] = INT32_MAX;
+        is_playing_custom_game = custom;
+        for (int &b : new_personal_best) b = 0;
+        fresh_play();
+        finish(kGame, 42);
+        for (int *c : counts) EXPECT_EQ(*c, INT32_MAX) << c - &prof.games_played;
+        for (int k = 0; k < 5; k++) {
+            EXPECT_EQ(prof.cccNum[k], INT32_MAX) << k;
+            EXPECT_EQ(prof.cccTotal[k], INT32_MAX) << k;
+        }
+        Tprofile *back = load_profile("Tester");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->games_played, INT32_MAX);
+        EXPECT_EQ(back->seconds_spent_playing, INT32_MAX);
+        free(back);
+    }
+}
+
 // Each of the fifteen slots: beaten alone, it alone gets the new value, its replay name,
 // its replay file and its new-best mark; the old replay of that slot goes.
 TEST_F(GameEndTest, EachPersonalBestSlotKeepsItsReplay)

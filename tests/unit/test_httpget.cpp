@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/httpget.h"
+#include "comma_locale.h"
 #include "raw_server.h"
 #include "temp_dir.h"
 
@@ -218,6 +219,19 @@ TEST_F(Http, LastModifiedNeedsItsExactNameAndADate)
         destroyHTTPResponse(r);
     }
     EXPECT_EQ(httpGetLastModified(nullptr), 0);
+}
+
+// The English names of an HTTP date still parse under a German locale.
+TEST_F(Http, LastModifiedUnderAGermanLocale)
+{
+    CommaLocale german;
+    if (!german.on())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale here, and localedef could not build one";
+    RawServer s("HTTP/1.1 200 OK\r\nLast-Modified: Thu, 15 Dec 1994 08:12:31 GMT\r\n\r\n");
+    HTTPResponse *r = HTTPHead(s.url("/p.png").c_str());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(httpGetLastModified(r), 787479151);
+    destroyHTTPResponse(r);
 }
 
 TEST_F(Http, MalformedAnswerIsLoggedCutTo1023Bytes)

@@ -217,6 +217,14 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
              EXPECT_GE(t, a);
              EXPECT_LE(t, time(nullptr));
          }},
+        {"clock.monotonic_seconds", [] {
+             struct timespec a, b;
+             clock_gettime(CLOCK_MONOTONIC, &a);
+             const int64_t t = clock_driver.monotonic_seconds();
+             clock_gettime(CLOCK_MONOTONIC, &b);
+             EXPECT_GE(t, (int64_t)a.tv_sec);
+             EXPECT_LE(t, (int64_t)b.tv_sec);
+         }},
         {"clock.cpu_clock", [] {
              const clock_t a = clock();
              const clock_t t = clock_driver.cpu_clock();

@@ -333,6 +333,68 @@ TEST_F(ProfileFile, StoredRecordsThatAreValidButUnusable)
     EXPECT_EQ(strlen(q->best_replay_names[5]), 31u);
 }
 
+TEST(ProfileCounters, StopAtTheLargestStoredValue)
+{
+    struct Case {
+        int before;
+        long long amount;
+        int after;
+    } cases[] = {
+        {0, 1, 1},
+        {41, 1000, 1041},
+        {INT32_MAX - 1, 1, INT32_MAX},
+        {INT32_MAX, 1, INT32_MAX},
+        {INT32_MAX - 5, INT32_MAX, INT32_MAX},
+        {INT32_MAX, (long long)INT32_MAX * 4, INT32_MAX},
+        {7, 0, 7},
+        {7, -3, 7},
+    };
+    for (const Case &c : cases) {
+        int v = c.before;
+        profile_count(&v, c.amount);
+        EXPECT_EQ(v, c.after) << c.before << " + " << c.amount;
+    }
+}
+
+// Every statistic stored below 0 loads as 0 (the statistics text then shows no minus sign);
+// the largest stored value stays.
+TEST_F(ProfileFile, NegativeCountersLoadAsZero)
+{
+    Tprofile p = busy_profile();
+    int *ints[] = {&p.games_played, &p.custom_games_played, &p.games_quit,
+                   &p.seconds_spent_playing, &p.total_floors, &p.total_score, &p.total_combos,
+                   &p.total_combo_floors, &p.best_floor, &p.best_combo, &p.best_score,
+                   &p.no_combo_top_floor, &p.biggest_lost_combo, &p.total_jumps};
+    for (int *x : ints)
+        *x = INT32_MIN;
+    for (int k = 0; k < 5; k++)
+        p.cccNum[k] = p.cccTotal[k] = p.ccc[k] = p.jc[k] = -1 - k;
+    for (int &r : p.rewards)
+        r = -7;
+    p.rewards[9] = INT32_MAX;
+    ASSERT_EQ(save_profile(&p), 0);
+    ProfilePtr q(load_profile("anna"));
+    ASSERT_TRUE(q);
+    Tprofile want = p;
+    for (int *x : ints)
+        *(int *)((char *)&want + ((char *)x - (char *)&p)) = 0;
+    for (int k = 0; k < 5; k++)
+        want.cccNum[k] = want.cccTotal[k] = want.ccc[k] = want.jc[k] = 0;
+    for (int t = 0; t < 9; t++)
+        want.rewards[t] = 0;
+    want.checksum = q->checksum;
+    unsigned char a[PROFILE_RECORD_SIZE], b[PROFILE_RECORD_SIZE];
+    profile_to_bytes(&want, a);
+    profile_to_bytes(q.get(), b);
+    EXPECT_EQ(memcmp(a, b, sizeof a), 0);
+    EXPECT_EQ(q->rewards[9], INT32_MAX);
+    char *page = profile_data_page_general(q.get(), "");
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(std::string(page).find("Games played:   0 "), std::string::npos) << page;
+    EXPECT_EQ(std::string(page).find('-', std::string(page).find("Time played")), std::string::npos) << page;
+    free(page);
+}
+
 // A record whose handle does not name its folder (a copied or renamed folder) is damage: kept
 // as ".bad", never loaded, so it is never saved over the profile it names.
 TEST_F(ProfileFile, RecordInAnotherProfilesFolderIsDamaged)
