@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     set_uformat(U_ASCII);
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_depth(32);
-    character_alert = [](const char *, const char *) {};
+    set_character_alert([](const char *, const char *) {});
     char tmpl[] = "/tmp/vorlaken_bench_hostile_XXXXXX";
     std::string dir = argc > 1 ? argv[1] : mkdtemp(tmpl);
     if (chdir(dir.c_str()) != 0) {
