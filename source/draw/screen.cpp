@@ -7,6 +7,8 @@
 #include "platform/clock.h"
 #include "platform/directories.h"
 #include "platform/timer.h"
+#include "platform/input.h"
+#include "platform/window.h"
 
 BITMAP *swap_screen = nullptr;
 DATAFILE *data = nullptr;
@@ -135,9 +137,8 @@ void take_screenshot(BITMAP *bmp)
     }
 
     // the window's close button ends the wait too, so a held F1 cannot keep the game up
-    while (key[KEY_F1] && !closeButtonClicked) {
-        if (keyboard_needs_poll())
-            poll_keyboard();
+    while (input_driver.key_down(KEY_F1) && !window_driver.close_requested()) {
+        input_driver.poll_keys();
         clock_driver.rest(2);
     }
 }

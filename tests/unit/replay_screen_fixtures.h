@@ -21,6 +21,7 @@
 #include "replay/replay.h"
 #include "ui/replay_browser.h"
 #include "ui/dialogs.h"
+#include "scripted_platform.h"
 
 namespace screens {
 
@@ -136,6 +137,7 @@ protected:
         ASSERT_EQ(chdir(tmpl), 0);   // the log lands here
         script = &s;
         use_null_platform();
+        read_scripted_keys_and_close();
             input_driver.keypressed = keypressed;
         input_driver.readkey = readkey;
         input_driver.clear_keybuf = clear_keybuf;
@@ -162,6 +164,7 @@ protected:
         menu_sounds[1] = saved_menu_sounds[1];
         dialog_stand_ins = Tdialog_stand_ins();
         use_null_platform();
+        read_scripted_keys_and_close();
             script = nullptr;
         options.sort_method = 1;
         ASSERT_EQ(chdir(old_cwd), 0);
