@@ -23,8 +23,8 @@ struct Twindow_driver {
 
 extern Twindow_driver window_driver;
 
-// Nothing shown (a screen read is black), no wait, the focus kept (-1), no close request (0) and none to clear,
-// every selector cancelled (0, the path untouched).
+// Nothing shown (a screen read is black), no wait, the focus kept (-1), no close request
+// (0) and none to clear, every selector cancelled (0, the path untouched).
 void use_null_window();
 // The library's screen, the window callbacks' flags and its file selector.
 void install_real_window();

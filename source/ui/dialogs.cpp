@@ -147,7 +147,9 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
     }
     if (done) log2file("  box %s closed", func);
 
-    wait_while([] { return any_action() || input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER); });
+    wait_while([] {
+        return any_action() || input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER);
+    });
     input_driver.clear_keybuf();
     if (swap_screen && shown) window_driver.present_frame(swap_screen, 0);
     if (shown) destroy_bitmap(shown);

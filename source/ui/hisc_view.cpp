@@ -122,7 +122,8 @@ void view_scores(Thisc_table **tables, const char **names)
 
         poll_player_controls();
         const int next = hisc_next_target(targetY, is_up(&ctrl), is_down(&ctrl), sheet->h);
-        const bool closing_key = input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER) || input_driver.key_down(KEY_SPACE);
+        const bool closing_key = input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER) ||
+                                 input_driver.key_down(KEY_SPACE);
         done = is_fire(&ctrl) || (closing_key && canDone);
         // A key still held from the menu must not close the viewer.
         if (!closing_key)

@@ -61,7 +61,8 @@ void show_instructions()
         cycle_count = 0;
         checkMenuFocus();
         poll_player();
-        if (input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER) || is_fire(&ctrl)) dismissed = 1;
+        if (input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER) || is_fire(&ctrl))
+            dismissed = 1;
         clock_driver.wait_for_tick();
     }
 

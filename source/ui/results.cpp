@@ -323,7 +323,8 @@ static int wait_keys(bool down)
 {
     while (!closed()) {
         input_driver.poll_keys();
-        const bool any = input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER) || input_driver.key_down(KEY_SPACE);
+        const bool any = input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER) ||
+                         input_driver.key_down(KEY_SPACE);
         if (any == down) return 1;
         clock_driver.rest(2);
     }
