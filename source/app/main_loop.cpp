@@ -17,6 +17,7 @@
 #include "platform/sound.h"
 #include "ui/game_sound.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "records/game_end.h"
 #include "records/hisc.h"
 #include "records/options.h"
@@ -132,7 +133,7 @@ void run_main_menu()
     }
 
     int ret = 0;
-    while (!closeButtonClicked && ret != MENU_EXIT) {
+    while (!window_driver.close_requested() && ret != MENU_EXIT) {
         draw_main_menu();
         if (must_fade)
             fadeIn(swap_screen, 16);

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/audio.h"
 #include "platform/timer.h"
+#include "platform/input.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/stats.h"
@@ -148,7 +149,7 @@ void main_menu_callback()
 {
     count++;
     if (new_rand() % 198 == 1) face = (face + 1) % 3;
-    if (key[KEY_F1]) take_screenshot(swap_screen);
+    if (input_driver.key_down(KEY_F1)) take_screenshot(swap_screen);
     testWindowResolution();
 
     poster_link_step(clock_driver.rest, open_poster_link);

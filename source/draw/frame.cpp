@@ -8,7 +8,6 @@
 #include "platform/control.h"
 #include "characters/custom.h"
 #include "data/datafile_ids.h"
-#include "app/globals.h"
 #include "draw/particle.h"
 #include "draw/reward_draw.h"
 #include "sim/map.h"
@@ -22,6 +21,7 @@
 #include "draw/screen.h"
 #include "sim/rand.h"
 #include "platform/timer.h"
+#include "platform/input.h"
 
 typedef long double ext;
 
@@ -363,8 +363,8 @@ void draw_frame(BITMAP *bmp)
 
 int screenshot_on_f1(BITMAP *bmp)
 {
-    if (keyboard_needs_poll()) poll_keyboard();
-    if (!key[KEY_F1]) return 0;
+    input_driver.poll_keys();
+    if (!input_driver.key_down(KEY_F1)) return 0;
     take_screenshot(bmp);
     return 1;
 }

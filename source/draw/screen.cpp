@@ -13,6 +13,8 @@
 #include "platform/directories.h"
 #include "platform/regular_file.h"
 #include "platform/timer.h"
+#include "platform/input.h"
+#include "platform/window.h"
 
 BITMAP *swap_screen = nullptr;
 DATAFILE *data = nullptr;
@@ -179,9 +181,8 @@ void take_screenshot(BITMAP *bmp)
         save_screenshot(f, name, bmp);
 
     // the window's close button ends the wait too, so a held F1 cannot keep the game up
-    while (key[KEY_F1] && !closeButtonClicked) {
-        if (keyboard_needs_poll())
-            poll_keyboard();
+    while (input_driver.key_down(KEY_F1) && !window_driver.close_requested()) {
+        input_driver.poll_keys();
         clock_driver.rest(2);
     }
 }

@@ -1,9 +1,28 @@
-// Control sets: the action flags of one pass, built from bound keys and the
-// joystick, and the joystick mapping read from "gamepad.txt".
+// Control sets: the key bindings and their stored block, the action flags of one pass
+// built from bound keys and the joystick, and the joystick mapping read from "gamepad.txt".
 #pragma once
 #include <cstdio>
 
-#include "sim/controls.h"
+#include "data/control_bits.h"
+
+// Bytes of a stored control set: a profile file keeps one behind its record.
+const int CONTROL_BLOCK_SIZE = 36;
+
+// The key bindings of one control set and the action bits of its last poll.
+struct Tcontrol {
+    int use_joy;
+    int key_left;
+    int key_right;
+    int key_up;
+    int key_down;
+    int key_fire;
+    int key_enter;
+    int key_pause;
+    unsigned char flags;
+    unsigned char pad[3]; // carried through load and save as stored
+};
+
+static_assert(sizeof(Tcontrol) == CONTROL_BLOCK_SIZE, "a control set is stored as CONTROL_BLOCK_SIZE bytes");
 
 struct Tgamepad {
     int up;

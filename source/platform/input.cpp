@@ -16,6 +16,14 @@ static Tinput_driver null_input()
     in.clear_keybuf = [] {};
     in.simulate_keypress = [](int) {};
     in.key_presses = [](int) { return 0u; };
+    in.poll_keys = [] {};
+    in.key_down = [](int) { return 0; };
+    in.forget_keys = [] {};
+    in.read_mouse = [](int *x, int *y, int *buttons) {
+        *x = -1;
+        *y = -1;
+        *buttons = 0;
+    };
     return in;
 }
 
@@ -37,6 +45,25 @@ static void count_press(int scancode)
 
 void use_null_input() { input_driver = null_input(); }
 
+static void poll_keys()
+{
+    if (keyboard_needs_poll()) poll_keyboard();
+}
+
+static int key_down(int scancode) { return scancode > 0 && scancode < KEY_MAX && key[scancode]; }
+
+static void forget_keys()
+{
+    for (int i = 0; i < KEY_MAX; i++) key[i] = 0;
+}
+
+static void read_mouse(int *x, int *y, int *buttons)
+{
+    *x = mouse_x;
+    *y = mouse_y;
+    *buttons = mouse_b;
+}
+
 void install_real_input()
 {
     Tinput_driver &in = input_driver;
@@ -46,5 +73,9 @@ void install_real_input()
     in.clear_keybuf = [] { clear_keybuf(); };
     in.simulate_keypress = [](int k) { simulate_keypress(k); };
     in.key_presses = [](int k) { return k > 0 && k < KEY_MAX ? presses[k].load() : 0u; };
+    in.poll_keys = poll_keys;
+    in.key_down = key_down;
+    in.forget_keys = forget_keys;
+    in.read_mouse = read_mouse;
     keyboard_lowlevel_callback = count_press;
 }

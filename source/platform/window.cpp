@@ -11,9 +11,11 @@ static Twindow_driver null_window()
     Twindow_driver w;
     w.present_frame = [](BITMAP *, int) {};
     w.clear_screen = [] {};
+    w.read_screen = [](BITMAP *into) { clear_bitmap(into); };
     w.vsync = [] {};
     w.take_focus_change = [] { return -1; };
     w.close_requested = [] { return 0; };
+    w.clear_close_request = [] {};
     w.file_select = [](const char *, char *, const char *, int, int, int) { return 0; };
     return w;
 }
@@ -55,8 +57,10 @@ void install_real_window()
     Twindow_driver &w = window_driver;
     w.present_frame = present_frame;
     w.clear_screen = [] { clear_bitmap(screen); };
+    w.read_screen = [](BITMAP *into) { blit(screen, into, 0, 0, 0, 0, into->w, into->h); };
     w.vsync = [] { vsync(); };
     w.take_focus_change = take_focus_change;
     w.close_requested = [] { return closeButtonClicked.load(); };
+    w.clear_close_request = [] { closeButtonClicked = 0; };
     w.file_select = library_file_select;
 }

@@ -10,19 +10,21 @@ struct Twindow_driver {
     // (the bottom rows keep theirs).
     void (*present_frame)(BITMAP *bmp, int shake_offset);
     void (*clear_screen)();
+    void (*read_screen)(BITMAP *into); // what the screen shows, from its top left corner
     void (*vsync)();          // waits for the vertical retrace
     // The focus, once per change: -1 when unchanged since the last answer, else the new
     // state (1 focused).
     int (*take_focus_change)();
     int (*close_requested)(); // the close button was pressed
+    void (*clear_close_request)(); // a screen that outlives a close starts without one
     // the library's file selector, modal; nonzero when closed with OK
     int (*file_select)(const char *message, char *path, const char *ext, int size, int w, int h);
 };
 
 extern Twindow_driver window_driver;
 
-// Nothing shown, no wait, the focus kept (-1), no close request (0), every selector
-// cancelled (0, the path untouched).
+// Nothing shown (a screen read is black), no wait, the focus kept (-1), no close request
+// (0) and none to clear, every selector cancelled (0, the path untouched).
 void use_null_window();
 // The library's screen, the window callbacks' flags and its file selector.
 void install_real_window();

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "platform/directories.h"
-#include "ui/game_sound.h"
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"

@@ -6,7 +6,6 @@
 #include "platform/control.h"
 #include "platform/directories.h"
 #include "platform/regular_file.h"
-#include "app/globals.h"
 
 #include <allegro.h>
 #include <cerrno>

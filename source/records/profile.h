@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <ctime>
 
-#include "sim/controls.h"
+#include "platform/control.h"
 
 #define PROFILE_TAG "VKP140"
 #define PROFILE_RECORD_SIZE 1360   // the record as stored, checksum covered

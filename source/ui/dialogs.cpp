@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
 #include "draw/text_fit.h"
@@ -21,13 +20,13 @@
 
 static const char accepted_chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz 0123456789.!_";
 
-static int closed() { return closeButtonClicked.load() != 0; }
+static int closed() { return window_driver.close_requested() != 0; }
 
 static void *object(int n) { return data ? data[n].dat : nullptr; }
 
 static void poll_keys()
 {
-    if (keyboard_needs_poll()) poll_keyboard();
+    input_driver.poll_keys();
 }
 
 static void poll_both()
@@ -87,29 +86,44 @@ static void wait_while(Held held)
     }
 }
 
-static void draw_buttons(int result)
+static void draw_buttons(BITMAP *shown, int result)
 {
     window_driver.vsync();
-    draw_object(screen, result == -1 ? DATA_BUTTON_LEFT_SEL : DATA_BUTTON_LEFT, 240, 220);
-    draw_object(screen, result == 0 ? DATA_BUTTON_RIGHT_SEL : DATA_BUTTON_RIGHT, 365, 220);
+    if (!shown) return;
+    draw_object(shown, result == -1 ? DATA_BUTTON_LEFT_SEL : DATA_BUTTON_LEFT, 240, 220);
+    draw_object(shown, result == 0 ? DATA_BUTTON_RIGHT_SEL : DATA_BUTTON_RIGHT, 365, 220);
+    window_driver.present_frame(shown, 0);
+}
+
+// A dialog draws over a copy of what the screen shows and shows the copy whole; none
+// when no picture can be made (the dialog then still takes its keys).
+static BITMAP *shown_picture()
+{
+    BITMAP *shown = create_bitmap(640, 480);
+    if (shown) window_driver.read_screen(shown);
+    return shown;
 }
 
 int my_alert(const char *func, const char *txt, int choice, int enter_hint)
 {
     if (ui_services().alert) return ui_services().alert(func, txt, choice, enter_hint);
-    darken_bitmap(screen, 158);
-    // The back buffer is the save area: the caller's picture there is lost.
-    if (swap_screen) blit(screen, swap_screen, 0, 0, 0, 0, screen->w, screen->h);
+    BITMAP *shown = shown_picture();
+    if (shown) {
+        darken_bitmap(shown, 158);
+        // The back buffer is the save area: the caller's picture there is lost.
+        if (swap_screen) blit(shown, swap_screen, 0, 0, 0, 0, shown->w, shown->h);
 
-    draw_object(screen, DATA_PANEL_MESSAGE, 103, 130);
-    text_centre(screen, DATA_FONT_TITLE, func, 320, 135, -1);
-    if (txt) text_centre(screen, DATA_FONT_SMALL, txt, 320, 180, makecol(0, 0, 0));
-    FONT *small = (FONT *)object(DATA_FONT_SMALL);
-    if (enter_hint && small)
-        textout_right_ex(screen, small, "(enter to continue)", 520, 200, makecol(80, 80, 80), -1);
+        draw_object(shown, DATA_PANEL_MESSAGE, 103, 130);
+        text_centre(shown, DATA_FONT_TITLE, func, 320, 135, -1);
+        if (txt) text_centre(shown, DATA_FONT_SMALL, txt, 320, 180, makecol(0, 0, 0));
+        FONT *small = (FONT *)object(DATA_FONT_SMALL);
+        if (enter_hint && small)
+            textout_right_ex(shown, small, "(enter to continue)", 520, 200, makecol(80, 80, 80), -1);
+        window_driver.present_frame(shown, 0);
+    }
 
     // The key that opened the box must not close it.
-    wait_while([] { return any_action() || key[KEY_ESC]; });
+    wait_while([] { return any_action() || input_driver.key_down(KEY_ESC); });
     input_driver.clear_keybuf();
     log2file("  box %s", func); // taking keys from here
 
@@ -121,20 +135,23 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
         const int was = result;
         if (is_left(&ctrl) || is_left(&menu_params.ctrl)) result = -1;
         if (is_right(&ctrl) || is_right(&menu_params.ctrl)) result = 0;
-        if (key[KEY_ESC]) {
+        if (input_driver.key_down(KEY_ESC)) {
             result = 0;
             done = 1;
         }
         if (is_fire(&ctrl) || is_fire(&menu_params.ctrl) || is_enter(&menu_params.ctrl)) done = 1;
         if (choice && result != was) log2file("  box on %s", result == -1 ? "left" : "right");
-        if (choice) draw_buttons(result);
+        if (choice) draw_buttons(shown, result);
         clock_driver.wait_for_tick();
     }
     if (done) log2file("  box %s closed", func);
 
-    wait_while([] { return any_action() || key[KEY_ESC] || key[KEY_ENTER]; });
+    wait_while([] {
+        return any_action() || input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER);
+    });
     input_driver.clear_keybuf();
-    if (swap_screen) blit(swap_screen, screen, 0, 0, 0, 0, screen->w, screen->h);
+    if (swap_screen && shown) window_driver.present_frame(swap_screen, 0);
+    if (shown) destroy_bitmap(shown);
     return result;
 }
 
@@ -144,9 +161,13 @@ void line_alert(const char *txt)
         ui_services().line_alert(txt);
         return;
     }
-    darken_bitmap(screen, 158);
-    draw_object(screen, DATA_PANEL_MESSAGE, 103, 200);
-    text_centre(screen, DATA_FONT_TITLE, txt, 320, 220, -1);
+    BITMAP *shown = shown_picture();
+    if (!shown) return;
+    darken_bitmap(shown, 158);
+    draw_object(shown, DATA_PANEL_MESSAGE, 103, 200);
+    text_centre(shown, DATA_FONT_TITLE, txt, 320, 220, -1);
+    window_driver.present_frame(shown, 0);
+    destroy_bitmap(shown);
 }
 
 // ---- text entry -------------------------------------------------------------
@@ -171,7 +192,7 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
     blit(bmp, under, pos_x - 1, pos_y - 1, 0, 0, w, fh + 2);
 
     poll_keys();
-    while (!closed() && (key[KEY_ENTER] || key[KEY_SPACE])) {
+    while (!closed() && (input_driver.key_down(KEY_ENTER) || input_driver.key_down(KEY_SPACE))) {
         clock_driver.rest(2);
         poll_keys();
     }

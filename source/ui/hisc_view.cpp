@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
 #include "draw/text_fit.h"
@@ -123,7 +122,8 @@ void view_scores(Thisc_table **tables, const char **names)
 
         poll_player_controls();
         const int next = hisc_next_target(targetY, is_up(&ctrl), is_down(&ctrl), sheet->h);
-        const bool closing_key = key[KEY_ESC] || key[KEY_ENTER] || key[KEY_SPACE];
+        const bool closing_key = input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER) ||
+                                 input_driver.key_down(KEY_SPACE);
         done = is_fire(&ctrl) || (closing_key && canDone);
         // A key still held from the menu must not close the viewer.
         if (!closing_key)

@@ -12,6 +12,8 @@
 #include "platform/sound.h"
 #include "ui/game_sound.h"
 #include "platform/timer.h"
+#include "platform/input.h"
+#include "platform/window.h"
 #include "records/profile.h"
 #include "ui/dialogs.h"
 #include "ui/menu_tables.h"
@@ -263,12 +265,6 @@ int update_game_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, Tcontrol *c, int x
     return code;
 }
 
-static void clear_key_array()
-{
-    for (int i = 0; i < KEY_MAX; i++)
-        key[i] = 0;
-}
-
 // Waits for a key for the item under the cursor. Escape and the close button keep
 // the old key; of several keys down the highest scancode wins.
 static void bind_key(Tmenu *item, int32_t *binding)
@@ -276,21 +272,21 @@ static void bind_key(Tmenu *item, int32_t *binding)
     char banner[256];
     snprintf(banner, sizeof banner, "press key for %s", item->caption);
     line_alert(banner);
-    clear_key_array();
+    input_driver.forget_keys();
     int code = 0;
     while (code == 0) {
         clock_driver.rest(2);
-        if (closeButtonClicked.load()) {
+        if (window_driver.close_requested()) {
             code = *binding;
             break;
         }
         int high = 0;
         for (int i = KEY_MAX - 1; i > 0 && !high; i--)
-            if (key[i])
+            if (input_driver.key_down(i))
                 high = i;
         code = high == KEY_ESC ? *binding : high;
     }
-    clear_key_array();
+    input_driver.forget_keys();
     *binding = code;
     play_menu_select();
     log2file("  menu bound %s", item->caption);
@@ -319,13 +315,13 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
     void *data = nullptr;
 
     for (;;) {
-        if (closeButtonClicked.load())
+        if (window_driver.close_requested())
             return code;
         cycle_count = 0;
         checkMenuFocus();
         // Escape is read once a pass: the move and the repeat below see the same
         // reading, so a press that starts later in the pass acts on the next one.
-        const bool escape = key[KEY_ESC];
+        const bool escape = input_driver.key_down(KEY_ESC);
         if (callback)
             callback();
         else
@@ -414,7 +410,7 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
             }
             if (changes_value(code) && data) log2file("  menu value %d", (int)*(int32_t *)data);
         }
-        if (!(key[KEY_TAB] && key[KEY_LSHIFT]))
+        if (!(input_driver.key_down(KEY_TAB) && input_driver.key_down(KEY_LSHIFT)))
             clock_driver.wait_for_tick();
     }
 }

@@ -4,7 +4,6 @@
 #include <allegro.h>
 #include <string>
 
-#include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
 #include "platform/audio.h"
@@ -13,19 +12,21 @@
 #include "platform/directories.h"
 #include "ui/game_sound.h"
 #include "platform/timer.h"
+#include "platform/input.h"
+#include "platform/window.h"
 #include "records/options.h"
 
 // The project's own credit on both lines.
 static const char credit_design_coding[] = "The Vorlaken Team";
 static const char credit_graphics[] = "The Vorlaken Team";
 
-static int closed() { return closeButtonClicked.load() != 0; }
+static int closed() { return window_driver.close_requested() != 0; }
 
 static void *object(int n) { return data ? data[n].dat : nullptr; }
 
 static void poll_player()
 {
-    if (keyboard_needs_poll()) poll_keyboard();
+    input_driver.poll_keys();
     poll_control(&ctrl, 0);
 }
 
@@ -61,7 +62,8 @@ void show_instructions()
         cycle_count = 0;
         checkMenuFocus();
         poll_player();
-        if (key[KEY_ESC] || key[KEY_ENTER] || is_fire(&ctrl)) dismissed = 1;
+        if (input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER) || is_fire(&ctrl))
+            dismissed = 1;
         clock_driver.wait_for_tick();
     }
     if (dismissed) log2file("  instructions dismissed");
@@ -88,9 +90,9 @@ void show_credits()
     fadeIn(swap_screen, 16);
 
     // From here the page counts ticks instead of clearing the counter each pass.
-    closeButtonClicked = 0;
+    window_driver.clear_close_request();
     cycle_count = 0;
-    while (!key[KEY_ESC] && cycle_count.load() < ticks) {
+    while (!input_driver.key_down(KEY_ESC) && cycle_count.load() < ticks) {
         const int noted = cycle_count.load();
         checkMenuFocus();
         if (bg_menu) audio_driver.adjust_sample(bg_menu, (int)volume, 128, 1000, 1);

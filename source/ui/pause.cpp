@@ -14,26 +14,26 @@
 #include "replay/game_run.h"
 #include "sim/state.h"
 #include "replay/recorder.h"
-#include "app/globals.h"
 #include "sim/player.h"
 #include "records/profile.h"
 #include "replay/replay.h"
 #include "draw/screen.h"
 #include "ui/game_sound.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 
-static int closed() { return closeButtonClicked.load() != 0; }
+static int closed() { return window_driver.close_requested() != 0; }
 
 static void poll_keys()
 {
-    if (keyboard_needs_poll()) poll_keyboard();
+    input_driver.poll_keys();
 }
 
 Tpass_keys pass_keys(Tcontrol *c)
 {
     Tpass_keys k;
     // the state before the count: the press a reading sees down is always in its count
-    k.escape = key[KEY_ESC] != 0;
+    k.escape = input_driver.key_down(KEY_ESC) != 0;
     k.escapes = input_driver.key_presses(KEY_ESC);
     k.action = is_any(c) || is_pause(c);
     k.pause = is_pause(c) != 0;
@@ -105,7 +105,7 @@ static void end_pause(Tgame_run *s, const Tpause &p)
 static void wait_for_escape_release()
 {
     poll_keys();
-    while (!closed() && key[KEY_ESC]) wait_step();
+    while (!closed() && input_driver.key_down(KEY_ESC)) wait_step();
     input_driver.clear_keybuf();
 }
 
@@ -206,12 +206,13 @@ int fast_fast_forward_target(int level, int final_floor)
 static void pause_replay(Tgame_run *s)
 {
     log2file("  replay paused");
-    while (!closed() && key[KEY_SPACE]) wait_step();
-    while (!closed() && !key[KEY_SPACE] && !key[KEY_RIGHT] && !key[KEY_ESC] && !key[KEY_UP]) {
-        if (key[KEY_F1]) take_screenshot(swap_screen); // waits for F1's release
+    while (!closed() && input_driver.key_down(KEY_SPACE)) wait_step();
+    while (!closed() && !input_driver.key_down(KEY_SPACE) && !input_driver.key_down(KEY_RIGHT) &&
+           !input_driver.key_down(KEY_ESC) && !input_driver.key_down(KEY_UP)) {
+        if (input_driver.key_down(KEY_F1)) take_screenshot(swap_screen); // waits for F1's release
         wait_step();
     }
-    while (!closed() && key[KEY_SPACE]) wait_step();
+    while (!closed() && input_driver.key_down(KEY_SPACE)) wait_step();
     s->fast_forward = 0;
     s->fast_fast_forward = 0;
     log2file("  replay unpaused");
@@ -225,22 +226,22 @@ void playback_keys(Tgame_run *s)
         log2file("  replay ended after death");
         s->playing = 0;
     }
-    if (key[KEY_ESC]) {
+    if (input_driver.key_down(KEY_ESC)) {
         log2file("  quit from replay");
         s->quit = 1;
         s->playing = 0;
         wait_for_escape_release();
     }
-    if (key[KEY_SPACE] && pl->dead == 0) pause_replay(s);
+    if (input_driver.key_down(KEY_SPACE) && pl->dead == 0) pause_replay(s);
 
-    if (key[KEY_RIGHT]) {
+    if (input_driver.key_down(KEY_RIGHT)) {
         s->fast_forward++;
         s->fast_fast_forward = 0;
     } else {
         s->fast_forward = 0;
     }
 
-    if (key[KEY_UP]) {
+    if (input_driver.key_down(KEY_UP)) {
         const int target = pl->dead == 0 && demo ? fast_fast_forward_target(pl->level, demo->floor) : -1;
         if (target >= 0) {
             s->fast_fast_forward++;

@@ -7,11 +7,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
 #include "platform/directories.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
 #include "replay/replay.h"
@@ -33,7 +33,7 @@ namespace {
 enum Tform_status { FORM_NAME, FORM_FILE, FORM_COMMENT, FORM_SAVE, FORM_LEAVE };
 
 FONT *small_font() { return (FONT *)data[DATA_FONT_SMALL].dat; }
-bool closed() { return closeButtonClicked.load() != 0; }
+bool closed() { return window_driver.close_requested() != 0; }
 
 
 bool file_exists(const std::string &p)

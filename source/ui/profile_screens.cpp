@@ -9,7 +9,6 @@
 #include <string>
 #include <strings.h>
 
-#include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
 #include "draw/text_fit.h"
@@ -335,7 +334,7 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
     blit(screen, bg, 0, 0, 0, 0, 640, 480);
     // The menu's press that opened the chooser must not act in it, nor its repeats.
     wait_for_released_controls();
-    while (!screen_closed() && key[KEY_ENTER]) clock_driver.rest(2);
+    while (!screen_closed() && input_driver.key_down(KEY_ENTER)) clock_driver.rest(2);
     input_driver.clear_keybuf();
     log2file("  chooser open");
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "data/sort_panel.h"
 #include "draw/screen.h"
@@ -230,12 +229,12 @@ Treplay *replay_selector(Tcontrol *ctrl, char *path)
     init_replay_browser(&b, path, 270 / text_height(font));
     // The menu's press that opened the browser must not act in it, nor its repeats.
     wait_for_released_controls();
-    while (!closeButtonClicked && key[KEY_ENTER]) clock_driver.rest(2);
+    while (!window_driver.close_requested() && input_driver.key_down(KEY_ENTER)) clock_driver.rest(2);
     input_driver.clear_keybuf();
     log2file("  browser open");
 
     bool in_place = false;
-    while (!closeButtonClicked && !b.done) {
+    while (!window_driver.close_requested() && !b.done) {
         cycle_count = 0;
         checkMenuFocus();
         poll_control(ctrl, 1);

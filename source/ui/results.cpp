@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/frame.h"
 #include "draw/outlined_text.h"
@@ -176,14 +175,14 @@ int banner_y_step(int y) { return (int)((ext)y - (ext)y * (ext)0.1); }
 
 // ---- the screen ------------------------------------------------------------------
 
-static bool closed() { return closeButtonClicked.load() != 0; }
+static bool closed() { return window_driver.close_requested() != 0; }
 
 static FONT *text_font() { return (FONT *)data[DATA_FONT_TEXT].dat; }
 
 static void wait_unless_hurried()
 {
     // Tab with Left Shift runs the screen as fast as it goes
-    if (key[KEY_TAB] && key[KEY_LSHIFT]) return;
+    if (input_driver.key_down(KEY_TAB) && input_driver.key_down(KEY_LSHIFT)) return;
     clock_driver.wait_for_tick();
 }
 
@@ -307,7 +306,7 @@ int results_screen(Tresults_view *v)
             k.right = is_right(&ctrl);
             k.left = is_left(&ctrl);
             k.jump = is_fire(&ctrl);
-            k.erase = key[KEY_DEL] || key[KEY_BACKSPACE];
+            k.erase = input_driver.key_down(KEY_DEL) || input_driver.key_down(KEY_BACKSPACE);
             k.any = is_any(&ctrl);
             initials_pass(&in, &k);
         }
@@ -325,8 +324,9 @@ int results_screen(Tresults_view *v)
 static int wait_keys(bool down)
 {
     while (!closed()) {
-        if (keyboard_needs_poll()) poll_keyboard();
-        const bool any = key[KEY_ESC] || key[KEY_ENTER] || key[KEY_SPACE];
+        input_driver.poll_keys();
+        const bool any = input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER) ||
+                         input_driver.key_down(KEY_SPACE);
         if (any == down) return 1;
         clock_driver.rest(2);
     }

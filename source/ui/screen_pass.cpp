@@ -1,26 +1,26 @@
 // Pieces shared by the modal screen loops.
 #include "ui/screen_pass.h"
 
-#include "app/globals.h"
 #include "platform/clock.h"
 #include "platform/drivers.h"
 #include "draw/screen.h"
 #include "platform/control.h"
 #include "platform/timer.h"
+#include "platform/input.h"
+#include "platform/window.h"
 
-int screen_closed() { return closeButtonClicked.load() != 0; }
+int screen_closed() { return window_driver.close_requested() != 0; }
 
 void poll_player_controls()
 {
-    if (keyboard_needs_poll())
-        poll_keyboard();
+    input_driver.poll_keys();
     poll_control(&ctrl, 0);
 }
 
 void wait_for_released_controls()
 {
     poll_player_controls();
-    while (!screen_closed() && ((ctrl.flags & 0x7f) || key[KEY_SPACE])) {
+    while (!screen_closed() && ((ctrl.flags & 0x7f) || input_driver.key_down(KEY_SPACE))) {
         clock_driver.rest(2);
         poll_player_controls();
     }

@@ -4,13 +4,15 @@ may call and the system libraries, so that every symbol a layer takes from elsew
 undefined, and names each: the file that uses it, the file that defines it. (The layers
 allowed below a layer are closed under their own allowances, so what they leave undefined is
 theirs to answer for.) Programs need no position-independent code, so the game's objects are
-the ones checked.
+the ones checked. An include names a layer as well as a call does: a source or header of a
+layer that includes a header of a folder it may not call is named too, used or not.
 
 Usage: check_links.py CONFIG WORK_DIR [--report-only]
 CONFIG holds tab-separated lines, lists separated by ';':
   cxx    COMPILER
   flags  LINK_FLAGS            (every link: the sanitizers...)
   libs   SYSTEM_LIBRARIES
+  srcdir SOURCE_DIR            (optional: the folder of the layer folders, whose includes are read)
   layer  NAME  MAY_CALL  OBJECT_FILES
 Exit status: 0 when no layer calls upward, 1 when one does (77 with --report-only, which
 CTest counts as skipped), 2 when the check itself cannot run.
@@ -23,6 +25,7 @@ import subprocess
 import sys
 
 UNDEFINED = re.compile(r"undefined reference to `([^']+)'")
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([A-Za-z0-9_]+)/([^>"]+)[>"]')
 
 
 def split_list(text):
@@ -30,7 +33,7 @@ def split_list(text):
 
 
 def read_config(path):
-    cfg = {'cxx': None, 'flags': [], 'libs': [], 'layers': []}
+    cfg = {'cxx': None, 'flags': [], 'libs': [], 'layers': [], 'srcdir': None}
     with open(path) as f:
         for line in f:
             fields = line.rstrip('\n').split('\t')
@@ -38,6 +41,8 @@ def read_config(path):
                 cfg['cxx'] = fields[1]
             elif fields[0] in ('flags', 'libs'):
                 cfg[fields[0]] = split_list(fields[1]) if len(fields) > 1 else []
+            elif fields[0] == 'srcdir':
+                cfg['srcdir'] = fields[1]
             elif fields[0] == 'layer':
                 cfg['layers'].append((fields[1], split_list(fields[2]), split_list(fields[3])))
     return cfg
@@ -75,6 +80,31 @@ def demangle(names):
     out = subprocess.run(['c++filt'], input='\n'.join(names) + '\n', capture_output=True,
                          text=True, check=True).stdout.splitlines()
     return dict(zip(names, out))
+
+
+def upward_includes(cfg):
+    """(layer, including file, included header) for every include of a folder the layer may
+    not call: the sources of its objects and every header of its folder are read."""
+    srcdir = cfg['srcdir']
+    if not srcdir:
+        return []
+    known = {n for n, _, _ in cfg['layers']}
+    found = []
+    for name, calls, objs in cfg['layers']:
+        files = {short_name(o) for o in objs}
+        folder = os.path.join(srcdir, name)
+        if os.path.isdir(folder):
+            files |= {name + '/' + f for f in os.listdir(folder) if f.endswith('.h')}
+        for rel in sorted(files):
+            path = os.path.join(srcdir, rel)
+            if not os.path.exists(path):
+                continue
+            with open(path, errors='replace') as f:
+                for line in f:
+                    m = INCLUDE.match(line)
+                    if m and m.group(1) in known and m.group(1) != name and m.group(1) not in calls:
+                        found.append((name, rel, m.group(1) + '/' + m.group(2)))
+    return found
 
 
 def link(cfg, out, objects, extra):
@@ -150,15 +180,19 @@ def main():
             for u in users or [name + '/?']:
                 upward.append((name, u, defined_in.get(s, '(no layer)'), s))
 
+    includes = upward_includes(cfg)
     allowed = {n: c for n, c, _ in cfg['layers']}
-    if not upward:
-        print(f'{len(cfg["layers"])} layers link against only the layers they may call')
+    if not upward and not includes:
+        read = ' and include' if cfg['srcdir'] else ''
+        print(f'{len(cfg["layers"])} layers link against{read} only the layers they may call')
         return 0
 
     pretty = demangle({s for *_, s in upward})
     by_layer = collections.OrderedDict((n, collections.defaultdict(set)) for n, _, _ in cfg['layers'])
     for layer, user, definer, s in upward:
         by_layer[layer][(user, definer)].add(pretty[s])
+    for layer, user, header in includes:
+        by_layer[layer][(user, header)].add('#include')
     pairs = collections.Counter()
     for layer, files in by_layer.items():
         if not files:
@@ -169,7 +203,7 @@ def main():
             print(f'  {user} -> {definer} : {", ".join(sorted(syms))}')
             pairs[(layer, definer.split('/')[0])] += 1
     bad = [n for n, files in by_layer.items() if files]
-    print(f'{len(bad)} of {len(cfg["layers"])} layers call upward: {", ".join(bad)}')
+    print(f'{len(bad)} of {len(cfg["layers"])} layers call or include upward: {", ".join(bad)}')
     print('file pairs by layer pair: ' +
           ', '.join(f'{a} -> {b}: {n}' for (a, b), n in pairs.most_common()))
     if report_only:

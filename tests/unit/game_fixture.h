@@ -16,6 +16,7 @@
 #include "sim/player.h"
 #include "sim/state.h"
 #include "sim/step.h"
+#include "scripted_platform.h"
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -33,6 +34,7 @@ protected:
         saved_demo = demo;
         profile = nullptr;
         use_null_platform();
+        read_scripted_keys_and_close();
         set_check_mode(0);
         options.flash = 0;
         options.jump_hold = 0;
@@ -52,6 +54,7 @@ protected:
         demo = saved_demo;
         profile = saved_profile;
         use_null_platform();
+        read_scripted_keys_and_close();
         set_check_mode(0);
         recorder = Trecorder();
     }

@@ -22,6 +22,7 @@
 #include "ui/replay_browser.h"
 #include "ui/dialogs.h"
 #include "ui/services.h"
+#include "scripted_platform.h"
 
 namespace screens {
 
@@ -137,6 +138,7 @@ protected:
         ASSERT_EQ(chdir(tmpl), 0);   // the log lands here
         script = &s;
         use_null_platform();
+        read_scripted_keys_and_close();
             input_driver.keypressed = keypressed;
         input_driver.readkey = readkey;
         input_driver.clear_keybuf = clear_keybuf;
@@ -165,6 +167,7 @@ protected:
         menu_sounds[1] = saved_menu_sounds[1];
         set_ui_services(Tui_services());
         use_null_platform();
+        read_scripted_keys_and_close();
             script = nullptr;
         options.sort_method = 1;
         ASSERT_EQ(chdir(old_cwd), 0);

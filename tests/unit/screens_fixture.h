@@ -20,6 +20,7 @@
 #include "platform/timer.h"
 #include "records/options.h"
 #include "build_config.h"
+#include "scripted_platform.h"
 
 namespace screens_test {
 
@@ -103,6 +104,7 @@ protected:
         swap_screen = create_bitmap(640, 480);
         clear_to_color(screen, makecol(40, 90, 160));
         script = &script_;
+        read_scripted_keys_and_close();
         clock_driver.wait_for_tick = scripted_tick;
         clock_driver.rest = scripted_rest;
         input_driver.keypressed = scripted_keypressed;
@@ -126,6 +128,7 @@ protected:
     void TearDown() override
     {
         use_null_platform();
+        read_scripted_keys_and_close();
             script = nullptr;
         clear_keys();
         closeButtonClicked = 0;

@@ -155,6 +155,13 @@ TEST_F(TextEntry, TheCloseButtonEndsTheReleaseWait)
 
 class MessageBox : public UiScreen {
 protected:
+    // The fixture's screen stands for the window: the box reads it and shows itself on it.
+    void SetUp() override
+    {
+        UiScreen::SetUp();
+        window_driver.read_screen = [](BITMAP *into) { blit(screen, into, 0, 0, 0, 0, into->w, into->h); };
+        window_driver.present_frame = [](BITMAP *bmp, int) { blit(bmp, screen, 0, 0, 0, 0, bmp->w, bmp->h); };
+    }
     // At tick t the keys of presses[t - 1] are down, all others up; the release
     // waits then find everything up after a few rests.
     void script(const std::vector<std::vector<int>> &presses)

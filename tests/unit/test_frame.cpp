@@ -32,6 +32,7 @@
 #include "replay/replay.h"
 #include "ui/game_sound.h"
 #include "platform/timer.h"
+#include "scripted_platform.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ protected:
         recorder.recording = 1;
         demo = nullptr;
         use_null_platform();
+        read_scripted_keys_and_close();
             closeButtonClicked = 0;
         game_run = Tgame_run();
         clear_keys();

@@ -18,6 +18,7 @@
 #include "records/options.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
+#include "scripted_platform.h"
 
 namespace {
 
@@ -291,6 +292,7 @@ protected:
         menu_sounds[0] = select_smp;
         menu_sounds[1] = move_smp;
         use_null_platform();
+        read_scripted_keys_and_close();
             audio_driver.play_sample = rec_play;
         clock_driver.wait_for_tick = next_tick;
         clock_driver.rest = count_rest;

@@ -163,6 +163,12 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
              window_driver.clear_screen();
              EXPECT_EQ(screen_pixel(), before);
          }},
+        {"window.read_screen", [&] {
+             window_driver.read_screen(picture);   // black, not what the library's screen holds
+             EXPECT_EQ(getpixel(picture, 5, 5), 0);
+             EXPECT_EQ(getpixel(picture, 63, 47), 0);
+             EXPECT_EQ(screen_pixel(), before);
+         }},
         {"window.vsync", [&] {
              const int retraces = retrace_count;
              window_driver.vsync();
@@ -177,6 +183,12 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
          }},
         {"window.close_requested", [] {
              closeButtonClicked = 1;
+             EXPECT_EQ(window_driver.close_requested(), 0);
+         }},
+        {"window.clear_close_request", [] {
+             closeButtonClicked = 1;
+             window_driver.clear_close_request();
+             EXPECT_EQ(closeButtonClicked.load(), 1);   // the library's flag is not its own
              EXPECT_EQ(window_driver.close_requested(), 0);
          }},
         {"window.file_select", [] {
@@ -209,6 +221,33 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
         {"input.key_presses", [] {
              key[KEY_ESC] = 1;
              EXPECT_EQ(input_driver.key_presses(KEY_ESC), 0u);
+         }},
+        {"input.poll_keys", [] {
+             key[KEY_ENTER] = 1;
+             input_driver.poll_keys();
+             EXPECT_EQ(key[KEY_ENTER], 1);
+             EXPECT_EQ(input_driver.key_down(KEY_ENTER), 0);
+         }},
+        {"input.key_down", [] {
+             key[KEY_ESC] = key[KEY_F1] = 1;
+             for (int k : {(int)KEY_ESC, (int)KEY_F1, (int)KEY_SPACE, 0, (int)KEY_MAX - 1})
+                 EXPECT_EQ(input_driver.key_down(k), 0) << k;
+         }},
+        {"input.forget_keys", [] {
+             key[KEY_TAB] = 1;
+             input_driver.forget_keys();   // the library's key[] is not its own
+             EXPECT_EQ(key[KEY_TAB], 1);
+         }},
+        {"input.read_mouse", [] {
+             mouse_x = 100;
+             mouse_y = 50;
+             mouse_b = 1;
+             int x = 0, y = 0, b = 7;
+             input_driver.read_mouse(&x, &y, &b);
+             EXPECT_EQ(x, -1);
+             EXPECT_EQ(y, -1);
+             EXPECT_EQ(b, 0);
+             mouse_x = mouse_y = mouse_b = 0;
          }},
         // the system clocks, no wait, a step counter of its own
         {"clock.time_now", [] {
@@ -280,6 +319,46 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
         SCOPED_TRACE(e.name);
         e.check();
     }
+}
+
+// The real entries read and clear the library's own key states, mouse and close flag.
+TEST_F(NullDrivers, RealDriverReadsTheLibrarysKeysMouseAndCloseFlag)
+{
+    install_real_window();
+    install_real_input();
+    key[KEY_ESC] = key[KEY_F5] = 1;
+    EXPECT_NE(input_driver.key_down(KEY_ESC), 0);
+    EXPECT_NE(input_driver.key_down(KEY_F5), 0);
+    EXPECT_EQ(input_driver.key_down(KEY_SPACE), 0);
+    EXPECT_EQ(input_driver.key_down(0), 0);       // outside key[]: up
+    EXPECT_EQ(input_driver.key_down(KEY_MAX), 0);
+    EXPECT_EQ(input_driver.key_down(-1), 0);
+    input_driver.poll_keys();                     // no polling keyboard: the states stay
+    EXPECT_NE(input_driver.key_down(KEY_ESC), 0);
+    input_driver.forget_keys();
+    for (int k = 1; k < KEY_MAX; k++) ASSERT_EQ(input_driver.key_down(k), 0) << k;
+
+    mouse_x = 300;
+    mouse_y = 40;
+    mouse_b = 3;
+    int x = 0, y = 0, b = 0;
+    input_driver.read_mouse(&x, &y, &b);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(b, 3);
+    mouse_x = mouse_y = mouse_b = 0;
+
+    closeButtonClicked = 1;
+    EXPECT_EQ(window_driver.close_requested(), 1);
+    window_driver.clear_close_request();
+    EXPECT_EQ(closeButtonClicked.load(), 0);
+    EXPECT_EQ(window_driver.close_requested(), 0);
+
+    clear_to_color(picture, makecol32(1, 2, 3));
+    window_driver.read_screen(picture);
+    EXPECT_EQ(getpixel(picture, 5, 5), makecol32(10, 20, 30));
+    EXPECT_EQ(getpixel(picture, 63, 47), makecol32(10, 20, 30));
+    use_null_platform();
 }
 
 TEST_F(NullDrivers, RealDriverFillsEveryEntry)

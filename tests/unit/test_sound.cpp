@@ -25,6 +25,7 @@
 #include "ui/game_sound.h"
 #include "ui/pause.h"
 #include "platform/timer.h"
+#include "scripted_platform.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ protected:
         std::memset(&custom, 0, sizeof custom);
         rec = &rec_;
         use_recorder_output();
+        read_scripted_keys_and_close();
         set_check_mode(0);
         set_sound_playback_speed(0, 0);
         in_replay_menu = 0;

@@ -16,6 +16,7 @@
 #include "platform/control.h"
 #include "platform/timer.h"
 #include "ui/menu.h"
+#include "scripted_platform.h"
 
 namespace ui_test {
 
@@ -114,6 +115,7 @@ protected:
 
         state = &st;
         use_null_platform();
+        read_scripted_keys_and_close();
         clock_driver.wait_for_tick = tick;
         clock_driver.rest = rest_ms;
         window_driver.vsync = vsync;
@@ -133,6 +135,7 @@ protected:
     void TearDown() override
     {
         use_null_platform();
+        read_scripted_keys_and_close();
             state = nullptr;
         clear_keys();
         closeButtonClicked = 0;
