@@ -4,7 +4,9 @@
 
 #include <allegro.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "ads/poster.h"
 #include "ads/poster_link.h"
@@ -16,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/audio.h"
 #include "platform/timer.h"
+#include "platform/window_mode.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/stats.h"
@@ -33,12 +36,15 @@ char scroller_greetings[156] =
 static int count = 0;
 static int face = 0;
 
+// The head's places: its picture's and its shadow's unrotated top-left corner at bob 0.
+static const int HEAD_X = 400, HEAD_Y = 12, SHADOW_X = 402, SHADOW_Y = 16, BOB_MAX = 10;
+
 void head_pose(int count, int *tilt, int *bob)
 {
     // angles wrap at 256 units, so reducing first keeps itofix from overflowing
     unsigned c = (unsigned)count;
     *tilt = 5 * fixsin(itofix((int)((c * 3u) & 255u)));
-    *bob = fixtoi(10 * fixsin(itofix((int)((c * 5u) & 255u))));
+    *bob = fixtoi(BOB_MAX * fixsin(itofix((int)((c * 5u) & 255u))));
 }
 
 std::string welcome_text(const Tprofile *p)
@@ -59,33 +65,84 @@ static BITMAP *data_bitmap(int id)
     return data ? (BITMAP *)data[id].dat : nullptr;
 }
 
-static void draw_head()
+// The shadow is blended from a strip of the screen's top, which clips it.
+static const int SHADOW_STRIP_W = 640, SHADOW_STRIP_H = 320;
+// The ticker's band, darkened in three steps at its top.
+static const int BAND_TOP = 462;
+
+// Reused from frame to frame: only the box the turned shadow covers is cleared and blended.
+static BITMAP *shadow_work = nullptr;
+
+static void draw_shadow(BITMAP *shadow, int tilt, int bob)
+{
+    const int x = SHADOW_X, y = SHADOW_Y + bob;
+    const int mask = makecol(255, 0, 255);
+    // rotate_sprite turns the picture about its centre: its box at this tilt, 2 pixels spare
+    const fixed c = abs(fixcos(tilt)), s = abs(fixsin(tilt));
+    const fixed half_w = fixmul(itofix(shadow->w) / 2, c) + fixmul(itofix(shadow->h) / 2, s);
+    const fixed half_h = fixmul(itofix(shadow->w) / 2, s) + fixmul(itofix(shadow->h) / 2, c);
+    const fixed cx = itofix(x) + itofix(shadow->w) / 2, cy = itofix(y) + itofix(shadow->h) / 2;
+    int left = MAX(fixfloor(cx - half_w) - 2, 0), right = MIN(fixceil(cx + half_w) + 2, SHADOW_STRIP_W - 1);
+    int top = MAX(fixfloor(cy - half_h) - 2, 0), bottom = MIN(fixceil(cy + half_h) + 2, SHADOW_STRIP_H - 1);
+    if (get_color_depth() == 8) {
+        // the mask is index 0 there and the fill shows: the whole strip is blended, as it was
+        left = top = 0;
+        right = SHADOW_STRIP_W - 1;
+        bottom = SHADOW_STRIP_H - 1;
+    }
+    if (left > right || top > bottom) return;
+    const int w = right - left + 1, h = bottom - top + 1;
+    if (shadow_work && (shadow_work->w < w || shadow_work->h < h ||
+                        bitmap_color_depth(shadow_work) != get_color_depth())) {
+        destroy_bitmap(shadow_work);
+        shadow_work = nullptr;
+    }
+    if (!shadow_work) {
+        // big enough for the box at any tilt
+        const int side = fixceil(fixhypot(itofix(shadow->w), itofix(shadow->h))) + 6;
+        shadow_work = create_bitmap(MIN(MAX(side, w), SHADOW_STRIP_W), MIN(MAX(side, h), SHADOW_STRIP_H));
+        if (!shadow_work) return;
+    }
+    set_clip_rect(shadow_work, 0, 0, right - left, bottom - top);
+    clear_to_color(shadow_work, mask);
+    rotate_sprite(shadow_work, shadow, x - left, y - top, tilt);
+    set_trans_blender(0, 0, 0, 110);
+    int cl, ct, cr, cb;
+    get_clip_rect(swap_screen, &cl, &ct, &cr, &cb);
+    add_clip_rect(swap_screen, left, top, right, bottom);
+    draw_trans_sprite(swap_screen, shadow_work, left, top);
+    set_clip_rect(swap_screen, cl, ct, cr, cb);
+}
+
+static void draw_head(int count, int face)
 {
     int tilt, bob;
     head_pose(count, &tilt, &bob);
     BITMAP *shadow = data_bitmap(DATA_HEAD_SHADOW);
-    if (shadow) {
-        BITMAP *tmp = create_bitmap(640, 320);
-        if (tmp) {
-            clear_to_color(tmp, makecol(255, 0, 255));
-            rotate_sprite(tmp, shadow, 402, 16 + bob, tilt);
-            set_trans_blender(0, 0, 0, 110);
-            draw_trans_sprite(swap_screen, tmp, 0, 0);
-            destroy_bitmap(tmp);
-        }
-    }
+    if (shadow) draw_shadow(shadow, tilt, bob);
     BITMAP *head = data_bitmap(DATA_HEAD_FIRST + face);
-    if (head) rotate_sprite(swap_screen, head, 400, 12 + bob, tilt);
+    if (head) rotate_sprite(swap_screen, head, HEAD_X, HEAD_Y + bob, tilt);
 }
 
-static void draw_ticker()
+static void draw_band(BITMAP *bmp)
 {
-    scroll_scroller(&greeting_scroller, -1);
     drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
     set_trans_blender(0, 0, 0, 110);
-    for (int top = 462; top <= 464; top++)
-        rectfill(swap_screen, 0, top, 639, 479, makecol(0, 0, 0));
+    for (int top = BAND_TOP; top <= BAND_TOP + 2; top++)
+        rectfill(bmp, 0, top, 639, 479, makecol(0, 0, 0));
     solid_mode();
+}
+
+static void draw_ticker(bool band_drawn)
+{
+    scroll_scroller(&greeting_scroller, -1);
+    if (band_drawn) {
+        // the drawing state as the band leaves it
+        set_trans_blender(0, 0, 0, 110);
+        solid_mode();
+    } else {
+        draw_band(swap_screen);
+    }
     draw_scroller(&greeting_scroller, swap_screen, 1, 462, makecol(150, 150, 150));
     if (!draw_scroller(&greeting_scroller, swap_screen, 0, 462, makecol(200, 200, 200)))
         restart_scroller(&greeting_scroller);
@@ -101,6 +158,94 @@ static void draw_texts()
     textout_right_ex(swap_screen, small, w.c_str(), 637, 3, makecol(50, 50, 50), -1);
     textout_right_ex(swap_screen, small, w.c_str(), 637, 2, makecol(200, 200, 200), -1);
     textout_right_ex(swap_screen, small, w.c_str(), 636, 2, makecol(255, 255, 255), -1);
+}
+
+// The layers under the head (backdrop, plate, logo, poster and, clear of the head, the
+// ticker's band) stay the same from frame to frame: composed once into a bitmap of their own
+// and copied in, composed again when a picture, the poster or the screen's format changes.
+static BITMAP *backdrop_cache = nullptr;
+static std::vector<intptr_t> backdrop_key;
+
+static void draw_backdrop(BITMAP *bmp)
+{
+    BITMAP *backdrop = data_bitmap(DATA_MENU_BACKGROUND);
+    if (backdrop) blit(backdrop, bmp, 0, 0, 0, 0, 640, 480);
+    else clear_bitmap(bmp);
+    BITMAP *behind = data_bitmap(DATA_MENU_TITLE);
+    if (behind) draw_sprite(bmp, behind, 330, 280);
+    BITMAP *logo = data_bitmap(DATA_LOGO_OVERLAY);
+    if (logo) draw_sprite(bmp, logo, 0, 0);
+    draw_poster(bmp);
+}
+
+// Whether the head and its shadow stay above the ticker's band at every pose: the band is
+// drawn after them, so only then can it go in with the backdrop.
+static bool band_clear_of_head()
+{
+    struct Place { int id, y; } places[] = {{DATA_HEAD_SHADOW, SHADOW_Y}, {DATA_HEAD_FIRST, HEAD_Y},
+                                            {DATA_HEAD_FIRST + 1, HEAD_Y}, {DATA_HEAD_FIRST + 2, HEAD_Y}};
+    for (const Place &p : places) {
+        BITMAP *b = data_bitmap(p.id);
+        if (!b) continue;
+        // turned about its centre, it reaches half its diagonal below it
+        const int reach = fixceil(fixhypot(itofix(b->w), itofix(b->h)) / 2) + 2;
+        if (p.y + BOB_MAX + b->h / 2 + reach >= BAND_TOP) return false;
+    }
+    return true;
+}
+
+static void add_picture(std::vector<intptr_t> &key, const BITMAP *b)
+{
+    key.push_back((intptr_t)b);
+    key.push_back(b ? b->w : 0);
+    key.push_back(b ? b->h : 0);
+}
+
+// The composed layers for this frame, none when they cannot stand for the drawing itself
+// (a backdrop that leaves part of the back buffer as it was, no memory).
+static BITMAP *composed_backdrop(bool band)
+{
+    BITMAP *backdrop = data_bitmap(DATA_MENU_BACKGROUND);
+    if (backdrop && (backdrop->w < swap_screen->w || backdrop->h < swap_screen->h)) return nullptr;
+    if (swap_screen->w > 640 || swap_screen->h > 480) return nullptr;
+
+    std::vector<intptr_t> key = {(intptr_t)data, swap_screen->w, swap_screen->h, bitmap_color_depth(swap_screen),
+                                 get_color_depth(), makecol(255, 0, 0), makecol(0, 255, 0), makecol(0, 0, 255),
+                                 window, band};
+    add_picture(key, backdrop);
+    add_picture(key, data_bitmap(DATA_MENU_TITLE));
+    add_picture(key, data_bitmap(DATA_LOGO_OVERLAY));
+    add_picture(key, pQFNAdBitmap);
+    if (backdrop_cache && key == backdrop_key) return backdrop_cache;
+
+    forget_menu_backdrop();
+    backdrop_cache = create_bitmap_ex(bitmap_color_depth(swap_screen), swap_screen->w, swap_screen->h);
+    if (!backdrop_cache) return nullptr;
+    draw_backdrop(backdrop_cache);
+    if (band) draw_band(backdrop_cache);
+    backdrop_key = key;
+    return backdrop_cache;
+}
+
+void forget_menu_backdrop()
+{
+    if (backdrop_cache) destroy_bitmap(backdrop_cache);
+    backdrop_cache = nullptr;
+    backdrop_key.clear();
+}
+
+void draw_main_menu_screen(int count, int face)
+{
+    bool band = band_clear_of_head();
+    if (BITMAP *composed = composed_backdrop(band)) {
+        blit(composed, swap_screen, 0, 0, 0, 0, composed->w, composed->h);
+    } else {
+        draw_backdrop(swap_screen);
+        band = false;
+    }
+    draw_head(count, face);
+    draw_ticker(band);
+    draw_texts();
 }
 
 void apply_menu_values()
@@ -153,18 +298,6 @@ void main_menu_callback()
 
     poster_link_step(clock_driver.rest, open_poster_link);
 
-    BITMAP *backdrop = data_bitmap(DATA_MENU_BACKGROUND);
-    if (backdrop) blit(backdrop, swap_screen, 0, 0, 0, 0, 640, 480);
-    else clear_bitmap(swap_screen);
-    BITMAP *behind = data_bitmap(DATA_MENU_TITLE);
-    if (behind) draw_sprite(swap_screen, behind, 330, 280);
-    BITMAP *logo = data_bitmap(DATA_LOGO_OVERLAY);
-    if (logo) draw_sprite(swap_screen, logo, 0, 0);
-
-    draw_poster(swap_screen);
-
-    draw_head();
-    draw_ticker();
-    draw_texts();
+    draw_main_menu_screen(count, face);
     apply_menu_values();
 }
