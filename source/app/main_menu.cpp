@@ -4,6 +4,7 @@
 
 #include <allegro.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -70,28 +71,73 @@ static const int SHADOW_STRIP_W = 640, SHADOW_STRIP_H = 320;
 // The ticker's band, darkened in three steps at its top.
 static const int BAND_TOP = 462;
 
-// Reused from frame to frame: only the box the turned shadow covers is cleared and blended.
+// A rectangle: on the screen its last column and row are included, as a part of a picture
+// ([left, right) x [top, bottom)) they are not.
+struct Box {
+    int left, top, right, bottom;
+};
+
+static Box clipped(Box a, const Box &to)
+{
+    return {MAX(a.left, to.left), MAX(a.top, to.top), MIN(a.right, to.right), MIN(a.bottom, to.bottom)};
+}
+
+// Where rotate_sprite puts the part [l, r) x [t, b) of picture p, turned by tilt about the
+// picture's centre with the picture's top-left corner at (x, y): 2 pixels to spare.
+static Box turned_box(const BITMAP *p, int x, int y, const Box &part, fixed tilt)
+{
+    const fixed c = fixcos(tilt), s = fixsin(tilt);
+    const fixed cx = itofix(x) + itofix(p->w) / 2, cy = itofix(y) + itofix(p->h) / 2;
+    fixed min_x = INT_MAX, min_y = INT_MAX, max_x = INT_MIN, max_y = INT_MIN;
+    for (int px : {part.left, part.right})
+        for (int py : {part.top, part.bottom}) {
+            const fixed dx = itofix(px) - itofix(p->w) / 2, dy = itofix(py) - itofix(p->h) / 2;
+            const fixed sx = cx + fixmul(dx, c) - fixmul(dy, s), sy = cy + fixmul(dx, s) + fixmul(dy, c);
+            min_x = MIN(min_x, sx), max_x = MAX(max_x, sx);
+            min_y = MIN(min_y, sy), max_y = MAX(max_y, sy);
+        }
+    return {fixfloor(min_x) - 2, fixfloor(min_y) - 2, fixceil(max_x) + 2, fixceil(max_y) + 2};
+}
+
+// The part of the shadow's picture that is not the mask colour, found once per picture.
+static const BITMAP *inked_of = nullptr;
+static int inked_w, inked_h;
+static Box inked_part;
+
+static Box inked(const BITMAP *p)
+{
+    if (p == inked_of && p->w == inked_w && p->h == inked_h) return inked_part;
+    Box box = {p->w, p->h, 0, 0}; // [left, right) x [top, bottom)
+    for (int y = 0; y < p->h; y++)
+        for (int x = 0; x < p->w; x++)
+            if (getpixel((BITMAP *)p, x, y) != bitmap_mask_color((BITMAP *)p))
+                box = {MIN(box.left, x), MIN(box.top, y), MAX(box.right, x + 1), MAX(box.bottom, y + 1)};
+    inked_of = p;
+    inked_w = p->w;
+    inked_h = p->h;
+    inked_part = box;
+    return box;
+}
+
+// Reused from frame to frame: it stands for the strip where the turned picture lies, and only
+// the box its inked part covers is cleared and blended.
 static BITMAP *shadow_work = nullptr;
 
 static void draw_shadow(BITMAP *shadow, int tilt, int bob)
 {
     const int x = SHADOW_X, y = SHADOW_Y + bob;
-    const int mask = makecol(255, 0, 255);
-    // rotate_sprite turns the picture about its centre: its box at this tilt, 2 pixels spare
-    const fixed c = abs(fixcos(tilt)), s = abs(fixsin(tilt));
-    const fixed half_w = fixmul(itofix(shadow->w) / 2, c) + fixmul(itofix(shadow->h) / 2, s);
-    const fixed half_h = fixmul(itofix(shadow->w) / 2, s) + fixmul(itofix(shadow->h) / 2, c);
-    const fixed cx = itofix(x) + itofix(shadow->w) / 2, cy = itofix(y) + itofix(shadow->h) / 2;
-    int left = MAX(fixfloor(cx - half_w) - 2, 0), right = MIN(fixceil(cx + half_w) + 2, SHADOW_STRIP_W - 1);
-    int top = MAX(fixfloor(cy - half_h) - 2, 0), bottom = MIN(fixceil(cy + half_h) + 2, SHADOW_STRIP_H - 1);
+    const Box strip = {0, 0, SHADOW_STRIP_W - 1, SHADOW_STRIP_H - 1};
+    const Box ink = inked(shadow);
+    if (ink.left >= ink.right) return; // nothing but the mask colour
+    // the work buffer clips the turned picture where the strip did
+    Box turned = clipped(turned_box(shadow, x, y, {0, 0, shadow->w, shadow->h}, tilt), strip);
+    Box blended = clipped(turned_box(shadow, x, y, ink, tilt), turned);
     if (get_color_depth() == 8) {
         // the mask is index 0 there and the fill shows: the whole strip is blended, as it was
-        left = top = 0;
-        right = SHADOW_STRIP_W - 1;
-        bottom = SHADOW_STRIP_H - 1;
+        turned = blended = strip;
     }
-    if (left > right || top > bottom) return;
-    const int w = right - left + 1, h = bottom - top + 1;
+    if (blended.left > blended.right || blended.top > blended.bottom) return;
+    const int w = turned.right - turned.left + 1, h = turned.bottom - turned.top + 1;
     if (shadow_work && (shadow_work->w < w || shadow_work->h < h ||
                         bitmap_color_depth(shadow_work) != get_color_depth())) {
         destroy_bitmap(shadow_work);
@@ -103,14 +149,16 @@ static void draw_shadow(BITMAP *shadow, int tilt, int bob)
         shadow_work = create_bitmap(MIN(MAX(side, w), SHADOW_STRIP_W), MIN(MAX(side, h), SHADOW_STRIP_H));
         if (!shadow_work) return;
     }
-    set_clip_rect(shadow_work, 0, 0, right - left, bottom - top);
-    clear_to_color(shadow_work, mask);
-    rotate_sprite(shadow_work, shadow, x - left, y - top, tilt);
+    set_clip_rect(shadow_work, blended.left - turned.left, blended.top - turned.top, blended.right - turned.left,
+                  blended.bottom - turned.top);
+    clear_to_color(shadow_work, makecol(255, 0, 255));
+    set_clip_rect(shadow_work, 0, 0, w - 1, h - 1);
+    rotate_sprite(shadow_work, shadow, x - turned.left, y - turned.top, tilt);
     set_trans_blender(0, 0, 0, 110);
     int cl, ct, cr, cb;
     get_clip_rect(swap_screen, &cl, &ct, &cr, &cb);
-    add_clip_rect(swap_screen, left, top, right, bottom);
-    draw_trans_sprite(swap_screen, shadow_work, left, top);
+    add_clip_rect(swap_screen, blended.left, blended.top, blended.right, blended.bottom);
+    draw_trans_sprite(swap_screen, shadow_work, turned.left, turned.top);
     set_clip_rect(swap_screen, cl, ct, cr, cb);
 }
 
@@ -229,6 +277,7 @@ static BITMAP *composed_backdrop(bool band)
 
 void forget_menu_backdrop()
 {
+    inked_of = nullptr;
     if (backdrop_cache) destroy_bitmap(backdrop_cache);
     backdrop_cache = nullptr;
     backdrop_key.clear();

@@ -213,6 +213,17 @@ TEST_F(MainMenuFrames, WhatTheLayersShowComposesThemAgain)
                  swap_object(DATA_HEAD_FIRST + f, flat_picture(100, 100, 90, 10, 200));
              swap_object(DATA_HEAD_SHADOW, flat_picture(100, 100, 0, 0, 0));
          }},
+        {"a shadow inked in one corner of its picture", [&] {
+             BITMAP *b = create_bitmap(200, 160);
+             clear_to_color(b, bitmap_mask_color(b));
+             rectfill(b, 150, 0, 199, 29, makecol(20, 0, 40));
+             swap_object(DATA_HEAD_SHADOW, b);
+         }},
+        {"a shadow of the mask colour alone", [&] {
+             BITMAP *b = create_bitmap(200, 160);
+             clear_to_color(b, bitmap_mask_color(b));
+             swap_object(DATA_HEAD_SHADOW, b);
+         }},
         {"no backdrop", [&] { swap_object(DATA_MENU_BACKGROUND, nullptr); }},
         {"a backdrop that leaves the screen's foot as it was", [&] {
              swap_object(DATA_MENU_BACKGROUND, flat_picture(640, 300, 100, 100, 0));
