@@ -99,24 +99,32 @@ static Box turned_box(const BITMAP *p, int x, int y, const Box &part, fixed tilt
     return {fixfloor(min_x) - 2, fixfloor(min_y) - 2, fixceil(max_x) + 2, fixceil(max_y) + 2};
 }
 
-// The part of the shadow's picture that is not the mask colour, found once per picture.
-static const BITMAP *inked_of = nullptr;
-static int inked_w, inked_h;
-static Box inked_part;
+// The part of each head picture that is not the mask colour, found once per picture.
+struct Inked {
+    const BITMAP *picture;
+    int w, h;
+    Box part;
+};
+static std::vector<Inked> inked_parts;
 
 static Box inked(const BITMAP *p)
 {
-    if (p == inked_of && p->w == inked_w && p->h == inked_h) return inked_part;
-    Box box = {p->w, p->h, 0, 0}; // [left, right) x [top, bottom)
+    for (const Inked &i : inked_parts)
+        if (i.picture == p && i.w == p->w && i.h == p->h) return i.part;
+    Box box = {p->w, p->h, 0, 0};
     for (int y = 0; y < p->h; y++)
         for (int x = 0; x < p->w; x++)
             if (getpixel((BITMAP *)p, x, y) != bitmap_mask_color((BITMAP *)p))
                 box = {MIN(box.left, x), MIN(box.top, y), MAX(box.right, x + 1), MAX(box.bottom, y + 1)};
-    inked_of = p;
-    inked_w = p->w;
-    inked_h = p->h;
-    inked_part = box;
+    if (inked_parts.size() >= 8) inked_parts.clear(); // pictures that came and went
+    inked_parts.push_back({p, p->w, p->h, box});
     return box;
+}
+
+// Turned pictures reach only where their inked part goes: the rest is skipped by clipping.
+static void clip_to(BITMAP *bmp, const Box &b)
+{
+    add_clip_rect(bmp, b.left, b.top, b.right, b.bottom);
 }
 
 // Reused from frame to frame: it stands for the strip where the turned picture lies, and only
@@ -152,12 +160,11 @@ static void draw_shadow(BITMAP *shadow, int tilt, int bob)
     set_clip_rect(shadow_work, blended.left - turned.left, blended.top - turned.top, blended.right - turned.left,
                   blended.bottom - turned.top);
     clear_to_color(shadow_work, makecol(255, 0, 255));
-    set_clip_rect(shadow_work, 0, 0, w - 1, h - 1);
     rotate_sprite(shadow_work, shadow, x - turned.left, y - turned.top, tilt);
     set_trans_blender(0, 0, 0, 110);
     int cl, ct, cr, cb;
     get_clip_rect(swap_screen, &cl, &ct, &cr, &cb);
-    add_clip_rect(swap_screen, blended.left, blended.top, blended.right, blended.bottom);
+    clip_to(swap_screen, blended);
     draw_trans_sprite(swap_screen, shadow_work, turned.left, turned.top);
     set_clip_rect(swap_screen, cl, ct, cr, cb);
 }
@@ -169,7 +176,14 @@ static void draw_head(int count, int face)
     BITMAP *shadow = data_bitmap(DATA_HEAD_SHADOW);
     if (shadow) draw_shadow(shadow, tilt, bob);
     BITMAP *head = data_bitmap(DATA_HEAD_FIRST + face);
-    if (head) rotate_sprite(swap_screen, head, HEAD_X, HEAD_Y + bob, tilt);
+    if (!head) return;
+    const Box ink = inked(head);
+    if (ink.left >= ink.right) return;
+    int cl, ct, cr, cb;
+    get_clip_rect(swap_screen, &cl, &ct, &cr, &cb);
+    clip_to(swap_screen, turned_box(head, HEAD_X, HEAD_Y + bob, ink, tilt));
+    rotate_sprite(swap_screen, head, HEAD_X, HEAD_Y + bob, tilt);
+    set_clip_rect(swap_screen, cl, ct, cr, cb);
 }
 
 static void draw_band(BITMAP *bmp)
@@ -277,7 +291,7 @@ static BITMAP *composed_backdrop(bool band)
 
 void forget_menu_backdrop()
 {
-    inked_of = nullptr;
+    inked_parts.clear();
     if (backdrop_cache) destroy_bitmap(backdrop_cache);
     backdrop_cache = nullptr;
     backdrop_key.clear();

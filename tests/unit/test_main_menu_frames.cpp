@@ -213,11 +213,17 @@ TEST_F(MainMenuFrames, WhatTheLayersShowComposesThemAgain)
                  swap_object(DATA_HEAD_FIRST + f, flat_picture(100, 100, 90, 10, 200));
              swap_object(DATA_HEAD_SHADOW, flat_picture(100, 100, 0, 0, 0));
          }},
-        {"a shadow inked in one corner of its picture", [&] {
+        {"a shadow and heads inked in a corner of their pictures", [&] {
              BITMAP *b = create_bitmap(200, 160);
              clear_to_color(b, bitmap_mask_color(b));
              rectfill(b, 150, 0, 199, 29, makecol(20, 0, 40));
              swap_object(DATA_HEAD_SHADOW, b);
+             for (int f = 0; f < DATA_HEAD_COUNT; f++) {
+                 BITMAP *h = create_bitmap(180, 150);
+                 clear_to_color(h, bitmap_mask_color(h));
+                 rectfill(h, 0, 110, 39, 149, makecol(200, 30 * f, 0));
+                 swap_object(DATA_HEAD_FIRST + f, h);
+             }
          }},
         {"a shadow of the mask colour alone", [&] {
              BITMAP *b = create_bitmap(200, 160);
