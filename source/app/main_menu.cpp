@@ -127,25 +127,22 @@ static void clip_to(BITMAP *bmp, const Box &b)
     add_clip_rect(bmp, b.left, b.top, b.right, b.bottom);
 }
 
-// Reused from frame to frame: it stands for the strip where the turned picture lies, and only
-// the box its inked part covers is cleared and blended.
+// Reused from frame to frame: only the box the shadow's inked part turns into is cleared,
+// turned into and blended.
 static BITMAP *shadow_work = nullptr;
 
 static void draw_shadow(BITMAP *shadow, int tilt, int bob)
 {
     const int x = SHADOW_X, y = SHADOW_Y + bob;
-    const Box strip = {0, 0, SHADOW_STRIP_W - 1, SHADOW_STRIP_H - 1};
     const Box ink = inked(shadow);
     if (ink.left >= ink.right) return; // nothing but the mask colour
-    // the work buffer clips the turned picture where the strip did
-    Box turned = clipped(turned_box(shadow, x, y, {0, 0, shadow->w, shadow->h}, tilt), strip);
-    Box blended = clipped(turned_box(shadow, x, y, ink, tilt), turned);
+    Box box = clipped(turned_box(shadow, x, y, ink, tilt), {0, 0, SHADOW_STRIP_W - 1, SHADOW_STRIP_H - 1});
     if (get_color_depth() == 8) {
         // the mask is index 0 there and the fill shows: the whole strip is blended, as it was
-        turned = blended = strip;
+        box = {0, 0, SHADOW_STRIP_W - 1, SHADOW_STRIP_H - 1};
     }
-    if (blended.left > blended.right || blended.top > blended.bottom) return;
-    const int w = turned.right - turned.left + 1, h = turned.bottom - turned.top + 1;
+    if (box.left > box.right || box.top > box.bottom) return;
+    const int w = box.right - box.left + 1, h = box.bottom - box.top + 1;
     if (shadow_work && (shadow_work->w < w || shadow_work->h < h ||
                         bitmap_color_depth(shadow_work) != get_color_depth())) {
         destroy_bitmap(shadow_work);
@@ -157,15 +154,14 @@ static void draw_shadow(BITMAP *shadow, int tilt, int bob)
         shadow_work = create_bitmap(MIN(MAX(side, w), SHADOW_STRIP_W), MIN(MAX(side, h), SHADOW_STRIP_H));
         if (!shadow_work) return;
     }
-    set_clip_rect(shadow_work, blended.left - turned.left, blended.top - turned.top, blended.right - turned.left,
-                  blended.bottom - turned.top);
+    set_clip_rect(shadow_work, 0, 0, w - 1, h - 1);
     clear_to_color(shadow_work, makecol(255, 0, 255));
-    rotate_sprite(shadow_work, shadow, x - turned.left, y - turned.top, tilt);
+    rotate_sprite(shadow_work, shadow, x - box.left, y - box.top, tilt);
     set_trans_blender(0, 0, 0, 110);
     int cl, ct, cr, cb;
     get_clip_rect(swap_screen, &cl, &ct, &cr, &cb);
-    clip_to(swap_screen, blended);
-    draw_trans_sprite(swap_screen, shadow_work, turned.left, turned.top);
+    clip_to(swap_screen, box);
+    draw_trans_sprite(swap_screen, shadow_work, box.left, box.top);
     set_clip_rect(swap_screen, cl, ct, cr, cb);
 }
 
