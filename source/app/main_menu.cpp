@@ -142,7 +142,10 @@ static void draw_shadow(BITMAP *shadow, int tilt, int bob)
         box = {0, 0, SHADOW_STRIP_W - 1, SHADOW_STRIP_H - 1};
     }
     if (box.left > box.right || box.top > box.bottom) return;
-    const int w = box.right - box.left + 1, h = box.bottom - box.top + 1;
+    // the buffer starts at the picture's corner when that lies above or left of the box:
+    // rotate_sprite takes no negative corner
+    const int ox = MIN(box.left, x), oy = MIN(box.top, y);
+    const int w = box.right - ox + 1, h = box.bottom - oy + 1;
     if (shadow_work && (shadow_work->w < w || shadow_work->h < h ||
                         bitmap_color_depth(shadow_work) != get_color_depth())) {
         destroy_bitmap(shadow_work);
@@ -154,14 +157,14 @@ static void draw_shadow(BITMAP *shadow, int tilt, int bob)
         shadow_work = create_bitmap(MIN(MAX(side, w), SHADOW_STRIP_W), MIN(MAX(side, h), SHADOW_STRIP_H));
         if (!shadow_work) return;
     }
-    set_clip_rect(shadow_work, 0, 0, w - 1, h - 1);
+    set_clip_rect(shadow_work, box.left - ox, box.top - oy, w - 1, h - 1);
     clear_to_color(shadow_work, makecol(255, 0, 255));
-    rotate_sprite(shadow_work, shadow, x - box.left, y - box.top, tilt);
+    rotate_sprite(shadow_work, shadow, x - ox, y - oy, tilt);
     set_trans_blender(0, 0, 0, 110);
     int cl, ct, cr, cb;
     get_clip_rect(swap_screen, &cl, &ct, &cr, &cb);
     clip_to(swap_screen, box);
-    draw_trans_sprite(swap_screen, shadow_work, box.left, box.top);
+    draw_trans_sprite(swap_screen, shadow_work, ox, oy);
     set_clip_rect(swap_screen, cl, ct, cr, cb);
 }
 
