@@ -11,6 +11,12 @@ void main_menu_callback();
 
 // The head's tilt (a fixed-point angle) and bob (pixels) at frame count.
 void head_pose(int count, int *tilt, int *bob);
+// The screen's picture into swap_screen at frame count with head picture face: the layers
+// that stay the same come from their composed copy.
+void draw_main_menu_screen(int count, int face);
+// Drops what the screen keeps of its pictures (the composed layers under the head, the part
+// of the shadow's picture that is inked), for a picture changed in place.
+void forget_menu_backdrop();
 // The welcome line for p.
 std::string welcome_text(const Tprofile *p);
 // Steps 13 to 18 of the screen: the menu values copied into the options and the profile.

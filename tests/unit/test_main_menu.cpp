@@ -55,6 +55,7 @@ protected:
     void SetUp() override
     {
         UiScreen::SetUp();
+        forget_menu_backdrop(); // the stand-in pictures are new ones
         saved = {options, profile, bg_menu, snd_volume_slider, msc_volume_slider,
                  eyecandy_selection.value, gravity_selection.value, floor_size_selection.value,
                  scroll_speed_selection.value, floors, menu_params.pos, play_char.value};
