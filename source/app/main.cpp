@@ -82,7 +82,8 @@ int main(int argc, char **argv)
         platform_message_box("Vorlaken is already running in this folder.");
         return 1;
     }
-    write_log_header();
+    // a check beside a running game leaves that game's log whole
+    if (!(check && run_folder_in_use(RUN_LOCK_FILE))) write_log_header();
     set_check_mode(check);
     if (!check && lock == RUN_LOCK_UNAVAILABLE)
         log2file("Could not lock " RUN_LOCK_FILE ": a second game could start in this folder");

@@ -40,3 +40,21 @@ Trun_lock lock_run_folder(const char *name)
     close(fd);
     return held ? RUN_LOCK_HELD : RUN_LOCK_UNAVAILABLE;
 }
+
+int run_folder_in_use(const char *name)
+{
+    const int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    struct stat st;
+    int r = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 0 : -1;
+    if (r == 0) {
+        // a shared lock for an instant: refused only while a game holds its exclusive one
+        do
+            r = flock(fd, LOCK_SH | LOCK_NB);
+        while (r != 0 && errno == EINTR);
+    }
+    const bool held = r != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}

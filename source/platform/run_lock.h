@@ -13,3 +13,5 @@ enum Trun_lock {
 // Locks the lock file at name (relative to the working directory), creating it empty when
 // missing; only a plain file is opened, never through a link.
 Trun_lock lock_run_folder(const char *name);
+// 1 when another process holds the folder's lock; creates nothing and keeps no lock.
+int run_folder_in_use(const char *name);

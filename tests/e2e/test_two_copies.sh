@@ -1,7 +1,7 @@
 #!/bin/bash
 # Two copies in one run folder: the second start says the game is already running there and
 # ends with status 1, touching none of the first one's files, its log included, with and
-# without a display. Check mode still runs beside the game. The lock goes with the game:
+# without a display. Check mode still runs beside the game and leaves its log alone. The lock goes with the game:
 # once it has ended, or been killed, the next start runs.
 . "$SOURCE_DIR/tests/e2e/lib.sh"
 start_window_test
@@ -45,11 +45,12 @@ rc=$?
 set -e
 [ "$rc" = 0 ] && [[ "$report" == *"<result>match</result>"* ]] || fail "check beside the game: rc=$rc $report"
 kill -0 "$pid" || fail "the first game ended after the check"
-# check mode starts log.txt anew with its header; the game's later lines follow it
-LOG_FROM=0
+cmp -s "$dir/second/log.before" "$dir/log.txt" ||
+    fail "the check beside the game changed its log: $(diff "$dir/second/log.before" "$dir/log.txt" | head)"
 
 # a killed game leaves no lock behind (the first start's end let this game start)
 kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
+: >"$dir/log.txt"
 start_game_safe
 exit_from_menu "$dir/log.txt"
 expect_game_ends "the game after the kill did not end from the menu"
