@@ -235,6 +235,7 @@ void playback_keys(Tgame_run *s)
     if (input_driver.key_down(KEY_SPACE) && pl->dead == 0) pause_replay(s);
 
     if (input_driver.key_down(KEY_RIGHT)) {
+        if (s->fast_forward == 0) log2file("  replay fast forward");
         s->fast_forward++;
         s->fast_fast_forward = 0;
     } else {
