@@ -34,6 +34,7 @@
 #include "ui/game_sound.h"
 #include "platform/timer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,16 +50,29 @@ static void write_log_header()
     start_log(header);
 }
 
-static void enter_program_folder()
+// Said on stderr and in a box: nothing else is written, the log least of all, since the
+// folder the program runs in is not its own.
+static int refuse_folder(const std::string &text)
 {
-    char full_path[1024];
-    platform_program_path(full_path, sizeof full_path);
+    fprintf(stderr, "vorlaken: %s\n", text.c_str());
+    platform_message_box(text);
+    return 0;
+}
+
+static int enter_program_folder()
+{
+    char full_path[sizeof working_directory];
+    if (!platform_program_path(full_path, sizeof full_path))
+        return refuse_folder("The game's folder has a path longer than " + std::to_string(sizeof full_path - 1) +
+                             " bytes.\nMove the game to a folder with a shorter path.");
     char *slash = strrchr(full_path, '/');
     if (slash)
         slash[1] = 0;
     snprintf(working_directory, sizeof working_directory, "%s", full_path);
     if (chdir(working_directory) != 0)
-        perror("chdir");
+        return refuse_folder(std::string("The game cannot enter its folder ") + working_directory + ": " +
+                             strerror(errno));
+    return 1;
 }
 
 int main(int argc, char **argv)
@@ -68,11 +82,14 @@ int main(int argc, char **argv)
         fflush(stdout);
     }
     set_uformat(U_ASCII);
-    platform_start_library();
+    // check mode needs no window, sound or keys: the library starts without a system driver
+    const int check = has_check_switch(argc, argv);
+    platform_start_library(check);
     register_png_file_type();
-    enter_program_folder();
+    if (!enter_program_folder())
+        return 1;
     write_log_header();
-    set_check_mode(has_check_switch(argc, argv));
+    set_check_mode(check);
     // check mode keeps the null driver: silent, nothing drawn, no alert
     if (!vkrcheck) {
         install_real_drivers();
