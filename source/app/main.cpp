@@ -35,6 +35,7 @@
 #include "ui/game_sound.h"
 #include "platform/timer.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,16 +52,29 @@ static void write_log_header()
     start_log(header);
 }
 
-static void enter_program_folder()
+// Said on stderr and in a box: nothing else is written, the log least of all, since the
+// folder the program runs in is not its own.
+static int refuse_folder(const std::string &text)
 {
-    char full_path[1024];
-    platform_program_path(full_path, sizeof full_path);
+    fprintf(stderr, "vorlaken: %s\n", text.c_str());
+    platform_message_box(text);
+    return 0;
+}
+
+static int enter_program_folder()
+{
+    char full_path[sizeof working_directory];
+    if (!platform_program_path(full_path, sizeof full_path))
+        return refuse_folder("The game's folder has a path longer than " + std::to_string(sizeof full_path - 1) +
+                             " bytes.\nMove the game to a folder with a shorter path.");
     char *slash = strrchr(full_path, '/');
     if (slash)
         slash[1] = 0;
     snprintf(working_directory, sizeof working_directory, "%s", full_path);
     if (chdir(working_directory) != 0)
-        perror("chdir");
+        return refuse_folder(std::string("The game cannot enter its folder ") + working_directory + ": " +
+                             strerror(errno));
+    return 1;
 }
 
 int main(int argc, char **argv)
@@ -71,10 +85,12 @@ int main(int argc, char **argv)
         fflush(stdout);
     }
     set_uformat(U_ASCII);
-    platform_start_library();
-    register_png_file_type();
-    enter_program_folder();
+    // check mode needs no window, sound or keys: the library starts without a system driver
     const int check = has_check_switch(argc, argv);
+    platform_start_library(check);
+    register_png_file_type();
+    if (!enter_program_folder())
+        return 1;
     // Before the log: a second game in this folder ends touching none of the first one's
     // files. Check mode stores nothing and runs beside a game.
     const Trun_lock lock = check ? RUN_LOCK_UNAVAILABLE : lock_run_folder(RUN_LOCK_FILE);

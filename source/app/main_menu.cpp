@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "characters/characters.h"
 #include "data/datafile_ids.h"
+#include "data/shown_name.h"
 #include "draw/screen.h"
 #include "platform/clock.h"
 #include "platform/audio.h"
@@ -56,7 +57,7 @@ std::string welcome_text(const Tprofile *p)
     char handle[sizeof p->handle + 1];
     memcpy(handle, p->handle, sizeof p->handle);
     handle[sizeof p->handle] = 0;
-    std::string text = std::string("Welcome, ") + handle + "! ";
+    std::string text = "Welcome, " + shown_name(handle) + "! ";
     if (get_rank_id(p) != 0)
         text += std::string("Your rank is ") + get_rank(p) + ".";
     return text;

@@ -85,6 +85,12 @@ static int set_graphics_mode()
                             std::string("For some reason, the game failed to go into\ngraphics mode. "
                                         "Try starting the game again.\n\nIf this problem persists,\n"
                                         "please visit ") + VORLAKEN_SUPPORT_SITE + ".");
+    // The fades and the boxes draw translucently, which 256 colours cannot do here.
+    if (bitmap_color_depth(screen) == 8)
+        return fail_startup(" *** 8-bit display refused",
+                            "Vorlaken needs a display of thousands or millions of colours;\n"
+                            "this one shows 256 (8 bits per pixel).\n\n"
+                            "Set the display to 16 bits per pixel or more and start the game again.");
     return 1;
 }
 

@@ -10,6 +10,7 @@
 
 #include "characters/custom.h"
 #include "platform/directories.h"
+#include "platform/file_search.h"
 
 Tcharacter *characters = NULL;
 int num_chars = 0;
@@ -21,7 +22,7 @@ static int count = 0;   // next free slot
 int for_each_directory(const char *basedir, int (*cb)(const char *, int, void *))
 {
     std::string pattern = std::string(basedir) + "*";
-    return for_each_file_ex(pattern.c_str(), FA_DIREC, 0, cb, NULL);
+    return bytes_for_each_file_ex(pattern.c_str(), FA_DIREC, 0, cb, NULL);
 }
 
 // A folder not starting with "." that holds "<name>.txt". Names that could not be
@@ -34,7 +35,7 @@ static bool is_character(const char *filename, int attrib, bool log_refusal)
     if (name[0] == '.' || name[0] == 0)
         return false;
     std::string txt = std::string(filename) + "/" + name + ".txt";
-    if (!exists(txt.c_str()))
+    if (!bytes_exists(txt.c_str()))
         return false;
     if (!is_safe_file_name(name, CHARACTER_NAME_LEN)) {
         if (log_refusal)

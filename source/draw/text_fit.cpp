@@ -1,6 +1,8 @@
 // Names and values cut to their column on screen.
 #include "draw/text_fit.h"
 
+#include "data/shown_name.h"
+
 #include <allegro.h>
 
 std::string fit_text(const std::string &text, int width,
@@ -31,5 +33,6 @@ std::string fit_text(FONT *font, const std::string &text, int width)
 {
     if (!font)
         return text;
-    return fit_text(text, width, [font](const std::string &s) { return text_length(font, s.c_str()); });
+    // measured as it is drawn: a name's bytes beyond ASCII as the font can show them
+    return fit_text(shown_name(text), width, [font](const std::string &s) { return text_length(font, s.c_str()); });
 }

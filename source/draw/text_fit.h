@@ -11,5 +11,5 @@ struct FONT;   // Allegro's font, kept out of this header
 std::string fit_text(const std::string &text, int width,
                      const std::function<int(const std::string &)> &measure);
 
-// The same in an Allegro font.
+// The same in an Allegro font, of the text as the font shows it (shown_name).
 std::string fit_text(FONT *font, const std::string &text, int width);

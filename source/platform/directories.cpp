@@ -1,5 +1,6 @@
 // Log file and the program's fixed paths.
 #include "platform/directories.h"
+#include "platform/file_search.h"
 #include "platform/regular_file.h"
 
 #include <allegro.h>
@@ -93,7 +94,7 @@ int get_character_dir(char *buffer, size_t buflen, const char *charactername)
     if (!buflen)
         return 0;
     snprintf(buffer, buflen, "characters/%s/", charactername);
-    return file_exists(buffer, FA_DIREC | FA_ARCH | FA_RDONLY | FA_HIDDEN | FA_SYSTEM, nullptr);
+    return bytes_file_exists(buffer, FA_DIREC | FA_ARCH | FA_RDONLY | FA_HIDDEN | FA_SYSTEM, nullptr);
 }
 
 int get_custom_characters_dir(char *buffer, size_t buflen)

@@ -25,15 +25,18 @@ void platform_message_box(const std::string &text)
     allegro_message("%s", message_box_text(text).c_str());
 }
 
-static int start_library()
+static int start_library(int without_window)
 {
-    if (allegro_init() == 0)
-        return 0;
-    // No window system: the display-less driver still gives bitmaps, packfiles and samples.
-    return install_allegro(SYSTEM_NONE, &errno, atexit);
+    // No window system, or none wanted: the display-less driver still gives bitmaps,
+    // packfiles and samples, and never waits on an X server or loads sound modules.
+    int result = (!without_window && allegro_init() == 0) ? 0 : install_allegro(SYSTEM_NONE, &errno, atexit);
+    // The texts are 8-bit: a UTF-8 file-name encoding would convert every path's bytes above
+    // 127 a second time. Names go to and come from the system as they are.
+    set_filename_encoding(U_ASCII);
+    return result;
 }
 
-int platform_start_library()
+int platform_start_library(int without_window)
 {
     // The library's handler of these shuts it down inside the signal and lets the program
     // run on without it (an inherited ignore makes the signal it raises again vanish): they
@@ -42,7 +45,7 @@ int platform_start_library()
     struct sigaction inherited[3];
     for (int i = 0; i < 3; i++)
         sigaction(taken[i], nullptr, &inherited[i]);
-    const int started = start_library();
+    const int started = start_library(without_window);
     for (int i = 0; i < 3; i++)
         sigaction(taken[i], &inherited[i], nullptr);
     return started;
@@ -52,8 +55,9 @@ int platform_program_path(char *buffer, size_t buflen)
 {
     if (!buflen)
         return 0;
-    ssize_t n = readlink("/proc/self/exe", buffer, buflen - 1);
-    if (n < 0) {
+    ssize_t n = readlink("/proc/self/exe", buffer, buflen);
+    // readlink cuts a longer path without saying so: a full buffer may be a cut one
+    if (n < 0 || (size_t)n >= buflen) {
         buffer[0] = 0;
         return 0;
     }

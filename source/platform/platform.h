@@ -17,12 +17,14 @@ void platform_message_box(const std::string &text);
 // The crash-report library does not exist here: answers 0 (not loaded).
 int platform_load_crash_reporter(const char *name);
 
-// Starts the game library; without a display it falls back to the display-less
-// system driver so check mode can run. Answers 0 on success, like allegro_init.
+// Starts the game library; without a display, or with without_window set (check mode), on
+// the display-less system driver. File names pass to and from the library as bytes.
 // SIGINT, SIGTERM and SIGQUIT keep what the program inherited, not the library's handler.
-int platform_start_library();
+// Answers 0 on success, like allegro_init.
+int platform_start_library(int without_window);
 
-// Full path of the program's own file.
+// Full path of the program's own file; 0 (and "") when it cannot be read or does not fit
+// in buflen bytes with its terminator.
 int platform_program_path(char *buffer, size_t buflen);
 
 // Socket library start-up: nothing to start here; reports the version it speaks.

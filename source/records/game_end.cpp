@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/directories.h"
+#include "platform/file_search.h"
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"
@@ -85,7 +86,7 @@ static std::string folder_of_best(int slot, const char *name)
     if (s.handle == profile->handle && s.name == name)
         return s.folder;
     const std::string own = profile_replay_folder(profile->handle);
-    return exists((own + name).c_str()) ? own : std::string(replay_directory);
+    return bytes_exists((own + name).c_str()) ? own : std::string(replay_directory);
 }
 
 // A new personal best of the given slot: its replay is saved under the new name, and the

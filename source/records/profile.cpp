@@ -5,6 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/control.h"
 #include "platform/directories.h"
+#include "platform/file_search.h"
 #include "platform/regular_file.h"
 
 #include <allegro.h>
@@ -306,7 +307,7 @@ Tprofile *create_profile(const char *handle, int overwrite)
         log2file(" not replacing profile file \"%s\": it cannot be read", file.c_str());
         return nullptr;
     }
-    if (!overwrite && exists(file.c_str())) {
+    if (!overwrite && bytes_exists(file.c_str())) {
         log2file("Overwrite is false and %s already exists", file.c_str());
         return nullptr;
     }

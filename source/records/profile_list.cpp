@@ -1,6 +1,7 @@
 // The list of existing profiles, and the settings shared by the current profile and the options.
 #include "records/profile_list.h"
 #include "platform/directories.h"
+#include "platform/file_search.h"
 #include "records/options.h"
 #include "records/profile.h"
 
@@ -26,7 +27,7 @@ int add_profile(const char *filename, int, void *)
     char dir[1024];
     get_profile_dir_for_profile(dir, sizeof dir, name);
     std::string file = std::string(dir) + name + ".vkp";
-    if (!exists(file.c_str()))
+    if (!bytes_exists(file.c_str()))
         return 0;
     Tavailable_profile *grown =
         (Tavailable_profile *)realloc(profiles, (numProfiles + 1) * sizeof(Tavailable_profile));
@@ -50,7 +51,7 @@ int rebuild_profile_list(Tavailable_profile **out)
         char dir[1024];
         get_profiles_dir(dir, sizeof dir);
         std::string pattern = std::string(dir) + "/*";
-        for_each_file_ex(pattern.c_str(), FA_DIREC, 0, add_profile, nullptr);
+        bytes_for_each_file_ex(pattern.c_str(), FA_DIREC, 0, add_profile, nullptr);
     }
     if (out)
         *out = profiles;
@@ -71,14 +72,14 @@ int profile_name_taken(const char *name)
         int taken;
     } search = {name, 0};
     // The folders on disk decide: the list may be older than the guest or another profile.
-    for_each_file_ex(pattern.c_str(), FA_DIREC, 0, [](const char *path, int, void *param) {
+    bytes_for_each_file_ex(pattern.c_str(), FA_DIREC, 0, [](const char *path, int, void *param) {
         Search *s = (Search *)param;
         const char *folder = get_filename(path);
         if (strcasecmp(folder, s->name) != 0)
             return 0;
         // A folder of that very name is only taken when it holds its profile: a deleted
         // profile's folder may still hold its replays.
-        if (strcmp(folder, s->name) != 0 || exists((std::string(path) + "/" + folder + ".vkp").c_str()))
+        if (strcmp(folder, s->name) != 0 || bytes_exists((std::string(path) + "/" + folder + ".vkp").c_str()))
             s->taken = 1;
         return s->taken;
     }, &search);

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "data/datafile_ids.h"
+#include "data/shown_name.h"
 #include "draw/screen.h"
 #include "draw/text_fit.h"
 #include "platform/clock.h"
@@ -70,7 +71,7 @@ BITMAP *make_profile_page(const Tprofile *p)
     const std::string advanced = take_page(profile_data_page_advanced(p));
 
     draw_sprite(bmp, panel, 50, 0);
-    textprintf_ex(bmp, data_font(DATA_FONT_TITLE), 75, 10, -1, -1, "profile: %s", p->handle);
+    textprintf_ex(bmp, data_font(DATA_FONT_TITLE), 75, 10, -1, -1, "profile: %s", shown_name(p->handle).c_str());
     int y = draw_buffer(bmp, general.c_str(), 85, 45);
     const int y1 = draw_buffer(bmp, basic.c_str(), 85, y);
     const int y2 = draw_buffer(bmp, advanced.c_str(), 290, y);

@@ -10,6 +10,7 @@
 
 #include "platform/directories.h"
 #include "platform/regular_file.h"
+#include "platform/file_search.h"
 #include "records/options.h"
 #include "replay/replay.h"
 
@@ -112,7 +113,7 @@ void update_file_list(const char *path)
         pattern += '/';
     const std::string folder = pattern;
     pattern += '*';
-    for_each_file_ex(pattern.c_str(), 0, 0, add_vkr_file, nullptr);
+    bytes_for_each_file_ex(pattern.c_str(), 0, 0, add_vkr_file, nullptr);
     // A folder that cannot be listed still offers the way back.
     bool has_parent = false;
     for (int i = 0; i < num_vkr_files; i++)

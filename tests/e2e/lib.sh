@@ -54,15 +54,15 @@ make_run_copy() {
 # The test's X server still runs (a zombie has ended).
 xvfb_alive() { ps -o stat= -p "$XVFB_PID" 2>/dev/null | grep -qv Z; }
 
-# Starts a private Xvfb at 640x480x24 and exports DISPLAY. Xvfb picks a free
-# display number itself, so tests running side by side never share one.
+# Starts a private Xvfb at 640x480x24 (or the depth $1) and exports DISPLAY. Xvfb picks a
+# free display number itself, so tests running side by side never share one.
 start_xvfb() {
     local fifo_dir n
     fifo_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-xvfb.XXXXXX")
     _cleanup_dirs+=("$fifo_dir")
     # -noreset: the server never regenerates when its last client leaves between two starts;
     # -ardelay: a key held by a test never repeats on its own, whatever it waits for meanwhile
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -ardelay 60000 \
+    Xvfb -displayfd 3 -screen 0 "640x480x${1:-24}" -nolisten tcp -noreset -ardelay 60000 \
         3>"$fifo_dir/display" >"$fifo_dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
     XVFB_LOG="$fifo_dir/xvfb.log"
