@@ -1,6 +1,6 @@
 // One game: its set-up, the loop of passes around the simulation's step, and its end.
-// Recording, playback and the check mode all run through these same passes; the check
-// mode runs them without a window.
+// Recording and playback run through the same passes; check mode has its own short loop
+// over the same step.
 #include "app/game.h"
 
 #include <cstring>
@@ -94,69 +94,91 @@ static void sound(SAMPLE *s, int pitch, int please_pan)
 
 // ---- set-up -------------------------------------------------------------------------
 
-int new_game()
+// A new recording: the replay, its player's name, the settings chosen in the menus and a
+// fresh seed. 0 when there is no memory for it.
+static int prepare_recording(Tgame_context &ctx, Tgame_settings &settings, int &seed)
+{
+    log2file(" setting up for replay recording");
+    ctx.recorder.recording = 1;
+    Treplay *r = create_replay(RECORD_CAPACITY);
+    ctx.demo = r;
+    if (!r) {
+        log2file(" *** failed to create the replay");
+        return 0;
+    }
+    ctx.data->replay = r;
+    if (profile) {
+        strncpy(r->name, profile->handle, sizeof r->name - 1);
+        r->name[sizeof r->name - 1] = 0;
+    }
+    Tgame_settings chosen = classic_settings();
+    if (is_playing_custom_game) {
+        chosen.floor_shrink = options.floor_shrink;
+        chosen.floor_size = options.floor_size;
+        chosen.start_speed = options.start_speed;
+        chosen.speed_increase = options.speed_increase;
+        chosen.gravity = options.gravity;
+    }
+    r->floor_shrink = chosen.floor_shrink;
+    r->floor_size = chosen.floor_size;
+    r->start_speed = chosen.start_speed;
+    r->speed_increase = chosen.speed_increase;
+    r->gravity = chosen.gravity;
+    game_srand(clock_driver.seed_source());
+    seed = game_rand();
+    r->random_seed = seed;
+    settings = replay_settings(r);
+    settings.rejump = options.jump_hold;
+    return 1;
+}
+
+// The replay to play back: its settings and its seed.
+static void prepare_playback(Tgame_context &ctx, Tgame_settings &settings, int &seed)
+{
+    const Treplay *r = ctx.demo;
+    log2file(" preparing to show replay");
+    ctx.recorder.recording = 0;
+    settings = replay_settings(r);
+    seed = r->random_seed;
+    is_playing_custom_game = is_custom_replay(r);
+}
+
+// The game record, the replay to record or play, the settings and the tower: what a
+// check needs too.
+static int set_up_game(Tgame_context &ctx)
 {
     log2file(" init new game");
     new_srand((double)(game_rand() % 102392));
-    recorder = Trecorder();
-    game_run.check_passes = 0;
-    reset_frame_backdrop();
+    ctx.recorder = Trecorder();
+    ctx.run.check_passes = 0;
 
-    destroy_game_data(gameData);
-    gameData = create_game_data();
-    if (!gameData) {
+    destroy_game_data(ctx.data);
+    ctx.data = create_game_data();
+    if (!ctx.data) {
         log2file(" *** failed to create the game record");
         return 0;
     }
-    gameData->replay = demo;
+    ctx.data->replay = ctx.demo;
 
-    int rec_seed;
+    int seed = 0;
     Tgame_settings settings;
-    if (demo) {
-        log2file(" preparing to show replay");
-        recorder.recording = 0;
-        settings = replay_settings(demo);
-        rec_seed = demo->random_seed;
-        is_playing_custom_game = is_custom_replay(demo);
-    } else {
-        log2file(" setting up for replay recording");
-        recorder.recording = 1;
-        demo = create_replay(RECORD_CAPACITY);
-        if (!demo) {
-            log2file(" *** failed to create the replay");
-            return 0;
-        }
-        gameData->replay = demo;
-        if (profile) {
-            strncpy(demo->name, profile->handle, sizeof demo->name - 1);
-            demo->name[sizeof demo->name - 1] = 0;
-        }
-        Tgame_settings chosen = classic_settings();
-        if (is_playing_custom_game) {
-            chosen.floor_shrink = options.floor_shrink;
-            chosen.floor_size = options.floor_size;
-            chosen.start_speed = options.start_speed;
-            chosen.speed_increase = options.speed_increase;
-            chosen.gravity = options.gravity;
-        }
-        demo->floor_shrink = chosen.floor_shrink;
-        demo->floor_size = chosen.floor_size;
-        demo->start_speed = chosen.start_speed;
-        demo->speed_increase = chosen.speed_increase;
-        demo->gravity = chosen.gravity;
-        game_srand(clock_driver.seed_source());
-        rec_seed = game_rand();
-        demo->random_seed = rec_seed;
-        settings = replay_settings(demo);
-        settings.rejump = options.jump_hold;
-    }
-    game_run.settings = settings;
+    if (ctx.demo)
+        prepare_playback(ctx, settings, seed);
+    else if (!prepare_recording(ctx, settings, seed))
+        return 0;
+    ctx.run.settings = settings;
     clear_personal_bests();
 
     log2file(" creating map layout");
-    sim_new_game(game, (uint32_t)rec_seed, settings);
-    if (vkrcheck) return 1;
+    sim_new_game(ctx.game, (uint32_t)seed, settings);
+    return 1;
+}
 
+// What a played game adds: the picture's backdrop and the sparks, the character where a
+// window shows it, the joystick.
+static int set_up_play()
+{
+    reset_frame_backdrop();
     reset_particles(stars);
     if (game_windowed) {
         if (!load_chosen_character()) return 0;
@@ -164,6 +186,12 @@ int new_game()
     }
     if (got_joystick) get_controls()->use_joy = 1;
     return 1;
+}
+
+int new_game()
+{
+    if (!set_up_game(game_context())) return 0;
+    return vkrcheck ? 1 : set_up_play();
 }
 
 int end_game()
@@ -175,29 +203,50 @@ int end_game()
 }
 
 // ---- the passes -----------------------------------------------------------------------
+// A pass is its input, the step with its events, and its presentation. Each way of playing
+// takes its own path once, at the pass's start: a window (recorded or played back), no
+// window (the tools and tests that drive the passes), and check mode.
 
-void play_begin()
+Tgame_context &game_context()
 {
-    Tgame_run &run = game_run;
+    static Tgame_context ctx{game, game_run, recorder, demo, gameData};
+    return ctx;
+}
+
+// The run's reset at play's start; the settings new_game chose stay.
+static void reset_run(Tgame_run &run)
+{
     const Tgame_settings settings = run.settings;
     run = Tgame_run();
     run.settings = settings;
-    if (!vkrcheck && profile) {
+}
+
+static void begin_play(Tgame_context &ctx)
+{
+    Tgame_run &run = ctx.run;
+    reset_run(run);
+    if (profile) {
         run.oldUnlockedFloors = profile->best_floor / 100;
         run.current_rank_id = get_rank_id(profile);
     }
-    timing_begin(run.timing, demo, recorder.recording);
+    timing_begin(run.timing, ctx.demo, ctx.recorder.recording);
     log2file(" setting up play data");
-    sim_begin(game);
-    animate_walk(game.player, logic_steps());
+    sim_begin(ctx.game);
+    animate_walk(ctx.game.player, logic_steps());
     set_sound_playback_speed(0, 0);
-    if (game_windowed) {
-        draw_frame(swap_screen);
-        fadeIn(swap_screen, 16);
-        sound(character_sound(CHARACTER_GREETING), 0, 0);
-        startGameMusic();
-        start_timing_voice();
-    }
+}
+
+static void open_window_play()
+{
+    draw_frame(swap_screen);
+    fadeIn(swap_screen, 16);
+    sound(character_sound(CHARACTER_GREETING), 0, 0);
+    startGameMusic();
+    start_timing_voice();
+}
+
+static void start_play_clocks(Tgame_run &run)
+{
     restart_tick();
     log2file(" play started");
     run.startTime = time_now();
@@ -206,6 +255,27 @@ void play_begin()
     run.timing.timeTimeStart = time_now();
     run.playing = 1;
     run.next_floor = -1;
+}
+
+static void check_begin(Tgame_context &ctx)
+{
+    reset_run(ctx.run);
+    ctx.run.timing.voice = -1;   // no timing voice
+    sim_begin(ctx.game);
+    ctx.run.playing = 1;
+    ctx.run.next_floor = -1;
+}
+
+void play_begin()
+{
+    Tgame_context &ctx = game_context();
+    if (vkrcheck) {
+        check_begin(ctx);
+        return;
+    }
+    begin_play(ctx);
+    if (game_windowed) open_window_play();
+    start_play_clocks(ctx.run);
 }
 
 static void follow_focus_change(Tgame_run &run)
@@ -224,107 +294,210 @@ static void follow_focus_change(Tgame_run &run)
     }
 }
 
-// The profile's counters and the check report's lists from one step.
-static void count_step_events(unsigned ev, const Tgame_state &g)
-{
-    if ((ev & EV_JUMP) && profile) profile->total_jumps++;
-    if ((ev & EV_COMBO) && recorder.recording && !is_playing_custom_game && profile)
-        profile->rewards[g.combo_tier]++;
-    if (ev & EV_FALLING) {
-        game_run.endTime = time_now();
-        log2file("  player falls");
-        log2file("  falls from floor %d with score %d after %d steps", g.player.level, game_score(g.player),
-                 g.ps.step_count);
-    }
-    record_game_events(gameData, ev, g);
-}
+// ---- input
 
-int play_pass()
-{
-    Tgame_state &g = game;
-    Tgame_run &run = game_run;
-    Tplayer *p = &g.player;
+// What steers one step, and in a recorded game the pass's one reading of the keys that
+// steer the game.
+struct Tpass_input {
+    unsigned char flags = 0;
+    Tpass_keys keys;
+};
 
+static void begin_pass(Tgame_run &run)
+{
     restart_tick();
     clock_driver.count_logic_step();
     run.timing.time_cheat_count++;
     run.timing.musicCounter++;
+}
 
-    if (game_windowed) {
-        follow_focus_change(run);
-        measure_against_sound(run.timing);
-    }
-
-    if (recorder.recording && demo && g.map.offset > 100 && p->dead == 0 && run.timing.time_cheat_count == 1000)
-        take_timing_sample(run.timing, demo, p);
-
+// A recorded game: a timing sample now and then, the keys polled once and recorded.
+static Tpass_input recorded_input(Tgame_context &ctx)
+{
+    Tplayer &p = ctx.game.player;
+    Ttiming &t = ctx.run.timing;
+    if (ctx.demo && ctx.game.map.offset > 100 && p.dead == 0 && t.time_cheat_count == 1000)
+        take_timing_sample(t, ctx.demo, &p);
     Tcontrol *c = get_controls();
-    Tpass_keys keys;
-    if (recorder.recording) {
-        input_driver.poll_controls(c);
-        keys = pass_keys(c); // the pass's one reading of the keys that steer the game
+    input_driver.poll_controls(c);
+    Tpass_input in;
+    in.keys = pass_keys(c);
+    in.flags = recorder_step(ctx.recorder, ctx.demo, c->flags, p.dead);
+    c->flags = in.flags;
+    return in;
+}
+
+// A playback or a check: the replay's records steer the step.
+static Tpass_input replayed_input(Tgame_context &ctx)
+{
+    Tpass_input in;
+    in.flags = recorder_step(ctx.recorder, ctx.demo, 0, ctx.game.player.dead);
+    get_controls()->flags = in.flags;
+    return in;
+}
+
+// ---- the step with its events
+
+// The profile's counters and the check report's lists from one step.
+static void count_step_events(Tgame_context &ctx, unsigned ev)
+{
+    const Tgame_state &g = ctx.game;
+    if ((ev & EV_JUMP) && profile) profile->total_jumps++;
+    if ((ev & EV_COMBO) && ctx.recorder.recording && !is_playing_custom_game && profile)
+        profile->rewards[g.combo_tier]++;
+    if (ev & EV_FALLING) {
+        ctx.run.endTime = time_now();
+        log2file("  player falls");
+        log2file("  falls from floor %d with score %d after %d steps", g.player.level, game_score(g.player),
+                 g.ps.step_count);
     }
-    const unsigned char flags = recorder_step(recorder, demo, recorder.recording ? c->flags : 0, p->dead);
-    c->flags = flags;
+    record_game_events(ctx.data, ev, g);
+}
 
-    const unsigned ev = sim_step(g, flags, run.settings);
-    if (game_windowed) play_step_sounds(ev, g);
-    count_step_events(ev, g);
-    if (!vkrcheck) spark_events(stars, ev, g);
-    animate_walk(*p, logic_steps());
+// The pictures of a step's events: the sparks and the walk's frame.
+static void show_step_events(Tgame_context &ctx, unsigned ev)
+{
+    spark_events(stars, ev, ctx.game);
+    animate_walk(ctx.game.player, logic_steps());
+}
 
-    if (vkrcheck && (ev & EV_FALLING)) run.playing = 0;
-    if (recorder.recording && (ev & EV_FALL_ENDED)) run.playing = 0;
+// ---- what a recorded game and a playback do differently, chosen once a pass
 
-    if (game_windowed) {
-        time_t before = time_now();
-        if (screenshot_on_f1(swap_screen)) {
-            // the time spent on the screenshot is not playing time
-            time_t spent = time_now() - before;
-            if (spent > 0) run.startTime += spent;
-            restart_timing_count(run.timing);
-        }
+struct Tplay_way {
+    Tpass_input (*input)(Tgame_context &ctx);
+    unsigned ending_events;                                  // the step's events that end play
+    void (*window_keys)(Tgame_run &run, const Tpass_keys &keys); // in a window
+    void (*headless_end)(Tgame_context &ctx);                // without one
+};
+
+static void recorded_keys(Tgame_run &run, const Tpass_keys &keys) { recording_keys(&run, keys); }
+static void replay_keys(Tgame_run &run, const Tpass_keys &) { playback_keys(&run); }
+static void no_end(Tgame_context &) {}
+static void end_at_death(Tgame_context &ctx)
+{
+    if (!ctx.game.player.dead) return;
+    log2file("  replay ended after death");
+    ctx.run.playing = 0;
+}
+
+// A recorded game ends once the fall is over; a playback without a window at the death.
+static const Tplay_way recorded_way = {recorded_input, EV_FALL_ENDED, recorded_keys, no_end};
+static const Tplay_way replayed_way = {replayed_input, 0, replay_keys, end_at_death};
+
+// A played game (not a check): the step, its sounds (where heard), the counters and the
+// pictures, in the step's order.
+static void play_step(Tgame_context &ctx, const Tplay_way &way, const Tpass_input &in,
+                      void (*hear)(unsigned ev, const Tgame_state &g))
+{
+    const unsigned ev = sim_step(ctx.game, in.flags, ctx.run.settings);
+    hear(ev, ctx.game);
+    count_step_events(ctx, ev);
+    show_step_events(ctx, ev);
+    if (ev & way.ending_events) ctx.run.playing = 0;
+}
+
+static void heard_nowhere(unsigned, const Tgame_state &) {}
+
+// ---- presentation
+
+static void screenshot_pass(Tgame_run &run)
+{
+    time_t before = time_now();
+    if (screenshot_on_f1(swap_screen)) {
+        // the time spent on the screenshot is not playing time
+        time_t spent = time_now() - before;
+        if (spent > 0) run.startTime += spent;
+        restart_timing_count(run.timing);
     }
-    if (p->shake) run.shake_offset = new_rand() % 8;
+}
 
+// The shake and the close button.
+static void follow_pass(Tgame_context &ctx)
+{
+    Tgame_run &run = ctx.run;
+    if (ctx.game.player.shake) run.shake_offset = new_rand() % 8;
     if (close_requested()) {
         run.quit = 1;
         run.playing = 0;
     }
+}
 
-    if (recorder.recording) {
-        if (game_windowed) recording_keys(&run, keys);
-    } else if (!vkrcheck) {
-        if (game_windowed) {
-            playback_keys(&run);
-        } else if (p->dead) {
-            log2file("  replay ended after death");
-            run.playing = 0;
-        }
+// The count of passes that picks the passes drawn, and fast forward's step.
+static void count_drawn_pass(Tgame_run &run)
+{
+    someCounter++;
+    run.ffstep = 1;
+    if (run.fast_forward) run.ffstep = 4;
+    if (run.fast_fast_forward) run.ffstep = 32;
+}
+
+static void draw_pass(Tgame_context &ctx)
+{
+    Tgame_run &run = ctx.run;
+    count_drawn_pass(run);
+    if (run.quit == 0 && someCounter % run.ffstep == 0) {
+        draw_frame(swap_screen);
+        window_driver.present_frame(swap_screen, ctx.game.player.shake ? run.shake_offset : 0);
+        clock_driver.wait_for_tick();
     }
+    clock_driver.rest(2);
+}
 
-    // a replay whose records are used up ends once the player has not died for long
-    if (vkrcheck && !recorder.recording && p->dead == 0 && recorder.rec_passes_without_keys >= CHECK_PASSES_AFTER_KEYS)
-        run.playing = 0;
-    if (vkrcheck && !recorder.recording && ++run.check_passes >= CHECK_PASS_LIMIT)
-        run.playing = 0;
+// ---- the three paths
 
-    if (!vkrcheck) {
-        someCounter++;
-        run.ffstep = 1;
-        if (run.fast_forward) run.ffstep = 4;
-        if (run.fast_fast_forward) run.ffstep = 32;
-        if (game_windowed) {
-            if (run.quit == 0 && someCounter % run.ffstep == 0) {
-                draw_frame(swap_screen);
-                window_driver.present_frame(swap_screen, p->shake ? run.shake_offset : 0);
-                wait_for_tick();
-            }
-            rest(2);
-        }
-    }
-
+// A game in a window: heard, shown, the pause screens of a recorded game or the playback
+// keys of a replay.
+static int window_pass(Tgame_context &ctx, const Tplay_way &way)
+{
+    Tgame_run &run = ctx.run;
+    begin_pass(run);
+    follow_focus_change(run);
+    measure_against_sound(run.timing);
+    const Tpass_input in = way.input(ctx);
+    play_step(ctx, way, in, play_step_sounds);
+    screenshot_pass(run);
+    follow_pass(ctx);
+    way.window_keys(run, in.keys);
+    draw_pass(ctx);
     return run.playing && !close_requested();
+}
+
+// A game without a window, driven by a tool or a test: nothing heard or drawn; a playback
+// ends at the death.
+static int headless_pass(Tgame_context &ctx, const Tplay_way &way)
+{
+    Tgame_run &run = ctx.run;
+    begin_pass(run);
+    const Tpass_input in = way.input(ctx);
+    play_step(ctx, way, in, heard_nowhere);
+    follow_pass(ctx);
+    way.headless_end(ctx);
+    count_drawn_pass(run);
+    return run.playing && !close_requested();
+}
+
+// Check mode: the replay's flags, the step and the report's lists, the check's own ends.
+// Nothing heard or drawn, no keys, no clock.
+static int check_pass(Tgame_context &ctx)
+{
+    Tgame_run &run = ctx.run;
+    const Tpass_input in = replayed_input(ctx);
+    const unsigned ev = sim_step(ctx.game, in.flags, run.settings);
+    count_step_events(ctx, ev);
+    if (ev & EV_FALLING) run.playing = 0;
+    // a replay whose records are used up ends once the player has not died for long
+    if (ctx.game.player.dead == 0 && ctx.recorder.rec_passes_without_keys >= CHECK_PASSES_AFTER_KEYS)
+        run.playing = 0;
+    if (++run.check_passes >= CHECK_PASS_LIMIT) run.playing = 0;
+    return run.playing;
+}
+
+int play_pass()
+{
+    Tgame_context &ctx = game_context();
+    if (vkrcheck) return check_pass(ctx);
+    const Tplay_way &way = ctx.recorder.recording ? recorded_way : replayed_way;
+    return game_windowed ? window_pass(ctx, way) : headless_pass(ctx, way);
 }
 
 // ---- the end --------------------------------------------------------------------------
@@ -375,8 +548,6 @@ static Tgame_end leave_play_as(int recorded, Tgame_end result)
     window_driver.clear_screen();
     return result;
 }
-
-static Tgame_end leave_play(Tgame_end result) { return leave_play_as(recorder.recording, result); }
 
 // The post-game menu; "Watch Replay" returns to the game loop, which plays it and comes back.
 static Tgame_end ask_post_game(int resumed)
@@ -462,50 +633,54 @@ static Tgame_end show_results(const Tplayer *p, int unsaved)
     return leave_play_as(recorded, GAME_LEAVE);
 }
 
-Tgame_end play_finish()
+// Common to both ends of a played game.
+static void end_play(Tgame_run &run)
 {
-    Tplayer *p = &game.player;
-    const Tgame_run &run = game_run;
+    log2file(" play ended");
+    set_sound_playback_speed(0, 0);
+    run.fast_forward = 0;
+    run.fast_fast_forward = 0;
+}
 
-    if (recorder.recording && profile) {
+static Tgame_end finish_recorded(Tgame_context &ctx)
+{
+    Tplayer *p = &ctx.game.player;
+    const Tgame_run &run = ctx.run;
+    if (profile) {
         long spent = (long)(run.endTime - run.startTime);
         if (spent > 0) profile->seconds_spent_playing += (int)spent;
     }
-
-    if (!recorder.recording && gameData) {
-        fill_game_data(gameData, p, demo);
-        if (vkrcheck) {
-            print_check_report(gameData);
-            stop_game_sounds();
-            return GAME_LEAVE;
-        }
-    }
-
-    log2file(" play ended");
-    set_sound_playback_speed(0, 0);
-    game_run.fast_forward = 0;
-    game_run.fast_fast_forward = 0;
-
-    int unsaved = 0;
-    if (!recorder.recording) {
-        unsaved = save_profile_of_game();
-        if (run.quit || close_requested()) {
-            tell_unsaved(unsaved);
-            return leave_play(GAME_LEAVE);
-        }
-    } else if (run.quit) {
+    end_play(ctx.run);
+    if (run.quit) {
         tell_unsaved(save_profile_of_game());
-        return leave_play(GAME_LEAVE);
-    } else {
-        if (demo) write_results_into_replay(demo, p, options.jump_hold);
-        unsaved = keep_finished_game(p, game.ps);
-        if (close_requested()) {
-            tell_unsaved(unsaved);
-            return leave_play(GAME_LEAVE);
-        }
+        return leave_play_as(1, GAME_LEAVE);
     }
-
+    if (ctx.demo) write_results_into_replay(ctx.demo, p, options.jump_hold);
+    const int unsaved = keep_finished_game(p, ctx.game.ps);
+    if (close_requested()) {
+        tell_unsaved(unsaved);
+        return leave_play_as(1, GAME_LEAVE);
+    }
     return show_results(p, unsaved);
+}
+
+static Tgame_end finish_playback(Tgame_context &ctx)
+{
+    Tplayer *p = &ctx.game.player;
+    if (ctx.data) fill_game_data(ctx.data, p, ctx.demo);
+    end_play(ctx.run);
+    const int unsaved = save_profile_of_game();
+    if (ctx.run.quit || close_requested()) {
+        tell_unsaved(unsaved);
+        return leave_play_as(0, GAME_LEAVE);
+    }
+    return show_results(p, unsaved);
+}
+
+Tgame_end play_finish()
+{
+    Tgame_context &ctx = game_context();
+    return ctx.recorder.recording ? finish_recorded(ctx) : finish_playback(ctx);
 }
 
 Tgame_end play()
@@ -531,10 +706,10 @@ void run_demo(const char *file_name)
     }
     if (!demo) return;
 
+    // a playback always shows the first tile set
     int fo = 0;
-    const bool touch_profile = !vkrcheck && profile;
+    const bool touch_profile = profile;
     if (touch_profile) {
-        // a playback always shows the first tile set
         fo = profile->start_floor;
         profile->start_floor = 0;
         set_start_floor_choice(profile);
@@ -547,4 +722,20 @@ void run_demo(const char *file_name)
         profile->start_floor = fo;
         floors.value = fo;
     }
+}
+
+int run_check(const char *file_name)
+{
+    Tgame_context &ctx = game_context();
+    if (file_name) {
+        destroy_replay(ctx.demo);
+        ctx.demo = load_replay(file_name);
+    }
+    if (!ctx.demo || !set_up_game(ctx)) return 0;
+    check_begin(ctx);
+    while (check_pass(ctx)) {
+    }
+    fill_game_data(ctx.data, &ctx.game.player, ctx.demo);
+    print_check_report(ctx.data);
+    return 1;
 }

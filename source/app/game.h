@@ -5,9 +5,24 @@
 #include <string>
 
 struct Tgame_data;
+struct Tgame_run;
+struct Tgame_state;
+struct Trecorder;
+struct Treplay;
 
 extern int game_windowed;      // a window shows the games (not check mode, not a tool)
 extern Tgame_data *gameData;   // the game record the check report is made from
+
+// The game's own state across a pass, handed to the passes by reference. The program has
+// one, made of the globals other layers read.
+struct Tgame_context {
+    Tgame_state &game;
+    Tgame_run &run;
+    Trecorder &recorder;
+    Treplay *&demo;
+    Tgame_data *&data;   // gameData
+};
+Tgame_context &game_context();
 
 // What the player chose at a game's end.
 enum Tgame_end { GAME_LEAVE = 0, GAME_PLAY_AGAIN = 1, GAME_WATCH_REPLAY = 2 };
@@ -18,7 +33,8 @@ int new_game();
 // Releases the game's character.
 int end_game();
 
-// The steps of play, for tools that drive the loop themselves (the bot).
+// The steps of play, for tools that drive the loop themselves (the bot). Each pass takes
+// the path of the way it plays: in a window, without one, or a check.
 void play_begin();   // before the first step
 int play_pass();     // one step and its frame; answers whether the loop goes on
 // Runs the prepared game to its end (play_begin, the passes, play_finish).
@@ -35,3 +51,7 @@ void stop_game_sounds();
 
 // Playback of a replay: loads file_name into demo (or keeps demo when null) and plays it.
 void run_demo(const char *file_name);
+// Check mode: loads file_name into demo (or keeps demo when null), re-simulates it on the
+// replay's flags and prints the report. No character, window, sound or keyboard; 0 when
+// there was no replay or no game record.
+int run_check(const char *file_name);

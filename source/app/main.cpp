@@ -94,17 +94,18 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    if (!vkrcheck)
-        prepare_menus();
+    if (vkrcheck) {
+        log2file("Running replay.");
+        run_check(nullptr);
+        log2file("Exiting Allegro");
+        allegro_exit();
+        log2file("\nDone...");
+        exit(0);
+    }
+    prepare_menus();
     if (demo) {
         log2file("Running replay.");
         run_demo(nullptr);
-        if (vkrcheck) {
-            log2file("Exiting Allegro");
-            allegro_exit();
-            log2file("\nDone...");
-            exit(0);
-        }
     }
     run_main_menu();
     uninit_game();

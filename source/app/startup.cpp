@@ -18,6 +18,7 @@
 #include "platform/control.h"
 #include "platform/data_digest.h"
 #include "platform/directories.h"
+#include "platform/drivers.h"
 #include "platform/platform.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
@@ -245,13 +246,13 @@ static void set_menu_values()
 static void loading_wait()
 {
     int last_cc = 0;
-    while (!keypressed() && cycle_count <= 149) {
+    while (!input_driver.keypressed() && cycle_count <= 149) {
         int cc = cycle_count;
         if (cc % 10 == 0 && cc != last_cc) {
             draw_progress_bar();
             last_cc = cycle_count;
         }
-        rest(2);
+        clock_driver.rest(2);
     }
 }
 
@@ -376,8 +377,8 @@ int init_game(int argc, char **argv)
     new_srand((double)(game_rand() % 2367));
     fadeOut(16);
     clear_bitmap(screen);
-    vsync();
-    clear_keybuf();
+    window_driver.vsync();
+    input_driver.clear_keybuf();
     init_ok = 1;
     return -1;
 }

@@ -171,7 +171,12 @@ void custom_alert_box(const char *txt1, const char *txt2)
 }
 
 static void no_alert(const char *, const char *) {}
-void (*character_alert)(const char *txt1, const char *txt2) = no_alert;
+static void (*character_alert)(const char *txt1, const char *txt2) = no_alert;
+
+void set_character_alert(void (*alert)(const char *txt1, const char *txt2))
+{
+    character_alert = alert ? alert : no_alert;
+}
 
 void custom_alert(const char *txt1, const char *txt2)
 {

@@ -39,9 +39,9 @@ int destroy_custom_data(Tcustom *c);
 
 // The library's alert box when there is a screen, nothing otherwise.
 void custom_alert_box(const char *txt1, const char *txt2);
-// Where custom_alert sends a bad character file's alert: nowhere until a normal start puts
-// custom_alert_box here, so tests and check mode never block (tests catch alerts here).
-extern void (*character_alert)(const char *txt1, const char *txt2);
+// Where custom_alert sends a bad character file's alert: nowhere (null) until a normal start
+// sets custom_alert_box, so tests and check mode never block (tests catch alerts here).
+void set_character_alert(void (*alert)(const char *txt1, const char *txt2));
 
 // The text-file reader, shared by the frame and sound loaders.
 // Reads one whole line (without its line end) into line; a line longer than 1023

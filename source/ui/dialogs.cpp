@@ -17,6 +17,7 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "ui/menu.h"
+#include "ui/services.h"
 
 static const char accepted_chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz 0123456789.!_";
 
@@ -93,11 +94,9 @@ static void draw_buttons(int result)
     draw_object(screen, result == 0 ? DATA_BUTTON_RIGHT_SEL : DATA_BUTTON_RIGHT, 365, 220);
 }
 
-Tdialog_stand_ins dialog_stand_ins;
-
 int my_alert(const char *func, const char *txt, int choice, int enter_hint)
 {
-    if (dialog_stand_ins.alert) return dialog_stand_ins.alert(func, txt, choice, enter_hint);
+    if (ui_services().alert) return ui_services().alert(func, txt, choice, enter_hint);
     darken_bitmap(screen, 158);
     // The back buffer is the save area: the caller's picture there is lost.
     if (swap_screen) blit(screen, swap_screen, 0, 0, 0, 0, screen->w, screen->h);
@@ -141,8 +140,8 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
 
 void line_alert(const char *txt)
 {
-    if (dialog_stand_ins.line) {
-        dialog_stand_ins.line(txt);
+    if (ui_services().line_alert) {
+        ui_services().line_alert(txt);
         return;
     }
     darken_bitmap(screen, 158);
@@ -157,8 +156,8 @@ static int accepted(int c) { return c > 0 && std::strchr(accepted_chars, c) != n
 int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos_x, int pos_y,
                int colour, int bg_color)
 {
-    if (dialog_stand_ins.get_string)
-        return dialog_stand_ins.get_string(bmp, string, w, max_chars, f, pos_x, pos_y, colour, bg_color);
+    if (ui_services().get_string)
+        return ui_services().get_string(bmp, string, w, max_chars, f, pos_x, pos_y, colour, bg_color);
     // The cursor glyph and the terminator need two bytes at the cursor.
     if (max_chars < 2) return -1;
     const int fh = text_height(f);

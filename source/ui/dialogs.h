@@ -29,12 +29,5 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
 // Replaces every character but an ASCII letter or digit by newChar, in place.
 void replaceBadCharacters(char *string, char newChar);
 
-// Stand-ins that tests put in place of the three dialogs, so the screens that use them
-// run from a script; null entries leave the real dialog.
-struct Tdialog_stand_ins {
-    int (*alert)(const char *func, const char *txt, int choice, int enter_hint);
-    void (*line)(const char *txt);
-    int (*get_string)(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos_x,
-                      int pos_y, int colour, int bg_color);
-};
-extern Tdialog_stand_ins dialog_stand_ins;
+// A test's stand-ins for the three dialogs are entries of the screens' services
+// (ui/services.h).

@@ -21,12 +21,12 @@
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
 #include "ui/scroller.h"
+#include "ui/services.h"
 
 static int run_replay_menu()
 {
     return handle_menu(replay_menu, &menu_params, &ctrl, swap_screen, replay_menu_callback, 180, 160, 0);
 }
-int (*replay_menu_runner)() = run_replay_menu;
 
 namespace {
 
@@ -172,7 +172,7 @@ int do_replay_menu(int resumed)
     const int isGuest = !profile || strcasecmp(profile->handle, "guest") == 0;
     if (!resumed) log2file(" replay_menu launched");
     while (!closed()) {
-        const int code = replay_menu_runner();
+        const int code = ui_services().replay_menu ? ui_services().replay_menu() : run_replay_menu();
         if (closed()) break;
         switch (code) {
         case MENU_PLAY_GAME:

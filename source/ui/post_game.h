@@ -10,8 +10,7 @@ enum { REPLAY_MENU_LEAVE = 0, REPLAY_MENU_PLAY_AGAIN = 1, REPLAY_MENU_WATCH = 2 
 // "Play Again", "Watch Replay" (the game loop plays last_game.vkr and asks again), else
 // leave ("Main Menu" or the close button). resumed: the same menu again after the watch.
 int do_replay_menu(int resumed = 0);
-// Runs the post-game menu on the engine and answers its code; tests put a script here.
-extern int (*replay_menu_runner)();
+// The menu runs on the engine, or as the screens' services' replay_menu (a test's script).
 // The menu engine's background: the last picture with its even rows and columns black,
 // the menu's panel and the summary band.
 void replay_menu_callback();

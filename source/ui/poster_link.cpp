@@ -4,15 +4,13 @@
 #include "platform/browser.h"
 #include "records/options.h"
 #include "ui/dialogs.h"
-
-static void keep_mode() {}
-void (*apply_full_screen_option)() = keep_mode;
+#include "ui/services.h"
 
 void open_poster_link(const char *url)
 {
     // The game goes on in a window beside the browser.
     options.full_screen = 0;
-    apply_full_screen_option();
+    if (ui_services().apply_full_screen_option) ui_services().apply_full_screen_option();
     open_web_browser(url);
     my_alert("Go online!", "Your browser has been opened.", 0, 1);
 }

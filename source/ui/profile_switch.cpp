@@ -11,6 +11,7 @@
 #include "ui/character_choice.h"
 #include "ui/menu.h"
 #include "ui/profile_screens.h"
+#include "ui/services.h"
 
 void syncOptionsFromProfile()
 {
@@ -25,15 +26,14 @@ void syncOptionsFromProfile()
     set_current_avatar();
 }
 
-Tprofile *(*profile_chooser)(Tprofile *, Tavailable_profile *, int, Tcontrol *) = select_profile;
-
 void change_profile()
 {
     if (profile) {
         syncProfileFromOptions();
         save_profile(profile);
     }
-    Tprofile *chosen = profile_chooser(profile, profiles, numProfiles, &ctrl);
+    auto *choose = ui_services().choose_profile ? ui_services().choose_profile : select_profile;
+    Tprofile *chosen = choose(profile, profiles, numProfiles, &ctrl);
     if (!chosen)
         return;
     if (chosen != profile)

@@ -12,5 +12,3 @@ void syncOptionsFromProfile();
 // The profile change of the profile menu: stores the current profile, runs the chooser
 // and makes its answer current, remembered for the next start.
 void change_profile();
-// The chooser change_profile runs (select_profile; tests put their own here).
-extern Tprofile *(*profile_chooser)(Tprofile *current, Tavailable_profile *list, int count, Tcontrol *c);

@@ -31,6 +31,7 @@
 #include "sim/player.h"
 #include "sim/rand.h"
 #include "ui/scroller.h"
+#include "ui/services.h"
 
 typedef long double ext;
 
@@ -205,11 +206,12 @@ static void fall_and_present(Tplayer *p)
     window_driver.present_frame(swap_screen, offset);
 }
 
-void (*results_backdrop)(BITMAP *bmp) = draw_frame;
-
 static void draw_panel(const Tresults_view *v, float hy)
 {
-    results_backdrop(swap_screen);
+    if (ui_services().results_backdrop)
+        ui_services().results_backdrop(swap_screen);
+    else
+        draw_frame(swap_screen);
     draw_results(swap_screen, (BITMAP *)data[v->logo].dat, (int)hy, v->qualify, v->qualify_value, v->show_q);
     if (v->initials_mode)
         textout_outlined(swap_screen, text_font(), "Enter your initials", 320, (int)((ext)2 * hy + 80), OUTLINE_CENTRE);

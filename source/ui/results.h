@@ -42,8 +42,7 @@ int banner_y_step(int y);
 
 // The results screen; fills v->initials. 1 when it ended, 0 on the close button.
 int results_screen(Tresults_view *v);
-// The game's last frame, redrawn under the panel on every pass: draw_frame, or the plain
-// picture a test puts here.
-extern void (*results_backdrop)(BITMAP *bmp);
+// The game's last frame is redrawn under the panel on every pass: draw_frame, or the
+// screens' services' results_backdrop (a test's plain picture).
 // "A new start floor has been unlocked!"; ends on Escape, Enter or Space (or a close).
 void unlock_screen();

@@ -28,6 +28,7 @@
 #include "sim/state.h"
 #include "sim/player.h"
 #include "ui/results.h"
+#include "ui/services.h"
 
 static void say(const char *line)
 {
@@ -73,7 +74,9 @@ int main(int argc, char **argv)
     swap_screen = create_bitmap(640, 480);
 
     // the last frame of a game, redrawn on every pass
-    results_backdrop = [](BITMAP *b) { clear_to_color(b, pale ? makecol(205, 215, 230) : makecol(20, 40, 60)); };
+    Tui_services services = Tui_services();
+    services.results_backdrop = [](BITMAP *b) { clear_to_color(b, pale ? makecol(205, 215, 230) : makecol(20, 40, 60)); };
+    set_ui_services(services);
     install_real_window();
     install_real_clock();
     install_real_input();

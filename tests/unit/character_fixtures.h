@@ -42,8 +42,7 @@ public:
         old_cwd_ = fs::current_path();
         fs::current_path(dir_);
         fs::create_directory("characters");
-        old_hook_ = character_alert;
-        character_alert = Alerts::record;
+        set_character_alert(Alerts::record);
         Alerts::list().clear();
         old_depth_ = get_color_depth();
         set_color_depth(32);
@@ -54,7 +53,7 @@ public:
     {
         set_color_conversion(old_conversion_);
         set_color_depth(old_depth_);
-        character_alert = old_hook_;
+        set_character_alert(nullptr);
         fs::current_path(old_cwd_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -64,7 +63,6 @@ public:
 private:
     std::string dir_;
     fs::path old_cwd_;
-    void (*old_hook_)(const char *, const char *);
     int old_depth_;
     int old_conversion_;
 };

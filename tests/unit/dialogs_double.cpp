@@ -2,6 +2,7 @@
 #include "dialogs_double.h"
 
 #include "ui/dialogs.h"
+#include "ui/services.h"
 
 std::vector<DialogCall> dialog_calls;
 
@@ -15,8 +16,16 @@ static void record_line(const char *txt) { dialog_calls.push_back({"line", "", t
 
 void use_dialog_doubles()
 {
-    dialog_stand_ins.alert = record_alert;
-    dialog_stand_ins.line = record_line;
+    Tui_services s = ui_services();
+    s.alert = record_alert;
+    s.line_alert = record_line;
+    set_ui_services(s);
 }
 
-void release_dialog_doubles() { dialog_stand_ins = Tdialog_stand_ins(); }
+void release_dialog_doubles()
+{
+    Tui_services s = ui_services();
+    s.alert = nullptr;
+    s.line_alert = nullptr;
+    set_ui_services(s);
+}

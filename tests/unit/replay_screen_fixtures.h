@@ -21,6 +21,7 @@
 #include "replay/replay.h"
 #include "ui/replay_browser.h"
 #include "ui/dialogs.h"
+#include "ui/services.h"
 
 namespace screens {
 
@@ -142,7 +143,9 @@ protected:
         input_driver.simulate_keypress = simulate_keypress;
         window_driver.file_select = file_select;
         clock_driver.wait_for_tick = [] {};   // no timer here: fades and loops run on
-        dialog_stand_ins.alert = alert;
+        Tui_services services = Tui_services();
+        services.alert = alert;
+        set_ui_services(services);
         if (!select_sample) select_sample = create_sample(8, 0, 11025, 4);
         if (!move_sample) move_sample = create_sample(8, 0, 11025, 4);
         saved_menu_sounds[0] = menu_sounds[0];
@@ -160,7 +163,7 @@ protected:
         options.snd_volume = saved_volume;
         menu_sounds[0] = saved_menu_sounds[0];
         menu_sounds[1] = saved_menu_sounds[1];
-        dialog_stand_ins = Tdialog_stand_ins();
+        set_ui_services(Tui_services());
         use_null_platform();
             script = nullptr;
         options.sort_method = 1;

@@ -151,13 +151,13 @@ TEST_F(CharactersTest, FoldersVanishingBetweenScansLeaveNoEmptySlots)
     broken("brokenb");
     static bool fired;
     fired = false;
-    character_alert = [](const char *, const char *) {
+    set_character_alert([](const char *, const char *) {
         if (fired)
             return;
         fired = true;
         for (const char *n : {"good", "brokena", "brokenb"})
             remove((std::string("characters/") + n + "/" + n + ".txt").c_str());
-    };
+    });
     int r = check_characters();
     ASSERT_TRUE(fired);
     EXPECT_LE(num_chars, 1);

@@ -424,7 +424,7 @@ TEST_F(GameTest, TimingSamplesWhileTheTowerScrolls)
     }
 }
 
-// The check path as the binary takes it: run_demo loads the file, play prints the report.
+// The check path as the binary takes it: run_check loads the file and prints the report.
 TEST_F(GameTest, CheckModePrintsTheReportOfTheLoadedReplay)
 {
     std::string dir = temp_folder();
@@ -441,7 +441,7 @@ TEST_F(GameTest, CheckModePrintsTheReportOfTheLoadedReplay)
     cmdline.tiny = 1;
     set_check_mode(1);
     testing::internal::CaptureStdout();
-    run_demo((dir + "c.vkr").c_str());
+    EXPECT_EQ(run_check((dir + "c.vkr").c_str()), 1);
     std::string out = testing::internal::GetCapturedStdout();
     set_check_mode(0);
     cmdline = saved;
@@ -470,6 +470,59 @@ TEST_F(GameTest, CheckRunEndsAtItsPassBound)
     EXPECT_EQ(game_run.check_passes, CHECK_PASS_LIMIT);
     EXPECT_EQ(get_player()->dead, 0);
     EXPECT_EQ(gameData->floor, 0);
+    std::string rm = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(rm.c_str()), 0);
+}
+
+// Check mode re-simulates without the machine: not one entry of the window, sound or key
+// tables, no wait and no tick, no spark; the report all the same.
+TEST_F(GameTest, CheckRunTouchesNoWindowSoundKeysOrWait)
+{
+    std::string dir = temp_folder();
+    BotBrain b;
+    b.style = BOT_CLIMBER;
+    b.rng = 3;
+    BotSettings classic;
+    bot_play_game(b, classic, 33, 40000);
+    ASSERT_EQ(save_replay(dir.c_str(), "c.vkr", demo, recorder.rec_pos + 2, 1), 0);
+    destroy_replay(demo);
+    demo = nullptr;
+
+    static int touched;
+    touched = 0;
+    window_driver.present_frame = [](BITMAP *, int) { touched++; };
+    window_driver.clear_screen = [] { touched++; };
+    window_driver.vsync = [] { touched++; };
+    window_driver.take_focus_change = [] { touched++; return -1; };
+    window_driver.close_requested = [] { touched++; return 0; };
+    audio_driver.play_sample = [](const SAMPLE *, int, int, int, int) { touched++; return -1; };
+    audio_driver.stop_sample = [](const SAMPLE *) { touched++; };
+    audio_driver.voice_stop = [](int) { touched++; };
+    audio_driver.voice_position = [](int) { touched++; return 0; };
+    audio_driver.adjust_sample = [](const SAMPLE *, int, int, int, int) { touched++; };
+    input_driver.poll_controls = [](Tcontrol *) { touched++; };
+    input_driver.keypressed = [] { touched++; return 0; };
+    input_driver.key_presses = [](int) { touched++; return 0u; };
+    clock_driver.restart_tick = [] { touched++; };
+    clock_driver.wait_for_tick = [] { touched++; };
+    clock_driver.rest = [](int) { touched++; };
+    clock_driver.count_logic_step = [] { touched++; };
+    reset_particles(stars);
+    options.flash = 0;   // sparks would be made outside check mode
+
+    Tcommandline saved = cmdline;
+    cmdline = Tcommandline();
+    cmdline.tiny = 1;
+    set_check_mode(1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_check((dir + "c.vkr").c_str()), 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    set_check_mode(0);
+    cmdline = saved;
+    EXPECT_EQ(touched, 0);
+    for (const Tparticle &s : stars) EXPECT_EQ(s.intensity, 0);
+    EXPECT_GT(g.ps.step_count, 1000);
+    EXPECT_NE(out.find("<result>match</result>"), std::string::npos) << out;
     std::string rm = "rm -rf '" + dir + "'";
     EXPECT_EQ(system(rm.c_str()), 0);
 }

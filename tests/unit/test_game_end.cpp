@@ -249,6 +249,7 @@ TEST_F(GameEndTest, EachPersonalBestSlotKeepsItsReplay)
 #include "ui_fixture.h"
 #include "ui/game_sound.h"
 #include "ui/dialogs.h"
+#include "ui/services.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ protected:
     Seen seen_;
     SAMPLE *qualified_ = nullptr, *not_qualified_ = nullptr, *leaving_ = nullptr, *unlocked_ = nullptr;
     SAMPLE *old_sounds2_ = nullptr, *old_sounds7_ = nullptr, *old_speaker_[3] = {};
-    int (*old_menu_runner_)() = nullptr;
+    Tui_services old_services_ = Tui_services();
     Toptions old_options_;
 
     void SetUp() override
@@ -355,9 +356,11 @@ protected:
         seen = &seen_;
         audio_driver.play_sample = seen_sample;
         window_driver.present_frame = seen_frame;
-        old_menu_runner_ = replay_menu_runner;
-        replay_menu_runner = seen_menu;
-        dialog_stand_ins.alert = seen_alert;
+        old_services_ = ui_services();
+        Tui_services services = old_services_;
+        services.replay_menu = seen_menu;
+        services.alert = seen_alert;
+        set_ui_services(services);
         ASSERT_EQ(create_hisc_tables(), 1);
         old_sounds2_ = sounds[2];
         old_sounds7_ = sounds[7];
@@ -384,8 +387,7 @@ protected:
         destroy_sample(leaving_);
         destroy_sample(unlocked_);
         destroy_hisc_tables();
-        replay_menu_runner = old_menu_runner_;
-        dialog_stand_ins = Tdialog_stand_ins();
+        set_ui_services(old_services_);
         seen = nullptr;
         options = old_options_;
         in_replay_menu = 0;

@@ -21,6 +21,7 @@
 #include "ui/menu_tables.h"
 #include "ui/post_game.h"
 #include "ui/scroller.h"
+#include "ui/services.h"
 
 using namespace screens;
 
@@ -87,8 +88,10 @@ protected:
         profile = &prof;
         memcpy(saved_dir, replay_directory, sizeof saved_dir);
         snprintf(replay_directory, sizeof replay_directory, "%s", dir.c_str());
-        dialog_stand_ins.get_string = scripted_get_string;
-        replay_menu_runner = scripted_menu;
+        Tui_services services = ui_services();
+        services.get_string = scripted_get_string;
+        services.replay_menu = scripted_menu;
+        set_ui_services(services);
         entries.clear();
         seen.clear();
         menu_codes.clear();

@@ -12,6 +12,7 @@
 #include "records/options.h"
 #include "ui/poster_link.h"
 #include "ui_fixture.h"
+#include "ui/services.h"
 
 #include <sys/stat.h>
 
@@ -198,20 +199,25 @@ TEST_F(PosterLinkStep, FullScreenIsLeftBeforeTheLinkOpens)
     window = 0;
     options.full_screen = -1;
     key[KEY_F5] = 1;
-    apply_full_screen_option = [] {
+    const Tui_services old_services = ui_services();
+    Tui_services services = old_services;
+    services.apply_full_screen_option = [] {
         applied++;
         option_seen = options.full_screen;
         browser_started = !read_whole_file("calls").empty();
     };
+    set_ui_services(services);
     poster_link_step(clock_driver.rest, open_poster_link);
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(option_seen, 0);
     EXPECT_FALSE(browser_started);
     EXPECT_EQ(calls(1), std::string(LINK) + "\n");
 
-    apply_full_screen_option = [] { applied++; };
+    services.apply_full_screen_option = [] { applied++; };
+    set_ui_services(services);
     poster_link_step(clock_driver.rest, open_poster_link);  // no press: the option is left alone
     EXPECT_EQ(applied, 1);
+    set_ui_services(old_services);
 }
 
 } // namespace

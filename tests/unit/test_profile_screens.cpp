@@ -13,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/profile_screens.h"
 #include "ui/profile_switch.h"
+#include "ui/services.h"
 
 using namespace records_test;
 using namespace screens_test;
@@ -64,15 +65,23 @@ protected:
         entry_answers = &answers_;
         alert_answers = &alert_results_;
         alert_calls = &alerts_;
-        dialog_stand_ins.alert = scripted_alert;
-        dialog_stand_ins.get_string = scripted_get_string;
+        Tui_services services = Tui_services();
+        services.alert = scripted_alert;
+        services.get_string = scripted_get_string;
+        set_ui_services(services);
         ASSERT_TRUE(create_hisc_tables());
         profile = nullptr;
     }
+    // The profile menu's chooser answers through the screens' services.
+    static void use_chooser(Tprofile *(*choose)(Tprofile *, Tavailable_profile *, int, Tcontrol *))
+    {
+        Tui_services services = ui_services();
+        services.choose_profile = choose;
+        set_ui_services(services);
+    }
     void TearDown() override
     {
-        dialog_stand_ins = Tdialog_stand_ins();
-        profile_chooser = select_profile;
+        set_ui_services(Tui_services());
         free(profile);
         profile = nullptr;
         destroy_hisc_tables();
@@ -387,7 +396,7 @@ TEST_F(ProfileScreens, ChangeProfileWithNoAnswerOnlySaves)
     Tprofile *current = profile;
     options.msc_volume = 77;
     snprintf(options.lastProfile, sizeof options.lastProfile, "anna");
-    profile_chooser = chooser_answer_none;
+    use_chooser(chooser_answer_none);
     change_profile();
     EXPECT_EQ(profile, current);
     EXPECT_FALSE(is_file("tower.cfg"));
@@ -401,7 +410,7 @@ TEST_F(ProfileScreens, ChangeProfileMakesTheAnswerCurrent)
 {
     make("climber");
     profile = create_profile("anna", 0);
-    profile_chooser = chooser_answer_climber;
+    use_chooser(chooser_answer_climber);
     change_profile();
     ASSERT_NE(profile, nullptr);
     EXPECT_STREQ(profile->handle, "climber");
@@ -423,7 +432,7 @@ TEST_F(ProfileScreens, ChoosingTheCurrentProfileReloadsItFromItsFile)
     profile = create_profile("anna", 0);
     Tprofile *old = profile;
     options.snd_volume = 123;   // reaches the file before the chooser opens
-    profile_chooser = chooser_answer_current;
+    use_chooser(chooser_answer_current);
     change_profile();
     ASSERT_NE(profile, nullptr);
     EXPECT_NE(profile, old);

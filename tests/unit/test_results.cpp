@@ -20,6 +20,7 @@
 #include "ui/results.h"
 #include "ui/scroller.h"
 #include "ui_fixture.h"
+#include "ui/services.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ protected:
     Tplayer &player_ = game.player;
     Tprofile prof_{};
     Tprofile *old_profile_ = nullptr;
-    void (*old_backdrop_)(BITMAP *) = nullptr;
+    Tui_services old_services_ = Tui_services();
 
     void SetUp() override
     {
@@ -319,12 +320,14 @@ protected:
         reset_particles(stars);
         game.hurry_y = 480;
         for (int &b : new_personal_best) b = 0;
-        old_backdrop_ = results_backdrop;
-        results_backdrop = [](BITMAP *) {};   // no game behind the panel
+        old_services_ = ui_services();
+        Tui_services services = old_services_;
+        services.results_backdrop = [](BITMAP *) {};   // no game behind the panel
+        set_ui_services(services);
     }
     void TearDown() override
     {
-        results_backdrop = old_backdrop_;
+        set_ui_services(old_services_);
         profile = old_profile_;
         game = Tgame_state();
         for (int &b : new_personal_best) b = 0;
