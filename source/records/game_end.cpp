@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "platform/atomic_file.h"
 #include "platform/directories.h"
 #include "ui/game_sound.h"
 #include "records/hisc.h"
@@ -171,6 +172,12 @@ int save_current_profile()
     if (!profile) return -1;
     syncProfileFromOptions();
     return save_profile(profile);
+}
+
+std::string save_failure_reason()
+{
+    const int err = first_save_error();
+    return err ? strerror(err) : "";
 }
 
 std::string last_game_path() { return std::string(replay_directory) + "last_game.vkr"; }
