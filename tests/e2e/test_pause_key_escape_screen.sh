@@ -11,11 +11,9 @@ wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started from th
 for try in 1 2 3; do
     hold_until Escape "  game paused with esc"
     n=$(log_count "  game unpaused")
-    # a tap as a player makes it, held well past the screen's end
-    xdotool keydown p
-    wait_for_count "  game unpaused" 5 "$n" || { xdotool keyup p; fail "try $try: the pause key did not resume"; }
-    sleep 0.5
-    xdotool keyup p
+    # a tap as a player makes it: down over several passes
+    press_key p 0.3
+    wait_for_count "  game unpaused" 5 "$n" || fail "try $try: the pause key did not resume"
     sleep 1
     [ "$(log_count "  game paused with pause key")" = 0 ] ||
         fail "try $try: the pause key that resumed from the Escape screen paused the game again"
