@@ -3,6 +3,7 @@
 #include "draw/screen.h"
 #include "screens_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "records/game_end.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
+#include "records/stats.h"
 #include "replay/replay.h"
 #include "ui/dialogs.h"
 #include "ui/profile_screens.h"
@@ -154,6 +156,86 @@ TEST_F(WidestTexts, UnsavedBoxFitsTheMessageBox)
         EXPECT_LE(text_length(title, t.c_str()), box->w - 40) << t;
         EXPECT_LE(text_length(small, line.c_str()), box->w - 40) << line;
     }
+}
+
+// A profile with the longest handle and every counter at its largest: the viewer's title
+// and texts stay inside the panel's frame, and each counter's number stands apart from its
+// label ("Top Floor, No Combo:2147483647" ran together).
+TEST_F(WidestTexts, ProfileViewerAtTheLongestHandleAndLargestCounters)
+{
+    Tprofile p{};
+    memcpy(p.header, PROFILE_TAG, 6);
+    snprintf(p.handle, sizeof p.handle, "%s", WIDEST.c_str());
+    snprintf(p.creationDate, sizeof p.creationDate, "%s", "31.12.2099 23h");
+    for (int *v : {&p.games_played, &p.custom_games_played, &p.games_quit, &p.seconds_spent_playing,
+                   &p.total_floors, &p.total_score, &p.total_combos, &p.total_combo_floors, &p.best_floor,
+                   &p.best_combo, &p.best_score, &p.no_combo_top_floor, &p.biggest_lost_combo, &p.total_jumps})
+        *v = 2147483647;
+    for (int i = 0; i < 5; i++)
+        p.cccNum[i] = p.cccTotal[i] = p.ccc[i] = p.jc[i] = 2147483647;
+    for (int &r : p.rewards) r = 2147483647;
+
+    BITMAP *panel = (BITMAP *)data[DATA_PANEL_LARGE].dat;
+    BITMAP *page = make_profile_page(&p);
+    ASSERT_NE(page, nullptr);
+    BITMAP *plain = create_bitmap(page->w, page->h);
+    clear_to_color(plain, makecol(255, 0, 255));
+    draw_sprite(plain, panel, 50, 0);
+    const int inner_right = 50 + panel->w - PROFILE_PAGE_FRAME;
+    // the right half: the rank icon and the hint stand at the left
+    int last = -1;
+    for (int y = 0; y < page->h; y++)
+        for (int x = 200; x < page->w; x++)
+            if (getpixel(page, x, y) != getpixel(plain, x, y) && x > last) last = x;
+    EXPECT_GT(last, inner_right - 40) << "nothing reaches the right: is the page drawn?";
+    EXPECT_LT(last, inner_right) << "a text runs into the panel's right frame";
+    if (const char *shots = getenv("VORLAKEN_SHOTS")) {   // for looking at
+        BITMAP *rgb = create_bitmap_ex(24, page->w, page->h);
+        blit(page, rgb, 0, 0, 0, 0, page->w, page->h);
+        save_bitmap((std::string(shots) + "/profile_viewer_widest.png").c_str(), rgb, nullptr);
+        destroy_bitmap(rgb);
+    }
+    destroy_bitmap(plain);
+    destroy_bitmap(page);
+
+    // each counter line: its number right at the column's end, apart from its label
+    FONT *f = (FONT *)data[DATA_FONT_DISPLAY].dat;
+    BITMAP *col = create_bitmap(640, 480);
+    const int ink = makecol(30, 20, 10);
+    struct Page {
+        char *text;
+        int x, right;
+    } pages[] = {{profile_data_page_basic(&p), 85, 280}, {profile_data_page_advanced(&p), 290, inner_right}};
+    for (const Page &pg : pages) {
+        clear_to_color(col, makecol(255, 255, 255));
+        const int end = draw_counters(col, pg.text, pg.x, 0, pg.right);
+        int lines = 0;
+        for (int top = 0; top < end; top += 10) {
+            int first = -1, last_ink = -1, widest_gap = 0, run = 0;
+            for (int x = 0; x < 640; x++) {
+                bool any = false;
+                for (int y = top; y < top + text_height(f) && y < 480; y++)
+                    if (getpixel(col, x, y) == ink) any = true;
+                if (any) {
+                    if (first >= 0 && run > widest_gap) widest_gap = run;
+                    if (first < 0) first = x;
+                    last_ink = x;
+                    run = 0;
+                } else {
+                    run++;
+                }
+            }
+            if (first < 0) continue;   // an empty line
+            lines++;
+            EXPECT_GE(first, pg.x) << "line at " << top;
+            EXPECT_LE(last_ink, pg.right) << "line at " << top;
+            EXPECT_GE(last_ink, pg.right - 3) << "the number is not at the column's end, line at " << top;
+            EXPECT_GE(widest_gap, 2 * text_length(f, " ")) << "label and number run together, line at " << top;
+        }
+        EXPECT_GE(lines, 10);
+        free(pg.text);
+    }
+    destroy_bitmap(col);
 }
 
 }  // namespace
