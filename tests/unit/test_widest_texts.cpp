@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/game.h"
 #include "draw/text_fit.h"
@@ -114,6 +115,48 @@ TEST_F(WidestTexts, BrowserDetailsNameStopsBeforeTheScore)
         for (int xx = score.first - 2; xx < x + 400; xx++)
             ASSERT_EQ(getpixel(swap_screen, xx, yy), getpixel(score_only, xx, yy)) << xx << "," << yy;
     destroy_bitmap(score_only);
+    destroy_replay(rep);
+}
+
+// The details' columns at 10 digits (and the 11 characters of the least number): the name,
+// SCORE, FLOOR, COMBO and DATE apart from each other on both lines, inside the panel (at 8
+// digits they overlapped).
+TEST_F(WidestTexts, BrowserColumnsApartAtTenDigits)
+{
+    Treplay *rep = create_replay(0);
+    ASSERT_NE(rep, nullptr);
+    memcpy(rep->name, WIDEST.c_str(), sizeof rep->name - 1);
+    snprintf(rep->date, sizeof rep->date, "%s", "31.12.2099 23:59");
+    const int x = 120, y = 25, fg = makecol(25, 25, 25), fh = text_height(font);
+    const int gap = text_length(font, " ");   // the name ends a space before the score
+    num_vkr_files = 0;
+    for (int value : {2147483647, (int)-2147483647 - 1, 99999999, 980}) {
+        SCOPED_TRACE(value);
+        rep->score = rep->floor = rep->combo = value;
+        clear_to_color(swap_screen, makecol(255, 255, 255));
+        draw_replay_selector(swap_screen, rep, vkr_file_list, 0, 0, 16, x, y);
+        for (int row : {y + 335, y + 350}) {
+            // the runs of ink, apart where a space's gap stands between them
+            std::vector<Ink> runs;
+            int blank = gap;
+            for (int xx = x; xx < x + 420; xx++) {
+                bool any = false;
+                for (int yy = row; yy < row + fh; yy++)
+                    if (getpixel(swap_screen, xx, yy) == fg) any = true;
+                if (any) {
+                    if (blank >= gap) runs.push_back({xx, xx});
+                    runs.back().last = xx;
+                    blank = 0;
+                } else {
+                    blank++;
+                }
+            }
+            std::string seen;
+            for (const Ink &r : runs) seen += " " + std::to_string(r.first) + "-" + std::to_string(r.last);
+            ASSERT_GE(runs.size(), 5u) << "columns run together on the line at " << row << ":" << seen;
+            EXPECT_LE(runs.back().last, x + 391) << "the date runs past the details at " << row;
+        }
+    }
     destroy_replay(rep);
 }
 
