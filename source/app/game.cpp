@@ -17,6 +17,7 @@
 #include "draw/frame.h"
 #include "draw/particle.h"
 #include "draw/screen.h"
+#include "platform/atomic_file.h"
 #include "platform/control.h"
 #include "platform/directories.h"
 #include "ui/game_sound.h"
@@ -504,7 +505,7 @@ int play_pass()
 
 // ---- the end --------------------------------------------------------------------------
 
-void unsaved_box_texts(int unsaved, std::string &title, std::string &text)
+void unsaved_box_texts(int unsaved, std::string &title, std::string &text, const std::string &reason)
 {
     static const struct {
         int bit;
@@ -524,6 +525,7 @@ void unsaved_box_texts(int unsaved, std::string &title, std::string &text)
     const bool only_replays = (unsaved & ~(UNSAVED_LAST_GAME | UNSAVED_BEST_REPLAYS)) == 0;
     title = only_replays ? "Failed to save replay." : "Could not save:";
     text = only_replays ? "(" + list + ")" : list;
+    if (!reason.empty()) text += "\n" + reason;
 }
 
 // One box for everything this game end could not store, once every save was tried; only
@@ -531,9 +533,12 @@ void unsaved_box_texts(int unsaved, std::string &title, std::string &text)
 static void tell_unsaved(int unsaved, bool closing = false)
 {
     if (!unsaved) return;
-    std::string title, text;
-    unsaved_box_texts(unsaved, title, text);
-    log2file(" *** not saved: %s", text.c_str());
+    std::string title, list, text;
+    unsaved_box_texts(unsaved, title, list);
+    const std::string reason = save_failure_reason();
+    unsaved_box_texts(unsaved, title, text, reason);
+    log2file(" *** not saved: %s", list.c_str());
+    if (!reason.empty()) log2file(" *** because: %s", reason.c_str());
     if (game_windowed && !closing && !close_requested()) my_alert(title.c_str(), text.c_str(), 0, 1);
 }
 
@@ -646,6 +651,7 @@ static void end_play(Tgame_run &run)
 
 static Tgame_end finish_recorded(Tgame_context &ctx)
 {
+    clear_save_error();
     Tplayer *p = &ctx.game.player;
     const Tgame_run &run = ctx.run;
     if (profile) {
@@ -668,6 +674,7 @@ static Tgame_end finish_recorded(Tgame_context &ctx)
 
 static Tgame_end finish_playback(Tgame_context &ctx)
 {
+    clear_save_error();
     Tplayer *p = &ctx.game.player;
     if (ctx.data) fill_game_data(ctx.data, p, ctx.demo);
     end_play(ctx.run);

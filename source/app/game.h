@@ -44,8 +44,10 @@ Tgame_end play_finish();
 // The post-game menu once more, after the finished game's replay was watched.
 Tgame_end post_game_menu();
 // The message box's title and line naming what a game end could not save (UNSAVED_ bits of
-// records/game_end.h): "Failed to save replay." when only replays failed.
-void unsaved_box_texts(int unsaved, std::string &title, std::string &text);
+// records/game_end.h): "Failed to save replay." when only replays failed; the reason, when
+// known, on a line of its own under it.
+void unsaved_box_texts(int unsaved, std::string &title, std::string &text,
+                       const std::string &reason = std::string());
 // Stops the game music and the timing voice.
 void stop_game_sounds();
 

@@ -35,8 +35,13 @@
 #include "ui/replay_browser.h"
 #include "ui/scroller.h"
 
-static const int menu_x = 355;
-static const int menu_y = 285;
+static const int menu_x = 359;
+static const int menu_y = MAIN_MENU_ITEMS_Y;
+
+void draw_main_menu_items(BITMAP *bmp, Tmenu *m, Tmenu_params *mp)
+{
+    draw_menu(bmp, m, mp, menu_x, menu_y, 0);
+}
 
 void prepare_menus()
 {
@@ -56,7 +61,7 @@ void prepare_menus()
 static void draw_main_menu()
 {
     main_menu_callback();
-    draw_menu(swap_screen, main_menu, &menu_params, menu_x, menu_y, 0);
+    draw_main_menu_items(swap_screen, main_menu, &menu_params);
 }
 
 // "Classic Game" and "Start Game": games for as long as the player picks "Play Again".

@@ -15,6 +15,7 @@
 #include "data/datafile_ids.h"
 #include "data/password.h"
 #include "draw/screen.h"
+#include "platform/atomic_file.h"
 #include "platform/control.h"
 #include "platform/data_digest.h"
 #include "platform/directories.h"
@@ -192,9 +193,14 @@ static int load_current_profile()
         profile = load_profile("guest");
         if (!profile) {
             log2file(" profile not found '%s'", "guest");
+            clear_save_error();
             profile = create_profile("guest", 1);
-            if (!profile)
-                return fail_startup("  *** failed!", "Failed create profile.");
+            if (!profile) {
+                const std::string why = profile_file_problem("guest");
+                if (!why.empty()) log2file("  %s", why.c_str());
+                return fail_startup("  *** failed!", why.empty() ? "Failed create profile."
+                                                                 : "Failed create profile.\n\n" + why);
+            }
             log2file(" created profile '%s'", profile->handle);
         }
     }

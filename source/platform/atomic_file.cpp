@@ -42,6 +42,22 @@ std::string random_unique(int)
 
 std::atomic<std::string (*)(int)> namer{random_unique};
 
+// Each thread's first failed save since its clear, for the player's message: the later
+// ones mostly fail for its reason. The ad thread saves too.
+thread_local int first_error = 0;
+
+void note_error(int err)
+{
+    if (!first_error) first_error = err ? err : EIO;
+}
+
+// Keeps the cause of a failed step (errno as the step left it) and answers ok.
+bool noted(bool ok)
+{
+    if (!ok) note_error(errno);
+    return ok;
+}
+
 bool is_unique_part(const std::string &s, size_t at)
 {
     for (size_t i = at; i < at + UNIQUE_LEN; i++)
@@ -63,14 +79,15 @@ int create_temp(std::string stem, std::string *temp)
     for (int attempt = 0; attempt < MAX_ATTEMPTS; attempt++) {
         std::string unique = namer.load()(attempt);
         if (unique.size() != (size_t)UNIQUE_LEN || !is_unique_part(unique, 0))
-            return -1;
+            return note_error(EINVAL), -1;
         *temp = stem + "." + unique + ".tmp";
         int fd = open(temp->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
-            return -1;
+            return noted(false), -1;
     }
+    note_error(EEXIST);
     return -1;
 }
 
@@ -78,7 +95,7 @@ int create_temp(std::string stem, std::string *temp)
 // it in place.
 int commit(const std::string &temp, const char *path, bool written)
 {
-    if (written && rename(temp.c_str(), path) == 0)
+    if (written && noted(rename(temp.c_str(), path) == 0))
         return ATOMIC_SAVED;
     unlink(temp.c_str());
     return ATOMIC_NOT_WRITTEN;
@@ -86,6 +103,9 @@ int commit(const std::string &temp, const char *path, bool written)
 } // namespace
 
 void set_atomic_temp_namer(std::string (*unique)(int attempt)) { namer = unique ? unique : random_unique; }
+
+int first_save_error() { return first_error; }
+void clear_save_error() { first_error = 0; }
 
 std::string atomic_temp_path(const char *path) { return std::string(path) + ".XXXXXX.tmp"; }
 
@@ -97,15 +117,16 @@ static int save_stdio(const std::string &stem, const char *path, const char *mod
     if (fd < 0)
         return ATOMIC_NOT_CREATED;
     FILE *f = fdopen(fd, mode);
-    if (!f) {
+    if (!noted(f != nullptr)) {
         close(fd);
         unlink(temp.c_str());
         return ATOMIC_NOT_CREATED;
     }
-    bool ok = write(f);
-    ok = fflush(f) == 0 && ok;
-    ok = ok && fsync(fileno(f)) == 0;
-    ok = fclose(f) == 0 && ok;
+    errno = 0;
+    bool ok = noted(write(f));
+    ok = noted(fflush(f) == 0) && ok;
+    ok = ok && noted(fsync(fileno(f)) == 0);
+    ok = noted(fclose(f) == 0) && ok;
     return commit(temp, path, ok);
 }
 
@@ -146,6 +167,17 @@ int sink_ferror(void *) { return 0; }
 const PACKFILE_VTABLE sink_vtable = {sink_close, sink_getc,  sink_ungetc, sink_fread, sink_putc,
                                      sink_fwrite, sink_fseek, sink_feof,   sink_ferror};
 
+// The library gives up on a short write without a reason (errno untouched, or its own
+// EFAULT): one more byte at the file's end tells the system's.
+int why_short_write(int fd)
+{
+    const int seen = errno;
+    if (seen && seen != EFAULT) return seen;
+    const char byte = 0;
+    if (lseek(fd, 0, SEEK_END) >= 0 && write(fd, &byte, 1) < 0) return errno;
+    return EIO;
+}
+
 // The packed file on fd (read from its start) holds exactly bytes; fd is closed.
 bool reads_back_as(int fd, const char *mode, const std::string &bytes)
 {
@@ -183,18 +215,20 @@ int save_packfile_atomically(const char *path, const char *mode,
     // go through it, never through the name again.
     int back = dup(fd);
     PACKFILE *pf = back >= 0 ? _pack_fdopen(fd, mode) : nullptr;
-    if (!pf) {
+    if (!noted(pf != nullptr)) {
         close(fd);
         if (back >= 0) close(back);
         unlink(temp.c_str());
         return ATOMIC_NOT_CREATED;
     }
-    ok = ok && pack_fwrite(sink.bytes.data(), (long)sink.bytes.size(), pf) == (long)sink.bytes.size();
-    ok = !pack_ferror(pf) && ok;
-    ok = pack_fclose(pf) == 0 && ok;
-    ok = ok && fsync(back) == 0;
+    errno = 0;
+    bool wrote = ok && pack_fwrite(sink.bytes.data(), (long)sink.bytes.size(), pf) == (long)sink.bytes.size();
+    wrote = !pack_ferror(pf) && wrote;
+    wrote = pack_fclose(pf) == 0 && wrote;
+    if (ok && !wrote) note_error(why_short_write(back));
+    ok = ok && wrote && noted(fsync(back) == 0);
     if (ok)
-        ok = reads_back_as(back, mode, sink.bytes);
+        ok = noted(reads_back_as(back, mode, sink.bytes));
     else
         close(back);
     return commit(temp, path, ok);

@@ -41,6 +41,11 @@ bool is_temp_name_of(const std::string &name, const std::function<bool(const std
 int remove_stale_temporaries(const std::string &dir,
                              const std::function<bool(const std::string &stored)> &ours);
 
+// Why this thread's first failed save since clear_save_error failed (an errno value:
+// ENOSPC, EROFS, EACCES, ...); 0 when none has failed.
+int first_save_error();
+void clear_save_error();
+
 // Seam: the unique part of the temporary's name at a given try (six letters or digits);
 // null puts the random one back.
 void set_atomic_temp_namer(std::string (*unique)(int attempt));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/directories.h"
 #include "platform/file_search.h"
 #include "records/hisc.h"
@@ -170,6 +171,12 @@ int save_current_profile()
     if (!profile) return -1;
     syncProfileFromOptions();
     return save_profile(profile);
+}
+
+std::string save_failure_reason()
+{
+    const int err = first_save_error();
+    return err ? strerror(err) : "";
 }
 
 std::string last_game_path() { return std::string(replay_directory) + "last_game.vkr"; }

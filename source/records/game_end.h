@@ -24,6 +24,10 @@ int keep_finished_game(const Tplayer *p, const Tplay_state &ps);
 // Saves the current profile (its options synchronised first); 0 when saved.
 int save_current_profile();
 
+// Why the first save that failed since clear_save_error (platform/atomic_file) did, in the
+// system's words ("No space left on device"); "" when none has failed.
+std::string save_failure_reason();
+
 // The folder's copy of the last game: "last_game.vkr" in the replay folder.
 std::string last_game_path();
 

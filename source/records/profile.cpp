@@ -190,6 +190,30 @@ void profile_count(int *counter, long long amount)
     *counter = sum > INT32_MAX ? INT32_MAX : (int)sum;
 }
 
+std::string profile_file_problem(const char *handle)
+{
+    std::string dir, file;
+    if (!checked_handle(handle) || !profile_paths(handle, &dir, &file, nullptr))
+        return std::string();
+    int err = 0;
+    if (!profile_file_missing(file)) {
+        errno = 0;
+        FILE *f = fopen_regular(file.c_str(), "rb");
+        struct stat st;
+        if (f)
+            fclose(f);
+        else if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            err = EISDIR;
+        else if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return file + ": not a regular file";
+        else
+            err = errno ? errno : EIO;
+    }
+    if (!err)
+        err = first_save_error();
+    return err ? file + ": " + strerror(err) : std::string();
+}
+
 static void terminate(char *s, size_t width) { s[width - 1] = 0; }
 
 // Every statistic of the record: counts, totals and bests, none below 0.

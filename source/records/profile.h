@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <ctime>
+#include <string>
 
 #include "platform/control.h"
 
@@ -51,6 +52,9 @@ extern Tprofile *profile;
 Tprofile *create_profile(const char *handle, int overwrite);
 int save_profile(Tprofile *p);                 // 0, or -1 with the old files kept
 Tprofile *load_profile(const char *handle);
+// Why handle's profile could not be read or made, for the player: its file and the system's
+// words ("profiles/guest/guest.vkp: Is a directory"); "" when nothing is known.
+std::string profile_file_problem(const char *handle);
 void delete_profile(const char *handle);
 int generate_profile_checksum(Tprofile *p);
 

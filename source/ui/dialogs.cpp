@@ -52,6 +52,8 @@ static void text_centre(BITMAP *bmp, int font_id, const char *s, int x, int y, i
 
 // Room for a line inside the message box, its rounded frame left out.
 static const int MESSAGE_MARGIN = 24;
+// From one line of the box's text to the next.
+static const int MESSAGE_LINE = 15;
 
 static std::string name_in_box(int font_id, const char *name, const char *line)
 {
@@ -115,10 +117,18 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
 
         draw_object(shown, DATA_PANEL_MESSAGE, 103, 130);
         text_centre(shown, DATA_FONT_TITLE, func, 320, 135, -1);
-        if (txt) text_centre(shown, DATA_FONT_SMALL, txt, 320, 180, makecol(0, 0, 0));
+        // a second line (after a line end) goes under the first, the hint under both
+        int below = 0;
+        for (const char *line = txt; line; below += MESSAGE_LINE) {
+            const char *end = strchr(line, '\n');
+            const std::string one = end ? std::string(line, end) : std::string(line);
+            text_centre(shown, DATA_FONT_SMALL, one.c_str(), 320, 180 + below, makecol(0, 0, 0));
+            line = end ? end + 1 : nullptr;
+        }
+        if (below) below -= MESSAGE_LINE;
         FONT *small = (FONT *)object(DATA_FONT_SMALL);
         if (enter_hint && small)
-            textout_right_ex(shown, small, "(enter to continue)", 520, 200, makecol(80, 80, 80), -1);
+            textout_right_ex(shown, small, "(enter to continue)", 520, 200 + below, makecol(80, 80, 80), -1);
         window_driver.present_frame(shown, 0);
     }
 

@@ -167,10 +167,14 @@ static BITMAP *preview(Tmenu_params *mp, int index)
 }
 
 // The start-floor preview's pieces stand side by side and end here, right of the item's
-// x: inside the menu plate's frame, whose inner edge is 265 px right of the items. The
+// x: inside the menu plate's frame, whose inner edge is 260 px right of the items. The
 // character stands over the middle of the three pieces.
-static const int FLOOR_PREVIEW_END = 262;
+static const int FLOOR_PREVIEW_END = 258;
 static const int FLOOR_PREVIEW_MIDDLE = FLOOR_PREVIEW_END - 29;
+// The pieces' top below the item's y, the character's feet below the next line's: the
+// items stand 5 px higher than they once did (the last one's shadow kept off the plate's
+// bottom frame), the previews where they stood.
+static const int PREVIEW_BELOW = 15;
 
 void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)
 {
@@ -207,14 +211,14 @@ void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)
             int px = ix + FLOOR_PREVIEW_END - w;
             for (int k = 0; k < 3; k++)
                 if (p[k]) {
-                    draw_sprite(bmp, p[k], px, iy + 10);
+                    draw_sprite(bmp, p[k], px, iy + PREVIEW_BELOW);
                     px += p[k]->w;
                 }
         }
         if (item->flags & MENU_CHAR) {
             const Tmenu_char_selection *c = (const Tmenu_char_selection *)item->data;
             if (c && c->bmp)
-                draw_sprite(bmp, c->bmp, ix + FLOOR_PREVIEW_MIDDLE - c->bmp->w / 2, iy + step + 10 - c->bmp->h);
+                draw_sprite(bmp, c->bmp, ix + FLOOR_PREVIEW_MIDDLE - c->bmp->w / 2, iy + step + PREVIEW_BELOW - c->bmp->h);
         }
         if (item->flags & MENU_LAST)
             break;

@@ -138,6 +138,11 @@ void escape_pause_screen(Tgame_run *s, const Tpass_keys &opening)
         if (quit) break;
         if (input_driver.keypressed()) {
             quit = buffer_held_escape();
+            // the pause key resumes here: held on, the next pass would pause again
+            if (!quit) {
+                k = poll_now();
+                while (!closed() && k.pause) k = next_step();
+            }
             break;
         }
         if (k.action) {

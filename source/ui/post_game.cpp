@@ -9,7 +9,10 @@
 
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "platform/clock.h"
+#include "platform/control.h"
 #include "platform/directories.h"
+#include "platform/input.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "records/profile.h"
@@ -18,13 +21,39 @@
 #include "records/game_end.h"
 #include "replay/recorder.h"
 #include "ui/dialogs.h"
+#include "ui/game_sound.h"
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
+#include "ui/screen_pass.h"
 #include "ui/scroller.h"
 #include "ui/services.h"
 
+// A key held as the menu opens (a jump held through the fall, the press that ended the
+// results) is let go before it acts here: until then the menu shows and takes no key.
+static bool keys_held()
+{
+    poll_player_controls();
+    poll_control(&menu_params.ctrl, 0);
+    return is_any(&ctrl) || is_any(&menu_params.ctrl) || key[KEY_ESC];
+}
+
+static void show_menu_until_released()
+{
+    reset_menu(replay_menu, &menu_params, menu_params.pos);
+    while (!closeButtonClicked.load() && keys_held()) {
+        cycle_count = 0;
+        checkMenuFocus();
+        replay_menu_callback();
+        draw_menu(swap_screen, replay_menu, &menu_params, 180, 160, 0);
+        blit_to_screen(swap_screen);
+        clock_driver.wait_for_tick();
+    }
+    input_driver.clear_keybuf();
+}
+
 static int run_replay_menu()
 {
+    show_menu_until_released();
     return handle_menu(replay_menu, &menu_params, &ctrl, swap_screen, replay_menu_callback, 180, 160, 0);
 }
 
@@ -67,6 +96,16 @@ int entry(char *text, int max_chars, int y)
 
 // Message box without buttons, with the enter hint.
 void message(const char *title, const char *text) { my_alert(title, text, 0, 1); }
+
+// "last_game.vkr" is the game just played: its save may have failed, leaving none or an
+// older game there.
+bool last_game_kept()
+{
+    Treplay *r = load_replay(last_game_path().c_str());
+    const bool same = r && calc_replay_checksum(r) == uberChecksum;
+    destroy_replay(r);
+    return same;
+}
 
 // The save steps; the next state of the form.
 Tform_status save(const char *pname, const char *fname, const char *comment, Tform_status first)
@@ -180,6 +219,11 @@ int do_replay_menu(int resumed)
             return REPLAY_MENU_PLAY_AGAIN;
         case MENU_WATCH_REPLAY:
             log2file("  view replay selected");
+            if (!last_game_kept()) {
+                log2file("  the game was not saved: no replay to watch");
+                message("No replay to watch.", "This game could not be saved.");
+                break;
+            }
             fadeOut(16);
             return REPLAY_MENU_WATCH;
         case MENU_SAVE_REPLAY:

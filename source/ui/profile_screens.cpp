@@ -2,6 +2,7 @@
 // that whatever links the chooser (the profile change) links the viewer too.
 #include "ui/profile_screens.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,43 @@ int draw_buffer(BITMAP *bmp, const char *text, int x, int y)
     return y;
 }
 
+// A line "label   number": the label and the number apart, or false.
+static bool split_counter(const std::string &line, std::string *label, std::string *number)
+{
+    size_t end = line.size();
+    size_t start = end;
+    while (start > 0 && isdigit((unsigned char)line[start - 1])) start--;
+    if (start > 0 && line[start - 1] == '-') start--;
+    if (start == end || start == 0) return false;
+    size_t label_end = start;
+    while (label_end > 0 && line[label_end - 1] == ' ') label_end--;
+    if (label_end == 0 || (label_end == start && line[label_end - 1] != ':')) return false;
+    *label = line.substr(0, label_end);
+    *number = line.substr(start);
+    return true;
+}
+
+int draw_counters(BITMAP *bmp, const char *text, int x, int y, int right)
+{
+    FONT *f = data_font(DATA_FONT_DISPLAY);
+    const int colour = makecol(30, 20, 10);
+    const int gap = text_length(f, "  ");
+    const char *line = text;
+    for (const char *end; (end = strchr(line, '\n')) != nullptr; line = end + 1) {
+        const std::string one(line, end);
+        std::string label, number;
+        if (split_counter(one, &label, &number)) {
+            const int w = text_length(f, number.c_str());
+            textout_right_ex(bmp, f, number.c_str(), right, y, colour, -1);
+            textout_ex(bmp, f, fit_text(f, label, right - x - w - gap).c_str(), x, y, colour, -1);
+        } else {
+            textout_ex(bmp, f, fit_text(f, one, right - x).c_str(), x, y, colour, -1);
+        }
+        y += 10;
+    }
+    return y;
+}
+
 // A page text of the statistics module as a string; its buffer is released here.
 static std::string take_page(char *page)
 {
@@ -71,10 +109,15 @@ BITMAP *make_profile_page(const Tprofile *p)
     const std::string advanced = take_page(profile_data_page_advanced(p));
 
     draw_sprite(bmp, panel, 50, 0);
-    textprintf_ex(bmp, data_font(DATA_FONT_TITLE), 75, 10, -1, -1, "profile: %s", shown_name(p->handle).c_str());
+    // the handle is cut to the panel's frame; the counters' numbers stand right-aligned in
+    // their columns, apart from their labels at any value
+    FONT *title = data_font(DATA_FONT_TITLE);
+    const int inner_right = 50 + panel->w - PROFILE_PAGE_FRAME;
+    const std::string handle = fit_text(title, p->handle, inner_right - 75 - text_length(title, "profile: "));
+    textprintf_ex(bmp, title, 75, 10, -1, -1, "profile: %s", handle.c_str());
     int y = draw_buffer(bmp, general.c_str(), 85, 45);
-    const int y1 = draw_buffer(bmp, basic.c_str(), 85, y);
-    const int y2 = draw_buffer(bmp, advanced.c_str(), 290, y);
+    const int y1 = draw_counters(bmp, basic.c_str(), 85, y, 290 - 10);
+    const int y2 = draw_counters(bmp, advanced.c_str(), 290, y, inner_right);
     draw_buffer(bmp, DASHES, 85, y1 > y2 ? y1 : y2);
 
     BITMAP *icon = data_bitmap(DATA_RANK_FIRST + get_rank_id(p));

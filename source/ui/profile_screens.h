@@ -13,6 +13,11 @@ struct Tcontrol;
 // Draws every line of text that ends with a line end at (x, y), 10 pixels apart, and
 // answers the y below the last one. A line is cut at 255 characters.
 int draw_buffer(BITMAP *bmp, const char *text, int x, int y);
+// The same for a column of counters from x to right: each "label  number" line with its
+// number right-aligned at right and its label cut to the room left of it.
+int draw_counters(BITMAP *bmp, const char *text, int x, int y, int right);
+// The large panel's frame at its right, which the page's texts stay inside.
+#define PROFILE_PAGE_FRAME 20
 // The viewer's page for p: the panel with its texts, the rank icon and the hint.
 BITMAP *make_profile_page(const Tprofile *p);
 // Shows p until a key or the jump control; answers 0.

@@ -2,6 +2,7 @@
 // answers the replay chosen in it.
 #include "ui/replay_browser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -351,10 +352,24 @@ void draw_replay_selector(BITMAP *bmp, Treplay *rep, Treplay_post *file_list, in
                   fit_text(font, curr_filename, name_right - 2 - (x + 10)).c_str());
     set_clip_rect(bmp, cl, ct, cr, cb);
     set_clip_state(bmp, old_clip);
+    // The columns stand where they always did; numbers too wide for them push the columns
+    // to their left further left, so that no two meet (a name gives way down to "...").
+    char score[16], floor_text[16], combo[16];
+    snprintf(score, sizeof score, "%6d", rep ? (int)rep->score : 0);
+    snprintf(floor_text, sizeof floor_text, "%4d", rep ? (int)rep->floor : 0);
+    snprintf(combo, sizeof combo, "%3d", rep ? (int)rep->combo : 0);
+    const int gap = text_length(font, "  ");
+    auto column = [&](const char *value, const char *heading) {
+        const int v = rep ? text_length(font, value) : 0, h = text_length(font, heading);
+        return (v > h ? v : h) + gap;
+    };
+    const int combo_right = x + 280;
+    const int floor_right = std::min(x + 230, combo_right - column(combo, "COMBO"));
+    const int score_right = std::min(x + 180, floor_right - column(floor_text, "FLOOR"));
     textout_ex(bmp, font, "NAME", x + 10, y + 335, fg, -1);
-    textout_right_ex(bmp, font, "SCORE", x + 180, y + 335, fg, -1);
-    textout_right_ex(bmp, font, "FLOOR", x + 230, y + 335, fg, -1);
-    textout_right_ex(bmp, font, "COMBO", x + 280, y + 335, fg, -1);
+    textout_right_ex(bmp, font, "SCORE", score_right, y + 335, fg, -1);
+    textout_right_ex(bmp, font, "FLOOR", floor_right, y + 335, fg, -1);
+    textout_right_ex(bmp, font, "COMBO", combo_right, y + 335, fg, -1);
     textout_ex(bmp, font, "DATE ", x + 300, y + 335, fg, -1);
 
     if (rep) {
@@ -362,19 +377,17 @@ void draw_replay_selector(BITMAP *bmp, Treplay *rep, Treplay_post *file_list, in
         const std::string name = replay_field_text(rep->name, sizeof rep->name);
         const std::string date = replay_field_text(rep->date, sizeof rep->date);
         const std::string comment = replay_field_text(rep->comment, sizeof rep->comment);
-        char score[16];
-        snprintf(score, sizeof score, "%6d", (int)rep->score);
         // The name ends a space before the score, at the latest where it always stopped.
-        int name_end = x + 180 - text_length(font, score) - text_length(font, " ");
+        int name_end = score_right - text_length(font, score) - text_length(font, " ");
         if (name_end > x + 133)
             name_end = x + 133;
         set_clip_rect(bmp, x + 9, 0, x + 133, bmp->h - 1);
         textprintf_ex(bmp, font, x + 10, y + 350, fg, -1, "%s", fit_text(font, name, name_end - (x + 10)).c_str());
         set_clip_rect(bmp, cl, ct, cr, cb);
         set_clip_state(bmp, old_clip);
-        textprintf_right_ex(bmp, font, x + 180, y + 350, fg, -1, "%s", score);
-        textprintf_right_ex(bmp, font, x + 230, y + 350, fg, -1, "%4d", (int)rep->floor);
-        textprintf_right_ex(bmp, font, x + 280, y + 350, fg, -1, "%3d", (int)rep->combo);
+        textprintf_right_ex(bmp, font, score_right, y + 350, fg, -1, "%s", score);
+        textprintf_right_ex(bmp, font, floor_right, y + 350, fg, -1, "%s", floor_text);
+        textprintf_right_ex(bmp, font, combo_right, y + 350, fg, -1, "%s", combo);
         textprintf_ex(bmp, font, x + 300, y + 350, fg, -1, "%s ", fit_text(font, date, DETAILS_RIGHT - 300).c_str());
         if (custom_game)
             textout_right_ex(bmp, font, "CUSTOM GAME", x + 390, y + 315, mg, -1);

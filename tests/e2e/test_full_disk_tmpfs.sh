@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game on a disk filled to the brim (a small tmpfs, where the machine lets us mount one):
 # start, play to the end of the results, where one message box names what could not be
-# saved (captured; the log on another disk says what), then quit; every file stored before
+# saved and why (captured; the log on another disk says what), then quit; every file stored before
 # stays byte for byte.
 . "$(dirname "$0")/lib.sh"
 mnt=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-full.XXXXXX")
@@ -88,6 +88,9 @@ rm -f "$mnt/../vorlaken-full-stdout.$$"
 for what in last_game.vkr profile "settings and high scores"; do
     grep " \*\*\* not saved:" "$dir/log.txt" | grep -qF "$what" || fail "the box does not name $what: $(grep "not saved" "$dir/log.txt")"
 done
+# and says why, in the system's words
+grep -qxF " *** because: No space left on device" "$dir/log.txt" ||
+    fail "the box does not say why: $(grep -A1 "not saved" "$dir/log.txt")"
 in_order "$dir/log.txt" "  saving config and scores" "$(grep " \*\*\* not saved:" "$dir/log.txt")" ||
     fail "the box came before the settings were tried"
 if [ -n "${VORLAKEN_SHOTS:-}" ]; then cp "$_e2e_tmp/full_disk_box.png" "$VORLAKEN_SHOTS/"; fi

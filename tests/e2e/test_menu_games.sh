@@ -7,7 +7,7 @@ start_menu_test
 "$TOOLS_DIR/settings_dump" "$dir" >"$dir/before.txt" || fail "the first start stored no settings"
 val() { awk -v k="$1" '$1 == k { print $2 }' "$dir/before.txt"; }
 start_to_menu "$dir"
-bullet_on() { pixels find "$1" 330 $((285 + 24 * $2)) 352 $((308 + 24 * $2)) 255 220 80 30; }
+bullet_on() { pixels find "$1" 334 $((280 + 24 * $2)) 356 $((303 + 24 * $2)) 255 220 80 30; }
 
 # The menu shown again (up to 10 s) with its cursor on row $2 (capture $1).
 wait_bullet() {

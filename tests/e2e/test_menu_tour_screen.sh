@@ -8,7 +8,7 @@ start_menu_test
 start_to_menu "$dir"
 
 # a bullet row: its colour in the box left of item i
-bullet_on() { pixels find "$1" 330 $((285 + 24 * $2)) 352 $((308 + 24 * $2)) 255 220 80 30; }
+bullet_on() { pixels find "$1" 334 $((280 + 24 * $2)) 356 $((303 + 24 * $2)) 255 220 80 30; }
 
 # Escape leaves the instructions (held until the page logs it, so it is let go before the
 # menu reads keys again); then the menu shows its cursor on row 1 again.
@@ -25,7 +25,7 @@ leave_instructions() {
 page_shown() {
     local n
     capture "$1"
-    [ "$(pixels find "$1" 330 309 352 332 255 220 80 30)" = 0 ] || return 1
+    [ "$(pixels find "$1" 334 304 356 327 255 220 80 30)" = 0 ] || return 1
     read -r n _ <<<"$(pixels diff "$s/menu_1.png" "$1")"
     [ "$n" -gt 50000 ]
 }
@@ -72,7 +72,7 @@ for i in $(seq 1 25); do
         [ "$(pixels diff "$s/instructions_prev.png" "$s/instructions.png" | cut -d' ' -f1)" = 0 ] && break
     sleep 0.2
 done
-[ "$(pixels find "$s/instructions.png" 330 309 352 332 255 220 80 30)" = 0 ] || fail "the menu is still shown"
+[ "$(pixels find "$s/instructions.png" 334 304 356 327 255 220 80 30)" = 0 ] || fail "the menu is still shown"
 read -r n _ <<<"$(pixels diff "$s/menu_1.png" "$s/instructions.png")"
 [ "$n" -gt 50000 ] || fail "the instructions page is not shown"
 sleep 1

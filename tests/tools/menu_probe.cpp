@@ -51,11 +51,11 @@ int main(int argc, char **argv)
         return 2;
     }
     if (!strcmp(argv[1], "cursor")) {
-        // the bullet, a yellow star left of the items at (355, 285), rows 24 apart
+        // the bullet, a yellow star left of the items at (359, 280), rows 24 apart
         for (int row = 0; row < 8; row++) {
             int n = 0;
-            for (int y = 285 + 24 * row; y < 309 + 24 * row; y++)
-                for (int x = 330; x < 353; x++) {
+            for (int y = 280 + 24 * row; y < 304 + 24 * row; y++)
+                for (int x = 334; x < 357; x++) {
                     int r, g, b;
                     s.rgb(x, y, &r, &g, &b);
                     n += abs(r - 255) <= 30 && abs(g - 220) <= 30 && abs(b - 80) <= 30;

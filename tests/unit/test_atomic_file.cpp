@@ -6,7 +6,10 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -123,6 +126,52 @@ TEST_F(AtomicFile, SavesReplaceAndFailuresKeepTheOldFile)
 
         // no folder to write into
         EXPECT_EQ(c.save("missing/x.dat", "text"), ATOMIC_NOT_CREATED);
+    }
+}
+
+// A failed save keeps why it failed, in every way of saving: the first failure since the
+// clear, so that the saves after it (mostly failing for the same cause) do not hide it.
+TEST_F(AtomicFile, AFailedSaveKeepsItsReason)
+{
+    ASSERT_EQ(system("echo x >plain_file && mkdir -p folder_target/inside"), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Why {
+            const char *what, *path;
+            size_t bytes;
+            int err;
+        } whys[] = {
+            {"the disk fills half-way", "full.dat", 50000, EFBIG},
+            {"no folder to write into", "missing/x.dat", 4, ENOENT},
+            {"a plain file for a folder", "plain_file/x.dat", 4, ENOTDIR},
+            {"a folder in the target's place", "folder_target", 4, EISDIR},
+        };
+        for (const Why &w : whys) {
+            SCOPED_TRACE(w.what);
+            clear_save_error();
+            int result;
+            {
+                struct rlimit saved, small;
+                ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+                void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+                small = saved;
+                small.rlim_cur = 100;
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+                result = c.save(w.path, std::string(w.bytes, 'x'));
+                setrlimit(RLIMIT_FSIZE, &saved);
+                signal(SIGXFSZ, old_handler);
+            }
+            EXPECT_NE(result, ATOMIC_SAVED);
+            EXPECT_EQ(first_save_error(), w.err) << strerror(first_save_error());
+            // a later failure of another kind keeps the first reason; a save that works changes nothing
+            EXPECT_NE(c.save("plain_file/y.dat", "text"), ATOMIC_SAVED);
+            EXPECT_EQ(c.save("good.dat", "text"), ATOMIC_SAVED);
+            EXPECT_EQ(first_save_error(), w.err);
+        }
+        clear_save_error();
+        EXPECT_EQ(first_save_error(), 0);
+        EXPECT_EQ(c.save("good.dat", "text"), ATOMIC_SAVED);
+        EXPECT_EQ(first_save_error(), 0);
     }
 }
 

@@ -560,7 +560,7 @@ TEST_F(FrameTest, OnlyTheEscapeScreenQuitsAndEscapeAfterDeathEnds)
 // The Escape screen's keys, step by step. Wait steps are counted at the clock's rest;
 // the input table counts Escape's fresh presses and holds the key buffer; a change may
 // come inside the screen's blit, while its picture is shown.
-enum Tkey_change { ESC_DOWN, ESC_UP, ESC_TAP, SPACE_TAP };
+enum Tkey_change { ESC_DOWN, ESC_UP, ESC_TAP, SPACE_TAP, PAUSE_DOWN, PAUSE_UP };
 struct Key_change {
     int step; // -1: inside the blit
     Tkey_change change;
@@ -568,6 +568,7 @@ struct Key_change {
 std::vector<Key_change> pause_script;
 std::vector<int> pause_buffer;
 unsigned pause_escapes;
+bool pause_held;   // the pause key, which the controls read as the pause action
 int pause_step;
 GFX_VTABLE shown_vtable;
 void (*shown_acquire)(BITMAP *);
@@ -583,6 +584,11 @@ void apply_changes(int step)
         if (c.change == ESC_DOWN) key[KEY_ESC] = 1;
         if (c.change == ESC_UP) key[KEY_ESC] = 0;
         if (c.change == SPACE_TAP) pause_buffer.push_back(KEY_SPACE << 8 | ' ');
+        if (c.change == PAUSE_DOWN) {
+            pause_held = true;
+            pause_buffer.push_back(KEY_P << 8 | 'p');
+        }
+        if (c.change == PAUSE_UP) pause_held = false;
     }
 }
 
@@ -653,6 +659,60 @@ TEST_F(FrameTest, EscapeScreenQuitsOnEveryFreshPressOfEscape)
     }
     fake_screen->vtable = own_vtable;
     pause_script.clear();
+    use_null_platform();
+}
+
+// The pause key on the Escape screen resumes once: the screen waits for its release, or
+// the pass after it would open the pause screen on the same press.
+TEST_F(FrameTest, EscapeScreenLeftByThePauseKeyWaitsForItsRelease)
+{
+    input_driver.key_presses = [](int k) { return k == KEY_ESC ? pause_escapes : 0u; };
+    input_driver.keypressed = [] { return pause_buffer.empty() ? 0 : 1; };
+    input_driver.readkey = [] {
+        if (pause_buffer.empty()) return 0;
+        const int k = pause_buffer.front();
+        pause_buffer.erase(pause_buffer.begin());
+        return k;
+    };
+    input_driver.clear_keybuf = [] { pause_buffer.clear(); };
+    input_driver.poll_controls = [](Tcontrol *c) { c->flags = pause_held ? CTRL_PAUSE : 0; };
+    clock_driver.rest = pause_rest;
+    Tplayer &player = *get_player();
+    player.dead = 0;
+
+    struct Case {
+        const char *what;
+        std::vector<Key_change> changes;
+        int released; // the step the pause key goes up
+    } cases[] = {
+        {"held a while", {{3, ESC_UP}, {6, PAUSE_DOWN}, {40, PAUSE_UP}}, 40},
+        {"a short tap", {{3, ESC_UP}, {6, PAUSE_DOWN}, {8, PAUSE_UP}}, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pause_script = c.changes;
+        pause_buffer.clear();
+        pause_held = false;
+        pause_step = 0;
+        closeButtonClicked = 0;
+        key[KEY_ESC] = 1;
+        pause_escapes = 1;
+        Tgame_run s{};
+        s.playing = 1;
+        recording_keys(&s, pass_keys(&ctrl));
+        EXPECT_EQ(s.quit, 0);
+        EXPECT_EQ(s.playing, 1);
+        EXPECT_EQ(pause_step, c.released) << "the screen did not wait for the pause key's release";
+        EXPECT_EQ(last_line(), "  game unpaused");
+        // the next pass reads no pause: no pause screen follows
+        input_driver.poll_controls(&ctrl);
+        const int before = pause_step;
+        recording_keys(&s, pass_keys(&ctrl));
+        EXPECT_EQ(pause_step, before);
+        EXPECT_EQ(last_line(), "  game unpaused");
+    }
+    pause_script.clear();
+    pause_held = false;
     use_null_platform();
 }
 

@@ -827,6 +827,10 @@ TEST(UnsavedBox, NamesEverythingNotSaved)
         unsaved_box_texts(c.unsaved, title, text);
         EXPECT_EQ(title, c.title) << c.unsaved;
         EXPECT_EQ(text, c.text) << c.unsaved;
+        // the reason, when known, on a line of its own
+        unsaved_box_texts(c.unsaved, title, text, "No space left on device");
+        EXPECT_EQ(title, c.title) << c.unsaved;
+        EXPECT_EQ(text, std::string(c.text) + "\nNo space left on device") << c.unsaved;
     }
 }
 
@@ -844,11 +848,11 @@ TEST_F(GameEndResultsTest, OneBoxNamesWhatTheGameEndCouldNotSave)
     } cases[] = {
         {"nothing in the way", NOTHING, 1, 0, 0, 1, {}},
         {"full disk", FULL_DISK, 1, 0, 0, 1,
-         {"Could not save:|last_game.vkr, best replays, profile, settings and high scores|0|1"}},
-        {"replay folder a plain file", REPLAY_FOLDER, 1, 0, 0, 1, {"Failed to save replay.|(last_game.vkr, best replays)|0|1"}},
-        {"settings file a folder", SETTINGS_FILE, 1, 0, 0, 1, {"Could not save:|settings and high scores|0|1"}},
-        {"escape quit, full disk", FULL_DISK, 1, 1, 0, 1, {"Could not save:|profile|0|0"}},
-        {"playback, profile file a folder", PROFILE_FILE, 0, 0, 0, 1, {"Could not save:|profile|0|1"}},
+         {"Could not save:|last_game.vkr, best replays, profile, settings and high scores\nFile too large|0|1"}},
+        {"replay folder a plain file", REPLAY_FOLDER, 1, 0, 0, 1, {"Failed to save replay.|(last_game.vkr, best replays)\nNot a directory|0|1"}},
+        {"settings file a folder", SETTINGS_FILE, 1, 0, 0, 1, {"Could not save:|settings and high scores\nIs a directory|0|1"}},
+        {"escape quit, full disk", FULL_DISK, 1, 1, 0, 1, {"Could not save:|profile\nFile too large|0|0"}},
+        {"playback, profile file a folder", PROFILE_FILE, 0, 0, 0, 1, {"Could not save:|profile\nIs a directory|0|1"}},
         {"closed in the results, full disk", FULL_DISK, 1, 0, 1, 1, {}},
         {"no window, full disk", FULL_DISK, 1, 0, 0, 0, {}},
     };

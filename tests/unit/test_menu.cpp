@@ -700,14 +700,14 @@ TEST_F(MenuEngine, DrawMenuGeometry)
     EXPECT_EQ(lit_in(bmp, ix(1) + 16, iy(1), ix(1) + 101, iy(1) + 8), 0);
     EXPECT_GT(lit_in(bmp, ix(1) + 101, iy(1), ix(1) + 109, iy(1) + 8), 0);
     EXPECT_EQ(lit_in(bmp, ix(1) + 109, iy(1), ix(1) + 149, iy(1) + 8), 0);
-    // Floor previews fo, fo + 1, fo + 2 side by side (4 wide each), the last ending at x + 262.
-    const int px[3] = {250, 254, 258};
+    // Floor previews fo, fo + 1, fo + 2 side by side (4 wide each), the last ending at x + 258.
+    const int px[3] = {246, 250, 254};
     for (int k = 0; k < 3; k++) {
-        EXPECT_TRUE(is_colour(bmp, ix(2) + px[k], iy(2) + 10, 10 * (2 + k) + 10, 100, 0)) << k;
-        EXPECT_TRUE(is_colour(bmp, ix(2) + px[k] + 3, iy(2) + 13, 10 * (2 + k) + 10, 100, 0)) << k;
+        EXPECT_TRUE(is_colour(bmp, ix(2) + px[k], iy(2) + 15, 10 * (2 + k) + 10, 100, 0)) << k;
+        EXPECT_TRUE(is_colour(bmp, ix(2) + px[k] + 3, iy(2) + 18, 10 * (2 + k) + 10, 100, 0)) << k;
     }
-    // The character centred on x + 233 (11 / 2 = 5), bottom edge 10 below the next line's top.
-    const int left = ix(3) + 233 - 5, bottom = iy(3) + step + 10;
+    // The character centred on x + 229 (11 / 2 = 5), bottom edge 15 below the next line's top.
+    const int left = ix(3) + 229 - 5, bottom = iy(3) + step + 15;
     EXPECT_TRUE(is_colour(bmp, left, bottom - 1, 0, 0, 200));
     EXPECT_TRUE(is_colour(bmp, left + 10, bottom - 6, 0, 0, 200));
     EXPECT_FALSE(is_colour(bmp, left - 1, bottom - 1, 0, 0, 200));
@@ -715,14 +715,14 @@ TEST_F(MenuEngine, DrawMenuGeometry)
     EXPECT_FALSE(is_colour(bmp, left, bottom, 0, 0, 200));
     EXPECT_FALSE(is_colour(bmp, left, bottom - 7, 0, 0, 200));
 
-    // A preview past the end of the data file is left out; the rest still ends at x + 262.
+    // A preview past the end of the data file is left out; the rest still ends at x + 258.
     clear_to_color(bmp, makecol(0, 0, 0));
     menu_params.fo = 5;
     draw_menu(bmp, m, &menu_params, 40, 200, 150);
-    EXPECT_TRUE(is_colour(bmp, ix(2) + 258, iy(2) + 10, 60, 100, 0));
-    EXPECT_TRUE(is_colour(bmp, ix(2) + 261, iy(2) + 13, 60, 100, 0));
-    EXPECT_TRUE(is_colour(bmp, ix(2) + 257, iy(2) + 10, 0, 0, 0));
-    EXPECT_TRUE(is_colour(bmp, ix(2) + 262, iy(2) + 10, 0, 0, 0));
+    EXPECT_TRUE(is_colour(bmp, ix(2) + 254, iy(2) + 15, 60, 100, 0));
+    EXPECT_TRUE(is_colour(bmp, ix(2) + 257, iy(2) + 18, 60, 100, 0));
+    EXPECT_TRUE(is_colour(bmp, ix(2) + 253, iy(2) + 15, 0, 0, 0));
+    EXPECT_TRUE(is_colour(bmp, ix(2) + 258, iy(2) + 15, 0, 0, 0));
 
     destroy_bitmap(hero);
     for (BITMAP *p : pics)

@@ -10,6 +10,7 @@
 #include <vector>
 #include <string>
 
+#include "app/main_loop.h"
 #include "data/sort_panel.h"
 #include "draw/outlined_text.h"
 #include "draw/results_panel.h"
@@ -23,7 +24,7 @@ using namespace screens_test;
 namespace {
 
 // Where the main menu stands: its plate and its items (see main_menu.cpp, main_loop.cpp).
-const int PLATE_X = 330, PLATE_Y = 280, ITEMS_X = 355, ITEMS_Y = 285;
+const int PLATE_X = MAIN_MENU_PLATE_X, PLATE_Y = MAIN_MENU_PLATE_Y, ITEMS_X = 359, ITEMS_Y = MAIN_MENU_ITEMS_Y;
 // The plate's frame is 5 px wide: what a menu draws stays inside it.
 const int FRAME = 5;
 
@@ -74,7 +75,7 @@ TEST_F(PanelEdges, StartFloorPreviewStaysInsideTheMenuPlate)
         clear_to_color(plain, makecol(1, 2, 3));
         draw_sprite(plain, plate, PLATE_X, PLATE_Y);
         blit(plain, swap_screen, 0, 0, 0, 0, 640, 480);
-        draw_menu(swap_screen, gfx_menu, &mp, ITEMS_X, ITEMS_Y, 0);
+        draw_main_menu_items(swap_screen, gfx_menu, &mp);
         const Box b = changed(plain, swap_screen);
         EXPECT_GT(b.y0, PLATE_Y + FRAME);
         EXPECT_LT(b.x1, inside_x1) << "the preview pokes into or past the plate's frame";
@@ -83,6 +84,45 @@ TEST_F(PanelEdges, StartFloorPreviewStaysInsideTheMenuPlate)
     }
     play_char.bmp = old_hero;
     destroy_bitmap(hero);
+    destroy_bitmap(plain);
+}
+
+// Every menu the main menu's plate carries, with the cursor on each of its items: no item's
+// text, shadow, bullet or start-floor preview touches the plate's frame (the bullet crossed
+// the left one, "Exit"'s shadow the bottom one, rows 454-456). The character's preview is
+// left out: standing on the start floor's pieces, it still rises above the plate.
+TEST_F(PanelEdges, MainMenuItemsLeaveThePlatesFrameUntouched)
+{
+    BITMAP *plate = (BITMAP *)data[DATA_MENU_TITLE].dat;
+    BITMAP *plain = create_bitmap(640, 480);
+    Tmenu_params mp{};
+    mp.font = (FONT *)data[DATA_FONT_TITLE].dat;
+    mp.bullet = (BITMAP *)data[DATA_MENU_BULLET].dat;
+    mp.data = data;
+    mp.fo = DATA_TILES_FIRST;
+    BITMAP *old_hero = play_char.bmp;
+    play_char.bmp = nullptr;
+    // the frame: 6 px at the left, top and bottom (measured on the plate), 6 at the right
+    const int in_x0 = MAIN_MENU_PLATE_X + 7, in_y0 = MAIN_MENU_PLATE_Y + 7;
+    const int in_x1 = MAIN_MENU_PLATE_X + plate->w - 8, in_y1 = MAIN_MENU_PLATE_Y + plate->h - 8;
+    Tmenu *menus[] = {main_menu, play_menu, custom_menu, profile_menu, opt_menu, gfx_menu, snd_menu, ctrl_menu};
+    for (Tmenu *m : menus) {
+        for (int item = 0;; item++) {
+            SCOPED_TRACE(std::string(m[0].caption) + ", cursor on " + m[item].caption);
+            clear_to_color(plain, makecol(1, 2, 3));
+            draw_sprite(plain, plate, MAIN_MENU_PLATE_X, MAIN_MENU_PLATE_Y);
+            blit(plain, swap_screen, 0, 0, 0, 0, 640, 480);
+            reset_menu(m, &mp, item);
+            draw_main_menu_items(swap_screen, m, &mp);
+            const Box b = changed(plain, swap_screen);
+            EXPECT_GE(b.x0, in_x0);
+            EXPECT_GE(b.y0, in_y0);
+            EXPECT_LE(b.x1, in_x1);
+            EXPECT_LE(b.y1, in_y1);
+            if (m[item].flags & MENU_LAST) break;
+        }
+    }
+    play_char.bmp = old_hero;
     destroy_bitmap(plain);
 }
 

@@ -353,6 +353,34 @@ TEST_F(PostGameTest, MenuCodes)
     EXPECT_EQ(saved_files(), 0);
 }
 
+// A game whose save failed left no "last_game.vkr", or an older game's: "Watch Replay" says
+// so and stays in the menu instead of playing nothing or another game.
+TEST_F(PostGameTest, WatchReplayOfAnUnsavedGameSaysSo)
+{
+    struct Case {
+        const char *what;
+        void (*spoil)(const std::string &dir);
+    } cases[] = {
+        {"no file", [](const std::string &d) { remove((d + "last_game.vkr").c_str()); }},
+        {"an older game's file", [](const std::string &d) {
+             Treplay *other = make_replay(1, 2, 3);
+             save_replay(d.c_str(), "last_game.vkr", other, other->size, 1);
+             destroy_replay(other);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        make_last_game(980, 95, 30);
+        c.spoil(dir);
+        s.alerts.clear();
+        menu_codes = {MENU_WATCH_REPLAY, MENU_BACK};
+        EXPECT_EQ(do_replay_menu(), REPLAY_MENU_LEAVE);
+        EXPECT_TRUE(menu_codes.empty());
+        EXPECT_EQ(s.alerts, std::vector<std::string>{"No replay to watch.|This game could not be saved.|0|1"});
+        EXPECT_NE(read_bytes("log.txt").find("  the game was not saved: no replay to watch"), std::string::npos);
+    }
+}
+
 TEST_F(PostGameTest, WatchThenSaveStillSavesTheLastGame)
 {
     profile = nullptr;   // a guest without a profile

@@ -3,14 +3,17 @@
 #include "draw/screen.h"
 #include "screens_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/game.h"
 #include "draw/text_fit.h"
 #include "records/game_end.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
+#include "records/stats.h"
 #include "replay/replay.h"
 #include "ui/dialogs.h"
 #include "ui/profile_screens.h"
@@ -115,6 +118,48 @@ TEST_F(WidestTexts, BrowserDetailsNameStopsBeforeTheScore)
     destroy_replay(rep);
 }
 
+// The details' columns at 10 digits (and the 11 characters of the least number): the name,
+// SCORE, FLOOR, COMBO and DATE apart from each other on both lines, inside the panel (at 8
+// digits they overlapped).
+TEST_F(WidestTexts, BrowserColumnsApartAtTenDigits)
+{
+    Treplay *rep = create_replay(0);
+    ASSERT_NE(rep, nullptr);
+    memcpy(rep->name, WIDEST.c_str(), sizeof rep->name - 1);
+    snprintf(rep->date, sizeof rep->date, "%s", "31.12.2099 23:59");
+    const int x = 120, y = 25, fg = makecol(25, 25, 25), fh = text_height(font);
+    const int gap = text_length(font, " ");   // the name ends a space before the score
+    num_vkr_files = 0;
+    for (int value : {2147483647, (int)-2147483647 - 1, 99999999, 980}) {
+        SCOPED_TRACE(value);
+        rep->score = rep->floor = rep->combo = value;
+        clear_to_color(swap_screen, makecol(255, 255, 255));
+        draw_replay_selector(swap_screen, rep, vkr_file_list, 0, 0, 16, x, y);
+        for (int row : {y + 335, y + 350}) {
+            // the runs of ink, apart where a space's gap stands between them
+            std::vector<Ink> runs;
+            int blank = gap;
+            for (int xx = x; xx < x + 420; xx++) {
+                bool any = false;
+                for (int yy = row; yy < row + fh; yy++)
+                    if (getpixel(swap_screen, xx, yy) == fg) any = true;
+                if (any) {
+                    if (blank >= gap) runs.push_back({xx, xx});
+                    runs.back().last = xx;
+                    blank = 0;
+                } else {
+                    blank++;
+                }
+            }
+            std::string seen;
+            for (const Ink &r : runs) seen += " " + std::to_string(r.first) + "-" + std::to_string(r.last);
+            ASSERT_GE(runs.size(), 5u) << "columns run together on the line at " << row << ":" << seen;
+            EXPECT_LE(runs.back().last, x + 391) << "the date runs past the details at " << row;
+        }
+    }
+    destroy_replay(rep);
+}
+
 TEST_F(WidestTexts, DialogLinesFitTheMessageBox)
 {
     BITMAP *box = (BITMAP *)data[DATA_PANEL_MESSAGE].dat;
@@ -154,6 +199,86 @@ TEST_F(WidestTexts, UnsavedBoxFitsTheMessageBox)
         EXPECT_LE(text_length(title, t.c_str()), box->w - 40) << t;
         EXPECT_LE(text_length(small, line.c_str()), box->w - 40) << line;
     }
+}
+
+// A profile with the longest handle and every counter at its largest: the viewer's title
+// and texts stay inside the panel's frame, and each counter's number stands apart from its
+// label ("Top Floor, No Combo:2147483647" ran together).
+TEST_F(WidestTexts, ProfileViewerAtTheLongestHandleAndLargestCounters)
+{
+    Tprofile p{};
+    memcpy(p.header, PROFILE_TAG, 6);
+    snprintf(p.handle, sizeof p.handle, "%s", WIDEST.c_str());
+    snprintf(p.creationDate, sizeof p.creationDate, "%s", "31.12.2099 23h");
+    for (int *v : {&p.games_played, &p.custom_games_played, &p.games_quit, &p.seconds_spent_playing,
+                   &p.total_floors, &p.total_score, &p.total_combos, &p.total_combo_floors, &p.best_floor,
+                   &p.best_combo, &p.best_score, &p.no_combo_top_floor, &p.biggest_lost_combo, &p.total_jumps})
+        *v = 2147483647;
+    for (int i = 0; i < 5; i++)
+        p.cccNum[i] = p.cccTotal[i] = p.ccc[i] = p.jc[i] = 2147483647;
+    for (int &r : p.rewards) r = 2147483647;
+
+    BITMAP *panel = (BITMAP *)data[DATA_PANEL_LARGE].dat;
+    BITMAP *page = make_profile_page(&p);
+    ASSERT_NE(page, nullptr);
+    BITMAP *plain = create_bitmap(page->w, page->h);
+    clear_to_color(plain, makecol(255, 0, 255));
+    draw_sprite(plain, panel, 50, 0);
+    const int inner_right = 50 + panel->w - PROFILE_PAGE_FRAME;
+    // the right half: the rank icon and the hint stand at the left
+    int last = -1;
+    for (int y = 0; y < page->h; y++)
+        for (int x = 200; x < page->w; x++)
+            if (getpixel(page, x, y) != getpixel(plain, x, y) && x > last) last = x;
+    EXPECT_GT(last, inner_right - 40) << "nothing reaches the right: is the page drawn?";
+    EXPECT_LT(last, inner_right) << "a text runs into the panel's right frame";
+    if (const char *shots = getenv("VORLAKEN_SHOTS")) {   // for looking at
+        BITMAP *rgb = create_bitmap_ex(24, page->w, page->h);
+        blit(page, rgb, 0, 0, 0, 0, page->w, page->h);
+        save_bitmap((std::string(shots) + "/profile_viewer_widest.png").c_str(), rgb, nullptr);
+        destroy_bitmap(rgb);
+    }
+    destroy_bitmap(plain);
+    destroy_bitmap(page);
+
+    // each counter line: its number right at the column's end, apart from its label
+    FONT *f = (FONT *)data[DATA_FONT_DISPLAY].dat;
+    BITMAP *col = create_bitmap(640, 480);
+    const int ink = makecol(30, 20, 10);
+    struct Page {
+        char *text;
+        int x, right;
+    } pages[] = {{profile_data_page_basic(&p), 85, 280}, {profile_data_page_advanced(&p), 290, inner_right}};
+    for (const Page &pg : pages) {
+        clear_to_color(col, makecol(255, 255, 255));
+        const int end = draw_counters(col, pg.text, pg.x, 0, pg.right);
+        int lines = 0;
+        for (int top = 0; top < end; top += 10) {
+            int first = -1, last_ink = -1, widest_gap = 0, run = 0;
+            for (int x = 0; x < 640; x++) {
+                bool any = false;
+                for (int y = top; y < top + text_height(f) && y < 480; y++)
+                    if (getpixel(col, x, y) == ink) any = true;
+                if (any) {
+                    if (first >= 0 && run > widest_gap) widest_gap = run;
+                    if (first < 0) first = x;
+                    last_ink = x;
+                    run = 0;
+                } else {
+                    run++;
+                }
+            }
+            if (first < 0) continue;   // an empty line
+            lines++;
+            EXPECT_GE(first, pg.x) << "line at " << top;
+            EXPECT_LE(last_ink, pg.right) << "line at " << top;
+            EXPECT_GE(last_ink, pg.right - 3) << "the number is not at the column's end, line at " << top;
+            EXPECT_GE(widest_gap, 2 * text_length(f, " ")) << "label and number run together, line at " << top;
+        }
+        EXPECT_GE(lines, 10);
+        free(pg.text);
+    }
+    destroy_bitmap(col);
 }
 
 }  // namespace
