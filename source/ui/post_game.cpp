@@ -34,13 +34,13 @@ static bool keys_held()
 {
     poll_player_controls();
     poll_control(&menu_params.ctrl, 0);
-    return is_any(&ctrl) || is_any(&menu_params.ctrl) || key[KEY_ESC];
+    return is_any(&ctrl) || is_any(&menu_params.ctrl) || input_driver.key_down(KEY_ESC);
 }
 
 static void show_menu_until_released()
 {
     reset_menu(replay_menu, &menu_params, menu_params.pos);
-    while (!closeButtonClicked.load() && keys_held()) {
+    while (!window_driver.close_requested() && keys_held()) {
         cycle_count = 0;
         checkMenuFocus();
         replay_menu_callback();
