@@ -1,16 +1,12 @@
 // The menu phase of the program: the menus set up after start-up, the main menu loop
 // with the screens it dispatches to, and the credits that end it.
 #pragma once
+#include "app/main_menu.h"   // where the plate and its items stand
 
 struct BITMAP;
 struct Tmenu;
 struct Tmenu_params;
 
-// Where the main menu's plate stands (drawn by the main menu's screen) and its first item:
-// 5 px under the plate's top, so that the last one's shadow stays off its bottom frame.
-#define MAIN_MENU_PLATE_X 330
-#define MAIN_MENU_PLATE_Y 280
-#define MAIN_MENU_ITEMS_Y 280
 
 // Greeting scroller, menu parameters and controls, the main menu's cursor.
 void prepare_menus();

@@ -235,7 +235,7 @@ static void draw_backdrop(BITMAP *bmp)
     if (backdrop) blit(backdrop, bmp, 0, 0, 0, 0, 640, 480);
     else clear_bitmap(bmp);
     BITMAP *behind = data_bitmap(DATA_MENU_TITLE);
-    if (behind) draw_sprite(bmp, behind, 330, 280);
+    if (behind) draw_sprite(bmp, behind, MAIN_MENU_PLATE_X, MAIN_MENU_PLATE_Y);
     BITMAP *logo = data_bitmap(DATA_LOGO_OVERLAY);
     if (logo) draw_sprite(bmp, logo, 0, 0);
     draw_poster(bmp);

@@ -3,6 +3,12 @@
 #pragma once
 #include <string>
 
+// Where the main menu's plate stands (drawn here) and its first item:
+// 5 px under the plate's top, so that the last one's shadow stays off its bottom frame.
+#define MAIN_MENU_PLATE_X 330
+#define MAIN_MENU_PLATE_Y 280
+#define MAIN_MENU_ITEMS_Y 280
+
 struct Tprofile;
 
 extern char scroller_greetings[156];
