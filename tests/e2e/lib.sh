@@ -375,6 +375,8 @@ start_to_menu() {
 
 # Starts $dir's game with $safe_path (output in $dir/stdout.txt) to its menu; sets pid and win.
 start_game_safe() {
+    # the last run's lines would answer the waits below before this game has begun its log
+    [ -f "$dir/log.txt" ] && [ ! -L "$dir/log.txt" ] && : >"$dir/log.txt"
     GAME_LOG="$dir/log.txt" mark_log
     PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
     pid=$!

@@ -50,7 +50,6 @@ cmp -s "$dir/second/log.before" "$dir/log.txt" ||
 
 # a killed game leaves no lock behind (the first start's end let this game start)
 kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
-: >"$dir/log.txt"
 start_game_safe
 exit_from_menu "$dir/log.txt"
 expect_game_ends "the game after the kill did not end from the menu"
