@@ -544,6 +544,8 @@ start_at_menu() {
     local dir=$1 full=${2:-0}
     shift 2 || shift $#
     (cd "$dir" && "$TOOLS_DIR/write_config" "$full") || fail "write_config failed"
+    # the last run's lines would answer the wait below before this game has begun its log
+    [ -f "$dir/log.txt" ] && [ ! -L "$dir/log.txt" ] && : >"$dir/log.txt"
     GAME_LOG="$dir/log.txt" mark_log
     (cd "$dir" && exec env "$@" ./vorlaken >out.txt 2>&1) &
     game_pid=$!

@@ -33,6 +33,7 @@ PY
 }
 
 one_game() { # plays one game to its end ($1 = box: through the results to the box) and closes the game
+    : >"$dir/log.txt"   # the last game's lines must not answer the waits below
     (cd "$dir" && PATH="$safe_path" exec "$dir/vorlaken") >"$mnt/../vorlaken-full-stdout.$$" 2>&1 &
     pid=$!
     wait_for_line "$dir/log.txt" 60 "MAIN MENU LOOP" || { kill "$pid"; fail "no menu"; }
