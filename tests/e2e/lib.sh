@@ -272,6 +272,19 @@ start_window_test() {
     dir=$(make_run_copy)
 }
 
+# A message box in picture $1: over the darkened screen, its middle is far brighter than the edges.
+box_shown() {
+    python3 - "$1" <<'PY'
+import subprocess, sys
+def mean(crop):
+    out = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", crop, "-format", "%[fx:mean]", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return float(out)
+middle, edge = mean("300x40+170+150"), mean("60x60+0+400")
+sys.exit(0 if middle > edge + 0.15 else 1)
+PY
+}
+
 # Captures the display into $1 (a bare name: into $dir); copied into $VORLAKEN_SHOTS when set.
 capture() {
     local f=$1

@@ -18,18 +18,6 @@ grep -q "guest.vkp" <<<"$before" || fail "nothing stored: $before"
 settings() { "$TOOLS_DIR/settings_dump" "$dir" guest | grep -v "^timesStarted "; }
 settings_before=$(settings) || fail "the first start stored no settings"
 
-# The box lies over the darkened screen: its middle is far brighter than the edges.
-box_shown() {
-    python3 - "$1" <<'PY'
-import subprocess, sys
-def mean(crop):
-    out = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", crop, "-format", "%[fx:mean]", "info:"],
-                         capture_output=True, text=True, check=True).stdout
-    return float(out)
-middle, edge = mean("300x40+170+150"), mean("60x60+0+400")
-sys.exit(0 if middle > edge + 0.15 else 1)
-PY
-}
 # Waits (up to $2 s) until the menu's cursor shows on row $1.
 wait_cursor_on() {
     local i

@@ -19,19 +19,6 @@ cp -a "$RUN_DIR"/. "$dir"/
 # past the first start: no first-run dialog over the menu
 (cd "$dir" && "$TOOLS_DIR/write_config" 0) || fail "write_config failed"
 
-# The box lies over the darkened screen: its middle is far brighter than the edges.
-box_shown() {
-    python3 - "$1" <<'PY'
-import subprocess, sys
-def mean(crop):
-    out = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", crop, "-format", "%[fx:mean]", "info:"],
-                         capture_output=True, text=True, check=True).stdout
-    return float(out)
-middle, edge = mean("300x40+170+150"), mean("60x60+0+400")
-sys.exit(0 if middle > edge + 0.15 else 1)
-PY
-}
-
 one_game() { # plays one game to its end ($1 = box: through the results to the box) and closes the game
     : >"$dir/log.txt"   # the last game's lines must not answer the waits below
     (cd "$dir" && PATH="$safe_path" exec "$dir/vorlaken") >"$mnt/../vorlaken-full-stdout.$$" 2>&1 &
