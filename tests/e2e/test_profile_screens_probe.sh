@@ -81,20 +81,28 @@ grep -q "done profile=guest" probe.txt || fail "the close did not give the guest
 row_of() { grep '^rows=' probe.txt | tail -1 | sed 's/^rows=//' | tr ',' '\n' | grep -nxF "$1" | cut -d: -f1 | awk '{print $1 - 1}'; }
 # $2 (default Down) $1 times, each once the last one has moved the cursor.
 downs() { local i; for i in $(seq 1 "$1"); do tap_until "${2:-Down}" "  chooser on row *"; done; }
+# The next run's chooser, once it takes keys: the last one counts as open until it has slid
+# out, and keys pressed before the next one opens are dropped.
+next_chooser() {
+    wait_for_count "  chooser open" 10 "$1" || fail "no new chooser: $(tail -3 "$(game_log)" | tr '\n' '|')"
+    wait_chooser 10 open
+}
 run_probe "chooser 3"
 wait_chooser 10 open
 tap_until Return "  text entry open"      # the create row
 xdotool type --delay 40 "climber"
 tap_until Return "  box CREATE PROFILE"
 answer_box "CREATE PROFILE"               # "Profile created!"
+opened=$(log_count "  chooser open")
 answer_box "Profile Changed!"
 wait_for_line probe.txt 10 "chooser profile=climber" || fail "climber not current: $(cat probe.txt)"
-wait_chooser 10 open
+next_chooser "$opened"
 downs "$(row_of guest)"
 tap_until Return "  box Profile Changed!"
+opened=$(log_count "  chooser open")
 answer_box "Profile Changed!"
 wait_for_line probe.txt 10 "chooser profile=guest lastProfile=guest" || fail "guest not current: $(cat probe.txt)"
-wait_chooser 10 open
+next_chooser "$opened"
 guest_row=$(row_of guest)
 climber_row=$(row_of climber)
 downs "$guest_row"
