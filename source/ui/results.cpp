@@ -278,6 +278,7 @@ int results_screen(Tresults_view *v)
     int banner_y = -20;
     const bool rank_up = v->new_rank_id != v->current_rank_id && v->new_rank_id >= 0 &&
                          v->new_rank_id < DATA_RANK_COUNT;
+    bool at_rest = false;   // the rank icon and the banner have stopped moving
 
     do {
         if (closed()) return 0;
@@ -299,6 +300,11 @@ int results_screen(Tresults_view *v)
             banner_y = banner_y_step(banner_y);
         }
         fall_and_present(p);
+        if (!at_rest && (!rank_up || rank_y_step(rank_y) == rank_y) &&
+            (!summary_scroller_message[0] || banner_y_step(banner_y) == banner_y)) {
+            at_rest = true;
+            log2file("  results at rest");
+        }
         if (v->initials_mode) {
             poll_control(&ctrl, 0);
             Tinitials_keys k;

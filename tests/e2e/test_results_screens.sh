@@ -20,8 +20,9 @@ wait_for_line probe.txt 10 "results" || fail "probe did not start: $(cat probe.e
 win=$(wait_window) || fail "no probe window"
 xdotool windowfocus "$win" 2>/dev/null || true
 # the panel has slid in when the results take keys; the rank icon and the banner come after
-# it: below the banner (its text runs on) the picture then holds still
-wait_for_count "  results take keys" 20 || fail "the results take no keys: $(cat probe.txt)"
+# it, and the results log when both have stopped: below the banner (its text runs on) the
+# picture then holds still
+wait_for_count "  results at rest" 20 || fail "the results never came to rest: $(cat probe.txt)"
 capture_still results.png 15 640x459+0+21 || fail "the results never held still"
 
 at_least() {   # picture x y share [tolerance]
