@@ -37,9 +37,11 @@
 
 static const int menu_x = 359;
 static const int menu_y = MAIN_MENU_ITEMS_Y;
+static const int menu_preview_top = MAIN_MENU_PLATE_Y + 7;   // below the plate's top frame
 
 void draw_main_menu_items(BITMAP *bmp, Tmenu *m, Tmenu_params *mp)
 {
+    mp->preview_top = menu_preview_top;
     draw_menu(bmp, m, mp, menu_x, menu_y, 0);
 }
 
@@ -51,6 +53,7 @@ void prepare_menus()
     menu_params.bullet = (BITMAP *)data[DATA_MENU_BULLET].dat;
     menu_params.pos = 0;
     menu_params.data = data;
+    menu_params.preview_top = menu_preview_top;
     log2file("Initiating menu controls");
     init_control(&menu_params.ctrl);
     if (got_joystick) menu_params.ctrl.use_joy = 1;

@@ -175,6 +175,40 @@ static const int FLOOR_PREVIEW_MIDDLE = FLOOR_PREVIEW_END - 29;
 // items stand 5 px higher than they once did (the last one's shadow kept off the plate's
 // bottom frame), the previews where they stood.
 static const int PREVIEW_BELOW = 15;
+// The first row of a picture that holds ink (a pixel other than its mask colour), -1 for
+// none; the menu draws the same preview every frame, so the last answer is kept.
+static int first_inked_row(BITMAP *b)
+{
+    static const BITMAP *last = nullptr;
+    static int row = -1;
+    if (b == last) return row;
+    last = b;
+    row = -1;
+    const int mask = bitmap_mask_color(b);
+    for (int y = 0; y < b->h && row < 0; y++)
+        for (int x = 0; x < b->w; x++)
+            if (getpixel(b, x, y) != mask) {
+                row = y;
+                break;
+            }
+    return row;
+}
+
+// The character's picture centred on mid_x, its bottom edge on bottom_y. One whose ink
+// would rise above top_y (the panel's inner edge) is drawn smaller, its bottom kept, so
+// that players' own characters of any height stay on the panel.
+static void draw_character_preview(BITMAP *bmp, BITMAP *pic, int mid_x, int bottom_y, int top_y)
+{
+    const int top = first_inked_row(pic);
+    if (top < 0) return;
+    if (bottom_y - pic->h + top >= top_y) {
+        draw_sprite(bmp, pic, mid_x - pic->w / 2, bottom_y - pic->h);
+        return;
+    }
+    // the height whose inked part, from row top on, just fills bottom_y - top_y
+    const int h = (bottom_y - top_y) * pic->h / (pic->h - top), w = pic->w * h / pic->h;
+    if (w > 0 && h > 0) stretch_sprite(bmp, pic, mid_x - w / 2, bottom_y - h, w, h);
+}
 
 void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)
 {
@@ -218,7 +252,8 @@ void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)
         if (item->flags & MENU_CHAR) {
             const Tmenu_char_selection *c = (const Tmenu_char_selection *)item->data;
             if (c && c->bmp)
-                draw_sprite(bmp, c->bmp, ix + FLOOR_PREVIEW_MIDDLE - c->bmp->w / 2, iy + step + PREVIEW_BELOW - c->bmp->h);
+                draw_character_preview(bmp, c->bmp, ix + FLOOR_PREVIEW_MIDDLE, iy + step + PREVIEW_BELOW,
+                                       mp->preview_top);
         }
         if (item->flags & MENU_LAST)
             break;

@@ -34,6 +34,7 @@ struct Tmenu_params {
     int32_t pos;
     DATAFILE *data;
     int32_t fo;
+    int32_t preview_top;   // no preview reaches above this row: the inner edge of the menu's panel
 };
 
 struct Tmenu_slider {

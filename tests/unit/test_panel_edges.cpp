@@ -87,10 +87,20 @@ TEST_F(PanelEdges, StartFloorPreviewStaysInsideTheMenuPlate)
     destroy_bitmap(plain);
 }
 
-// Every menu the main menu's plate carries, with the cursor on each of its items: no item's
-// text, shadow, bullet or start-floor preview touches the plate's frame (the bullet crossed
-// the left one, "Exit"'s shadow the bottom one, rows 454-456). The character's preview is
-// left out: standing on the start floor's pieces, it still rises above the plate.
+// A character's preview of w x h whose bottom ink_h rows are inked in colour c, the rest mask.
+BITMAP *made_preview(int w, int h, int ink_h, int c)
+{
+    BITMAP *b = create_bitmap(w, h);
+    clear_to_color(b, bitmap_mask_color(b));
+    rectfill(b, 0, h - ink_h, w - 1, h - 1, c);
+    return b;
+}
+
+// Every menu the main menu's plate carries, with the cursor on each of its items, and the
+// character's preview as the game has it, a short one and one far too tall: no item's text,
+// shadow, bullet, start-floor or character preview touches the plate's frame (the bullet
+// crossed the left one, "Exit"'s shadow the bottom one, rows 454-456, the hat rose above
+// the top one).
 TEST_F(PanelEdges, MainMenuItemsLeaveThePlatesFrameUntouched)
 {
     BITMAP *plate = (BITMAP *)data[DATA_MENU_TITLE].dat;
@@ -101,14 +111,19 @@ TEST_F(PanelEdges, MainMenuItemsLeaveThePlatesFrameUntouched)
     mp.data = data;
     mp.fo = DATA_TILES_FIRST;
     BITMAP *old_hero = play_char.bmp;
-    play_char.bmp = nullptr;
+    const int green = makecol(10, 200, 10);
+    BITMAP *shorter = made_preview(20, 34, 26, green), *taller = made_preview(40, 160, 150, green);
+    BITMAP *heroes[] = {old_hero, shorter, taller};
     // the frame: 6 px at the left, top and bottom (measured on the plate), 6 at the right
     const int in_x0 = MAIN_MENU_PLATE_X + 7, in_y0 = MAIN_MENU_PLATE_Y + 7;
     const int in_x1 = MAIN_MENU_PLATE_X + plate->w - 8, in_y1 = MAIN_MENU_PLATE_Y + plate->h - 8;
     Tmenu *menus[] = {main_menu, play_menu, custom_menu, profile_menu, opt_menu, gfx_menu, snd_menu, ctrl_menu};
+    for (BITMAP *hero : heroes)
     for (Tmenu *m : menus) {
+        play_char.bmp = hero;
         for (int item = 0;; item++) {
-            SCOPED_TRACE(std::string(m[0].caption) + ", cursor on " + m[item].caption);
+            SCOPED_TRACE(std::string(m[0].caption) + ", cursor on " + m[item].caption +
+                         (hero == shorter ? ", a short character" : hero == taller ? ", a tall character" : ""));
             clear_to_color(plain, makecol(1, 2, 3));
             draw_sprite(plain, plate, MAIN_MENU_PLATE_X, MAIN_MENU_PLATE_Y);
             blit(plain, swap_screen, 0, 0, 0, 0, 640, 480);
@@ -122,7 +137,22 @@ TEST_F(PanelEdges, MainMenuItemsLeaveThePlatesFrameUntouched)
             if (m[item].flags & MENU_LAST) break;
         }
     }
+
+    // The short character is drawn as it is, its bottom edge 15 px below the next line's top.
+    play_char.bmp = shorter;
+    blit(plain, swap_screen, 0, 0, 0, 0, 640, 480);
+    reset_menu(gfx_menu, &mp, 0);
+    draw_main_menu_items(swap_screen, gfx_menu, &mp);
+    Box hero;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            if (getpixel(swap_screen, x, y) == green) hero.add(x, y);
+    EXPECT_EQ(hero.x1 - hero.x0 + 1, 20);
+    EXPECT_EQ(hero.y1, MAIN_MENU_ITEMS_Y + mp.font_height - 12 + 15 - 1);
+    EXPECT_EQ(hero.y1 - hero.y0 + 1, 26);
     play_char.bmp = old_hero;
+    destroy_bitmap(shorter);
+    destroy_bitmap(taller);
     destroy_bitmap(plain);
 }
 
