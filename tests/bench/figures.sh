@@ -85,8 +85,8 @@ echo "check (bench_check 11 minus 1):    $(( (ir11 - ir1) / (p11 - p1) )) per pa
 (cd "$work/run" && env -u DISPLAY valgrind --tool=callgrind --callgrind-out-file="$work/vk.out" \
     ./vorlaken -check "$replay" > /dev/null 2> "$work/vk.log")
 total=$(collected "$work/vk.log")
-read -r ir calls < <(inclusive "$work/vk.out" 'play_pass(')
-echo "check (vorlaken -check long30k):   $total in all; play_pass $(( ir / calls )) per pass ($ir / $calls)"
+read -r ir calls < <(inclusive "$work/vk.out" 'check_pass(')
+echo "check (vorlaken -check long30k):   $total in all; check_pass $(( ir / calls )) per pass ($ir / $calls)"
 
 # Only the timed functions count; the two drawing runs go side by side.
 cg "$work/draw.out" "$work/draw.log" --toggle-collect='draw_frame(BITMAP*)' \
