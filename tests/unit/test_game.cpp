@@ -112,6 +112,32 @@ protected:
         EXPECT_EQ(save_replay(dir.c_str(), "game.vkr", demo, recorder.rec_pos + 2, 1), 0);
         return load_replay((dir + "game.vkr").c_str());
     }
+    // A climber's game of seed 33, saved as DIR/c.vkr; the recording is let go.
+    void save_climb(const std::string &dir)
+    {
+        BotBrain b;
+        b.style = BOT_CLIMBER;
+        b.rng = 3;
+        BotSettings classic;
+        bot_play_game(b, classic, 33, 40000);
+        ASSERT_EQ(save_replay(dir.c_str(), "c.vkr", demo, recorder.rec_pos + 2, 1), 0);
+        destroy_replay(demo);
+        demo = nullptr;
+    }
+    // run_check of DIR/c.vkr as the binary takes it (tiny report); its answer must be 1.
+    std::string check_report(const std::string &dir)
+    {
+        Tcommandline saved = cmdline;
+        cmdline = Tcommandline();
+        cmdline.tiny = 1;
+        set_check_mode(1);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run_check((dir + "c.vkr").c_str()), 1);
+        std::string out = testing::internal::GetCapturedStdout();
+        set_check_mode(0);
+        cmdline = saved;
+        return out;
+    }
 };
 
 TEST_F(GameTest, IsCustomReplay)
@@ -451,23 +477,8 @@ TEST_F(GameTest, TimingSamplesWhileTheTowerScrolls)
 TEST_F(GameTest, CheckModePrintsTheReportOfTheLoadedReplay)
 {
     std::string dir = temp_folder();
-    BotBrain b;
-    b.style = BOT_CLIMBER;
-    b.rng = 3;
-    BotSettings classic;
-    bot_play_game(b, classic, 33, 40000);
-    ASSERT_EQ(save_replay(dir.c_str(), "c.vkr", demo, recorder.rec_pos + 2, 1), 0);
-    destroy_replay(demo);
-    demo = nullptr;
-    Tcommandline saved = cmdline;
-    cmdline = Tcommandline();
-    cmdline.tiny = 1;
-    set_check_mode(1);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(run_check((dir + "c.vkr").c_str()), 1);
-    std::string out = testing::internal::GetCapturedStdout();
-    set_check_mode(0);
-    cmdline = saved;
+    save_climb(dir);
+    const std::string out = check_report(dir);
     EXPECT_NE(out.find("<result>match</result>"), std::string::npos) << out;
     EXPECT_EQ(out.rfind("</vkrcheck_results>\n"), out.size() - 20);
     std::string rm = "rm -rf '" + dir + "'";
@@ -502,14 +513,7 @@ TEST_F(GameTest, CheckRunEndsAtItsPassBound)
 TEST_F(GameTest, CheckRunTouchesNoWindowSoundKeysOrWait)
 {
     std::string dir = temp_folder();
-    BotBrain b;
-    b.style = BOT_CLIMBER;
-    b.rng = 3;
-    BotSettings classic;
-    bot_play_game(b, classic, 33, 40000);
-    ASSERT_EQ(save_replay(dir.c_str(), "c.vkr", demo, recorder.rec_pos + 2, 1), 0);
-    destroy_replay(demo);
-    demo = nullptr;
+    save_climb(dir);
 
     static int touched;
     touched = 0;
@@ -533,15 +537,7 @@ TEST_F(GameTest, CheckRunTouchesNoWindowSoundKeysOrWait)
     reset_particles(stars);
     options.flash = 0;   // sparks would be made outside check mode
 
-    Tcommandline saved = cmdline;
-    cmdline = Tcommandline();
-    cmdline.tiny = 1;
-    set_check_mode(1);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(run_check((dir + "c.vkr").c_str()), 1);
-    std::string out = testing::internal::GetCapturedStdout();
-    set_check_mode(0);
-    cmdline = saved;
+    const std::string out = check_report(dir);
     EXPECT_EQ(touched, 0);
     for (const Tparticle &s : stars) EXPECT_EQ(s.intensity, 0);
     EXPECT_GT(g.ps.step_count, 1000);
