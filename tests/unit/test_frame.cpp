@@ -605,7 +605,8 @@ void press_while_shown(BITMAP *b)
     if (shown_acquire) shown_acquire(b);
 }
 
-TEST_F(FrameTest, EscapeScreenQuitsOnEveryFreshPressOfEscape)
+// Escape's presses and the key buffer of the pause screens come from the script.
+void script_pause_keys()
 {
     input_driver.key_presses = [](int k) { return k == KEY_ESC ? pause_escapes : 0u; };
     input_driver.keypressed = [] { return pause_buffer.empty() ? 0 : 1; };
@@ -616,6 +617,11 @@ TEST_F(FrameTest, EscapeScreenQuitsOnEveryFreshPressOfEscape)
         return k;
     };
     input_driver.clear_keybuf = [] { pause_buffer.clear(); };
+}
+
+TEST_F(FrameTest, EscapeScreenQuitsOnEveryFreshPressOfEscape)
+{
+    script_pause_keys();
     clock_driver.rest = pause_rest;
     shown_vtable = *fake_screen->vtable;
     shown_acquire = shown_vtable.acquire;
@@ -666,15 +672,7 @@ TEST_F(FrameTest, EscapeScreenQuitsOnEveryFreshPressOfEscape)
 // the pass after it would open the pause screen on the same press.
 TEST_F(FrameTest, EscapeScreenLeftByThePauseKeyWaitsForItsRelease)
 {
-    input_driver.key_presses = [](int k) { return k == KEY_ESC ? pause_escapes : 0u; };
-    input_driver.keypressed = [] { return pause_buffer.empty() ? 0 : 1; };
-    input_driver.readkey = [] {
-        if (pause_buffer.empty()) return 0;
-        const int k = pause_buffer.front();
-        pause_buffer.erase(pause_buffer.begin());
-        return k;
-    };
-    input_driver.clear_keybuf = [] { pause_buffer.clear(); };
+    script_pause_keys();
     input_driver.poll_controls = [](Tcontrol *c) { c->flags = pause_held ? CTRL_PAUSE : 0; };
     clock_driver.rest = pause_rest;
     Tplayer &player = *get_player();
