@@ -15,12 +15,12 @@
 #include "ui/game_sound.h"
 #include "platform/timer.h"
 #include "platform/window.h"
-#include "ui/menu.h"
+#include "ui/menu_tables.h"
 #include "ui/services.h"
+#include "ui/screen_pass.h"
 
 static const char accepted_chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz 0123456789.!_";
 
-static int closed() { return window_driver.close_requested() != 0; }
 
 static void *object(int n) { return data ? data[n].dat : nullptr; }
 
@@ -82,7 +82,7 @@ template <typename Held>
 static void wait_while(Held held)
 {
     poll_both();
-    while (!closed() && held()) {
+    while (!screen_closed() && held()) {
         clock_driver.rest(2);
         poll_both();
     }
@@ -139,7 +139,7 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
 
     int result = 0;
     int done = 0;
-    while (!closed() && !done) {
+    while (!screen_closed() && !done) {
         cycle_count = 0;
         poll_both();
         const int was = result;
@@ -202,7 +202,7 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
     blit(bmp, under, pos_x - 1, pos_y - 1, 0, 0, w, fh + 2);
 
     poll_keys();
-    while (!closed() && (input_driver.key_down(KEY_ENTER) || input_driver.key_down(KEY_SPACE))) {
+    while (!screen_closed() && (input_driver.key_down(KEY_ENTER) || input_driver.key_down(KEY_SPACE))) {
         clock_driver.rest(2);
         poll_keys();
     }
@@ -210,7 +210,7 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
     log2file("  text entry open");
 
     for (;;) {
-        if (closed()) {
+        if (screen_closed()) {
             ret = 0;
             break;
         }

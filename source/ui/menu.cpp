@@ -453,9 +453,3 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
             clock_driver.wait_for_tick();
     }
 }
-
-void set_start_floor_choice(const Tprofile *p)
-{
-    floors.max = start_floor_max(p->best_floor);
-    floors.value = p->start_floor < floors.max ? p->start_floor : floors.max;
-}

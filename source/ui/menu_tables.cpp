@@ -5,6 +5,7 @@
 
 #include "platform/control.h"
 #include "records/options.h"
+#include "records/profile.h"
 
 Tmenu_params menu_params;
 Tmenu_selection eyecandy_selection;
@@ -107,3 +108,9 @@ void set_menu_captions()
 }
 
 int start_floor_max(int best_floor) { return best_floor > 999 ? 9 : best_floor / 100; }
+
+void set_start_floor_choice(const Tprofile *p)
+{
+    floors.max = start_floor_max(p->best_floor);
+    floors.value = p->start_floor < floors.max ? p->start_floor : floors.max;
+}

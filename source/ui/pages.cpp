@@ -11,6 +11,7 @@
 #include "platform/control.h"
 #include "platform/directories.h"
 #include "ui/game_sound.h"
+#include "ui/screen_pass.h"
 #include "platform/timer.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -20,7 +21,6 @@
 static const char credit_design_coding[] = "The Vorlaken Team";
 static const char credit_graphics[] = "The Vorlaken Team";
 
-static int closed() { return window_driver.close_requested() != 0; }
 
 static void *object(int n) { return data ? data[n].dat : nullptr; }
 
@@ -50,7 +50,7 @@ void show_instructions()
 
     // The key that chose the item must not close the page.
     poll_player();
-    while (!closed() && is_any(&ctrl)) {
+    while (!screen_closed() && is_any(&ctrl)) {
         clock_driver.rest(2);
         poll_player();
     }
@@ -58,7 +58,7 @@ void show_instructions()
     fadeIn(swap_screen, 16);
 
     int dismissed = 0;
-    while (!closed() && !dismissed) {
+    while (!screen_closed() && !dismissed) {
         cycle_count = 0;
         checkMenuFocus();
         poll_player();
@@ -96,8 +96,8 @@ void show_credits()
         const int noted = cycle_count.load();
         checkMenuFocus();
         if (bg_menu) audio_driver.adjust_sample(bg_menu, (int)volume, 128, 1000, 1);
-        while (!closed() && cycle_count.load() == noted) clock_driver.rest(2);
-        if (closed()) break;
+        while (!screen_closed() && cycle_count.load() == noted) clock_driver.rest(2);
+        if (screen_closed()) break;
         volume -= fall;
     }
 

@@ -19,10 +19,10 @@
 #include "replay/replay.h"
 #include "draw/screen.h"
 #include "ui/game_sound.h"
+#include "ui/screen_pass.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 
-static int closed() { return window_driver.close_requested() != 0; }
 
 static void poll_keys()
 {
@@ -105,7 +105,7 @@ static void end_pause(Tgame_run *s, const Tpause &p)
 static void wait_for_escape_release()
 {
     poll_keys();
-    while (!closed() && input_driver.key_down(KEY_ESC)) wait_step();
+    while (!screen_closed() && input_driver.key_down(KEY_ESC)) wait_step();
     input_driver.clear_keybuf();
 }
 
@@ -128,12 +128,12 @@ void escape_pause_screen(Tgame_run *s, const Tpass_keys &opening)
     // between two readings; the opening press and held controls wait to be let go.
     Tpass_keys k = poll_now();
     bool quit = false;
-    while (!closed() && !quit && (k.escape || k.action)) {
+    while (!screen_closed() && !quit && (k.escape || k.action)) {
         quit = k.escapes != opening.escapes;
         if (!quit) k = next_step();
     }
     input_driver.clear_keybuf();
-    while (!closed() && !quit) {
+    while (!screen_closed() && !quit) {
         quit = k.escapes != opening.escapes || k.escape;
         if (quit) break;
         if (input_driver.keypressed()) {
@@ -141,18 +141,18 @@ void escape_pause_screen(Tgame_run *s, const Tpass_keys &opening)
             // the pause key resumes here: held on, the next pass would pause again
             if (!quit) {
                 k = poll_now();
-                while (!closed() && k.pause) k = next_step();
+                while (!screen_closed() && k.pause) k = next_step();
             }
             break;
         }
         if (k.action) {
-            while (!closed() && k.pause) k = next_step();
+            while (!screen_closed() && k.pause) k = next_step();
             break;
         }
         k = next_step();
     }
     // the window closed while Escape was down: the game is left as quit
-    if (closed() && k.escape) quit = true;
+    if (screen_closed() && k.escape) quit = true;
 
     if (quit) {
         log2file("  game quit from esc pause");
@@ -171,14 +171,14 @@ void pause_key_screen(Tgame_run *s)
     show_pause_screen("Game Paused", nullptr);
 
     Tpass_keys k = poll_now();
-    while (!closed() && k.action) k = next_step();
+    while (!screen_closed() && k.action) k = next_step();
 
     input_driver.clear_keybuf();
     const unsigned escapes = k.escapes;
-    while (!closed() && !input_driver.keypressed() && !k.action && !k.escape && k.escapes == escapes)
+    while (!screen_closed() && !input_driver.keypressed() && !k.action && !k.escape && k.escapes == escapes)
         k = next_step();
 
-    while (!closed() && (k.pause || k.escape)) k = next_step();
+    while (!screen_closed() && (k.pause || k.escape)) k = next_step();
 
     // Escape only resumes here.
     end_pause(s, p);
@@ -211,13 +211,13 @@ int fast_fast_forward_target(int level, int final_floor)
 static void pause_replay(Tgame_run *s)
 {
     log2file("  replay paused");
-    while (!closed() && input_driver.key_down(KEY_SPACE)) wait_step();
-    while (!closed() && !input_driver.key_down(KEY_SPACE) && !input_driver.key_down(KEY_RIGHT) &&
+    while (!screen_closed() && input_driver.key_down(KEY_SPACE)) wait_step();
+    while (!screen_closed() && !input_driver.key_down(KEY_SPACE) && !input_driver.key_down(KEY_RIGHT) &&
            !input_driver.key_down(KEY_ESC) && !input_driver.key_down(KEY_UP)) {
         if (input_driver.key_down(KEY_F1)) take_screenshot(swap_screen); // waits for F1's release
         wait_step();
     }
-    while (!closed() && input_driver.key_down(KEY_SPACE)) wait_step();
+    while (!screen_closed() && input_driver.key_down(KEY_SPACE)) wait_step();
     s->fast_forward = 0;
     s->fast_fast_forward = 0;
     log2file("  replay unpaused");

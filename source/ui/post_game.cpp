@@ -62,7 +62,6 @@ namespace {
 enum Tform_status { FORM_NAME, FORM_FILE, FORM_COMMENT, FORM_SAVE, FORM_LEAVE };
 
 FONT *small_font() { return (FONT *)data[DATA_FONT_SMALL].dat; }
-bool closed() { return window_driver.close_requested() != 0; }
 
 
 bool file_exists(const std::string &p)
@@ -137,12 +136,12 @@ Tform_status save(const char *pname, const char *fname, const char *comment, Tfo
     }
     if (file_exists(fpath)) {
         int yes = my_alert("The file exists.", "Do you want to overwrite it?", 1, 0) == -1;
-        if (closed()) return FORM_LEAVE;
+        if (screen_closed()) return FORM_LEAVE;
         if (!yes) return FORM_FILE;
     }
     if (save_replay(replay_directory, file.c_str(), demo, demo->size, 1) != 0) {
         message("Failed to save replay.", fpath.c_str());
-        return closed() ? FORM_LEAVE : FORM_FILE;
+        return screen_closed() ? FORM_LEAVE : FORM_FILE;
     }
     message("Replay saved.", nullptr);
     return FORM_LEAVE;
@@ -169,13 +168,13 @@ void replay_save_form(int isGuest)
     const Tform_status first = isGuest ? FORM_NAME : FORM_FILE;
     Tform_status status = first;
 
-    while (status != FORM_LEAVE && !closed()) {
+    while (status != FORM_LEAVE && !screen_closed()) {
         draw_form(pname, fname, comment);
         int r = 0;
         switch (status) {
         case FORM_NAME:
             r = entry(pname, SAVE_FIELD_SIZE, 210);
-            if (closed()) return;
+            if (screen_closed()) return;
             replaceBadCharacters(pname, '_');
             status = r == -1 ? FORM_LEAVE : FORM_FILE;
             break;
@@ -188,13 +187,13 @@ void replay_save_form(int isGuest)
                 replaceBadCharacters(fname, '_');
             }
             r = entry(fname, SAVE_FIELD_SIZE, 250);
-            if (closed()) return;
+            if (screen_closed()) return;
             replaceBadCharacters(fname, '_');
             status = r == -1 ? FORM_LEAVE : FORM_COMMENT;
             break;
         case FORM_COMMENT:
             r = entry(comment, SAVE_COMMENT_SIZE, 290);
-            if (closed()) return;
+            if (screen_closed()) return;
             status = r == -1 ? FORM_LEAVE : (r == -2 ? first : FORM_SAVE);
             break;
         case FORM_SAVE:
@@ -210,9 +209,9 @@ int do_replay_menu(int resumed)
 {
     const int isGuest = !profile || strcasecmp(profile->handle, "guest") == 0;
     if (!resumed) log2file(" replay_menu launched");
-    while (!closed()) {
+    while (!screen_closed()) {
         const int code = ui_services().replay_menu ? ui_services().replay_menu() : run_replay_menu();
-        if (closed()) break;
+        if (screen_closed()) break;
         switch (code) {
         case MENU_PLAY_GAME:
             log2file("  play again selected");

@@ -9,7 +9,7 @@
 #include "records/profile.h"
 #include "records/profile_list.h"
 #include "ui/character_choice.h"
-#include "ui/menu.h"
+#include "ui/menu_tables.h"
 #include "ui/profile_screens.h"
 #include "ui/services.h"
 

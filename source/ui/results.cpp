@@ -31,6 +31,7 @@
 #include "sim/rand.h"
 #include "ui/scroller.h"
 #include "ui/services.h"
+#include "ui/screen_pass.h"
 
 typedef long double ext;
 
@@ -175,7 +176,6 @@ int banner_y_step(int y) { return (int)((ext)y - (ext)y * (ext)0.1); }
 
 // ---- the screen ------------------------------------------------------------------
 
-static bool closed() { return window_driver.close_requested() != 0; }
 
 static FONT *text_font() { return (FONT *)data[DATA_FONT_TEXT].dat; }
 
@@ -281,7 +281,7 @@ int results_screen(Tresults_view *v)
     bool at_rest = false;   // the rank icon and the banner have stopped moving
 
     do {
-        if (closed()) return 0;
+        if (screen_closed()) return 0;
         clock_driver.restart_tick();
         game.ps.step_count++;
         sim_update_frame(game);
@@ -329,7 +329,7 @@ int results_screen(Tresults_view *v)
 // Waits, resting, until none of Escape, Enter and Space is down; 0 on a close.
 static int wait_keys(bool down)
 {
-    while (!closed()) {
+    while (!screen_closed()) {
         input_driver.poll_keys();
         const bool any = input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER) ||
                          input_driver.key_down(KEY_SPACE);

@@ -18,6 +18,7 @@
 #include "draw/screen.h"
 #include "sim/rand.h"
 #include "ui/menu.h"
+#include "ui/menu_tables.h"
 #include "platform/timer.h"
 
 namespace {
