@@ -398,6 +398,15 @@ start_game_safe() {
     win=$(wait_window) || fail "no window"
 }
 
+# Starts $dir's game past its first start (the dialog answered) and a classic game from the
+# menu; sets pid and win.
+first_game_from_menu() {
+    start_game_safe
+    pass_first_run
+    start_classic_game
+    wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started from the menu"
+}
+
 # Fails unless the game $pid ends within 10 s with status 0 ($1 when it is still running).
 expect_game_ends() {
     local i rc

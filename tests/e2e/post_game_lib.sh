@@ -14,12 +14,5 @@ play_to_post_game_menu() {
     wait_for_line "$dir/log.txt" 15 " replay_menu launched" || fail "no post-game menu: $(tail -5 "$dir/log.txt")"
 }
 
-# Starts the program in a fresh run copy, past its first start, and a game.
-first_game_from_menu() {
-    start_game_safe
-    pass_first_run
-    start_classic_game
-    wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started"
-}
 # before another try: a run copy as the program found it
 fresh_start() { rm -rf "$dir/profiles" "$dir/tower.cfg" "$dir/log.txt"; LOG_FROM=0; }

@@ -4,10 +4,7 @@
 . "$(dirname "$0")/lib.sh"
 start_window_test
 
-start_game_safe
-pass_first_run
-start_classic_game
-wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started from the menu"
+first_game_from_menu
 for try in 1 2 3; do
     hold_until Escape "  game paused with esc"
     n=$(log_count "  game unpaused")

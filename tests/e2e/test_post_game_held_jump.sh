@@ -8,10 +8,7 @@ hisc="$BUILD_DIR/tests/hisc_tool"
 start_window_test
 (cd "$dir" && "$hisc" full) || fail "could not write full tables"
 
-start_game_safe
-pass_first_run
-start_classic_game
-wait_for_line "$dir/log.txt" 10 " play started" || fail "no game started from the menu"
+first_game_from_menu
 # jump held from here on; the arrows climb until the tower takes the player
 xdotool keydown space
 fell=0
