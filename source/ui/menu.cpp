@@ -175,23 +175,16 @@ static const int FLOOR_PREVIEW_MIDDLE = FLOOR_PREVIEW_END - 29;
 // items stand 5 px higher than they once did (the last one's shadow kept off the plate's
 // bottom frame), the previews where they stood.
 static const int PREVIEW_BELOW = 15;
+
 // The first row of a picture that holds ink (a pixel other than its mask colour), -1 for
-// none; the menu draws the same preview every frame, so the last answer is kept.
+// none. A character's picture starts with few empty rows: the scan ends soon.
 static int first_inked_row(BITMAP *b)
 {
-    static const BITMAP *last = nullptr;
-    static int row = -1;
-    if (b == last) return row;
-    last = b;
-    row = -1;
     const int mask = bitmap_mask_color(b);
-    for (int y = 0; y < b->h && row < 0; y++)
+    for (int y = 0; y < b->h; y++)
         for (int x = 0; x < b->w; x++)
-            if (getpixel(b, x, y) != mask) {
-                row = y;
-                break;
-            }
-    return row;
+            if (getpixel(b, x, y) != mask) return y;
+    return -1;
 }
 
 // The character's picture centred on mid_x, its bottom edge on bottom_y. One whose ink
