@@ -7,12 +7,14 @@
 #include "characters/custom.h"
 #include "platform/drivers.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "ui/services.h"
 
 void install_real_drivers()
 {
     install_real_platform();
     install_close_signals();
+    on_display_lost(end_without_display);
     set_character_alert(custom_alert_box);
     Tui_services services = Tui_services();
     services.apply_full_screen_option = testWindowResolution;

@@ -8,6 +8,7 @@
 #include "ads/poster.h"
 #include "app/globals.h"
 #include "app/main_menu.h"
+#include "app/startup.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
 #include "platform/clock.h"
@@ -177,6 +178,8 @@ void run_main_menu()
         clock_driver.rest(2);
     }
 
+    // a signal's sender may kill soon after it: the saves come before the credits
+    if (window_driver.close_signalled()) save_session();
     fadeOut(16);
     log2file("\nShowing credits");
     show_credits();

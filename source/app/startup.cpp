@@ -45,10 +45,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 
 static char init_string[7] = VORLAKEN_DATA_KEY;
+
+// Once a run, from whichever thread ends the session first: a second caller waits for the
+// first one's saves and adds none.
+static std::mutex session_saves;
+static bool session_saved = false;
 
 // Start-up failure: the step's log line (none when the step wrote it), text mode, the step's
 // message box.
@@ -272,6 +278,7 @@ int init_game(int argc, char **argv)
 {
     char tmpHandle[32] = "";
     init_ok = 0;
+    session_saved = false;
     log2file("\nINIT GAME");
     packfile_password(nullptr);
 
@@ -402,18 +409,31 @@ static void destroy_sample_slot(SAMPLE **s)
     *s = nullptr;
 }
 
+void save_session()
+{
+    std::lock_guard<std::mutex> hold(session_saves);
+    if (!init_ok || session_saved) return;
+    session_saved = true;
+    log2file("Saving config");
+    save_config();
+    if (profile) {
+        log2file("Saving profile '%s'", profile->handle);
+        syncProfileFromOptions();
+        save_profile(profile);
+    }
+}
+
+void end_without_display()
+{
+    log2file("\nThe display is gone: saving and leaving");
+    save_session();
+    log2file("\nDone...");
+}
+
 void uninit_game()
 {
     log2file("\nUNINIT");
-    if (init_ok) {
-        log2file("Saving config");
-        save_config();
-        if (profile) {
-            log2file("Saving profile '%s'", profile->handle);
-            syncProfileFromOptions();
-            save_profile(profile);
-        }
-    }
+    save_session();
     log2file("Freeing sound memory");
     for (SAMPLE *&s : combo_sound) destroy_sample_slot(&s);
     for (SAMPLE *&s : jump_sound) destroy_sample_slot(&s);

@@ -6,9 +6,16 @@
 // its own message.
 int init_game(int argc, char **argv);
 
-// Saves the settings file and the profile when start-up completed, releases what start-up
-// made and shuts the game library down.
+// Saves the settings file and the profile when start-up completed (unless save_session did
+// already), releases what start-up made and shuts the game library down.
 void uninit_game();
+
+// The settings file and the profile as a close saves them, once a run whoever asks first;
+// nothing before start-up completed. Touches no display.
+void save_session();
+
+// The X server is gone: the saves of a close, logged, on whichever thread met the loss.
+void end_without_display();
 
 // Start-up's graphics mode: 640x480 windowed unless the full-screen option is set, a failed
 // window falling back to full screen (the option then says so). 0 when no mode could be set.

@@ -1,8 +1,20 @@
 // The library's file selector as the platform table's entry.
 #include "platform/file_select.h"
 
+#include "platform/timer.h"
+
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
+
+// The selector's loop answers only its own keys and clicks; it asks for the mouse buttons on
+// every pass, so a close or a signal is turned there into the Escape that cancels it.
+static int (*library_buttons)();
+
+static int buttons_or_escape_on_close()
+{
+    if (closeButtonClicked.load() && !keypressed()) simulate_keypress(KEY_ESC << 8 | 27);
+    return library_buttons();
+}
 
 int library_file_select(const char *message, char *path, const char *ext, int size, int w, int h)
 {
@@ -13,7 +25,10 @@ int library_file_select(const char *message, char *path, const char *ext, int si
     int old_fg = gui_fg_color, old_bg = gui_bg_color;
     gui_fg_color = makecol(0, 0, 0);
     gui_bg_color = makecol(255, 255, 255);
+    library_buttons = gui_mouse_b;
+    gui_mouse_b = buttons_or_escape_on_close;
     int ok = file_select_ex(message, path, ext, size, w, h);
+    gui_mouse_b = library_buttons;
     gui_fg_color = old_fg;
     gui_bg_color = old_bg;
     if (own_mouse)

@@ -1,11 +1,15 @@
 // Platform substitutes for Linux.
 #include "platform/platform.h"
 
+#include "platform/timer.h"
+
 #include <allegro.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 int platform_load_crash_reporter(const char *)
@@ -20,9 +24,47 @@ std::string message_box_text(const std::string &text)
     return text.substr(0, MESSAGE_BOX_MAX_TEXT - 3) + "...";
 }
 
+// The library's X11 box runs xmessage and waits for it for good, deaf to a signal or the
+// close button: this one runs it the same way and gives way to them. A box not shown, or
+// not answered with its button, leaves its text on standard output, as the library's does.
+static void show_in_xmessage(const std::string &text)
+{
+    std::string arg = text;
+    if (!arg.empty() && arg[0] == '-') arg.insert(0, "\n");   // else read as an option
+    const char *argv[] = {"xmessage", "-buttons", "OK:101", "-default", "OK", "-center", arg.c_str(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "xmessage", nullptr, nullptr, const_cast<char **>(argv), environ) != 0) {
+        puts(text.c_str());
+        return;
+    }
+    int status = 0;
+    for (;;) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) {
+            status = 0;
+            break;
+        }
+        if (closeButtonClicked.load()) {
+            kill(pid, SIGTERM);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+            break;
+        }
+        usleep(20 * 1000);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 101) puts(text.c_str());
+}
+
 void platform_message_box(const std::string &text)
 {
-    allegro_message("%s", message_box_text(text).c_str());
+    const std::string shown = message_box_text(text);
+    // after a close or a signal nobody is left to answer a box
+    if (closeButtonClicked.load())
+        puts(shown.c_str());
+    else if (system_driver && system_driver->id == SYSTEM_XWINDOWS)
+        show_in_xmessage(shown);
+    else
+        allegro_message("%s", shown.c_str());
 }
 
 static int start_library(int without_window)

@@ -14,6 +14,7 @@ std::atomic<int> fps{0};
 std::atomic<int> lps{0};
 std::atomic<int> hasFocus{1};
 std::atomic<int> closeButtonClicked{0};
+std::atomic<int> closeSignalled{0};
 
 int lastFocus = 1;
 
@@ -46,9 +47,13 @@ void switchedFromProgram() { hasFocus = 0; }
 void switchedToProgram() { hasFocus = 1; }
 void clickedCloseButton() { closeButtonClicked = 1; }
 
-// Only the lock-free flag: every loop that answers the close button ends the game, saves
-// included.
-static void close_signal(int) { closeButtonClicked = 1; }
+// Only lock-free flags: every loop that answers the close button ends the game, and the
+// sender may kill soon after, so the saves come before the credits.
+static void close_signal(int)
+{
+    closeSignalled = 1;
+    closeButtonClicked = 1;
+}
 
 void install_close_signals()
 {

@@ -10,6 +10,7 @@ extern std::atomic<int> fps;                // frames of the last whole second
 extern std::atomic<int> lps;                // logic steps of the last whole second
 extern std::atomic<int> hasFocus;           // 1 while the window has the focus
 extern std::atomic<int> closeButtonClicked; // the window's close button was pressed
+extern std::atomic<int> closeSignalled;     // SIGTERM, SIGINT or SIGHUP came (it also presses the button)
 
 extern int lastFocus; // the focus state the music last followed (main thread)
 
@@ -21,8 +22,8 @@ void fps_counter();
 void switchedFromProgram();
 void switchedToProgram();
 void clickedCloseButton();
-// SIGTERM, SIGINT and SIGHUP press the close button; one the program was started with
-// ignored stays ignored.
+// SIGTERM, SIGINT and SIGHUP press the close button and say a signal came; one the program
+// was started with ignored stays ignored.
 void install_close_signals();
 
 // Sleeps in 2 ms rests until the next tick has come.

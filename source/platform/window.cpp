@@ -2,6 +2,10 @@
 #include "platform/window.h"
 
 #include <allegro.h>
+#include <X11/Xlib.h>
+#include <atomic>
+#include <mutex>
+#include <unistd.h>
 
 #include "platform/file_select.h"
 #include "platform/timer.h"
@@ -15,6 +19,7 @@ static Twindow_driver null_window()
     w.vsync = [] {};
     w.take_focus_change = [] { return -1; };
     w.close_requested = [] { return 0; };
+    w.close_signalled = [] { return 0; };
     w.clear_close_request = [] {};
     w.file_select = [](const char *, char *, const char *, int, int, int) { return 0; };
     return w;
@@ -52,6 +57,20 @@ static int take_focus_change()
     return focus;
 }
 
+static std::atomic<void (*)()> display_lost_action{nullptr};
+
+void on_display_lost(void (*action)()) { display_lost_action = action; }
+
+// Xlib ends the process when this returns, and the library's threads meet the loss each on
+// its own: the first one runs the action and ends the process; any other waits for that.
+static int display_lost(Display *)
+{
+    static std::mutex first;
+    first.lock();
+    if (void (*action)() = display_lost_action.load()) action();
+    _exit(1);
+}
+
 void install_real_window()
 {
     Twindow_driver &w = window_driver;
@@ -61,6 +80,8 @@ void install_real_window()
     w.vsync = [] { vsync(); };
     w.take_focus_change = take_focus_change;
     w.close_requested = [] { return closeButtonClicked.load(); };
+    w.close_signalled = [] { return closeSignalled.load(); };
     w.clear_close_request = [] { closeButtonClicked = 0; };
     w.file_select = library_file_select;
+    XSetIOErrorHandler(display_lost);
 }

@@ -16,6 +16,7 @@ struct Twindow_driver {
     // state (1 focused).
     int (*take_focus_change)();
     int (*close_requested)(); // the close button was pressed
+    int (*close_signalled)(); // the close came from a signal, whose sender may kill soon
     void (*clear_close_request)(); // a screen that outlives a close starts without one
     // the library's file selector, modal; nonzero when closed with OK
     int (*file_select)(const char *message, char *path, const char *ext, int size, int w, int h);
@@ -24,7 +25,13 @@ struct Twindow_driver {
 extern Twindow_driver window_driver;
 
 // Nothing shown (a screen read is black), no wait, the focus kept (-1), no close request
-// (0) and none to clear, every selector cancelled (0, the path untouched).
+// or signal (0) and none to clear, every selector cancelled (0, the path untouched).
 void use_null_window();
-// The library's screen, the window callbacks' flags and its file selector.
+// The library's screen, the window callbacks' flags and its file selector; a lost display
+// ends the process through the action given to on_display_lost.
 void install_real_window();
+
+// Runs once, on whichever thread meets the loss of the X server's connection, before the
+// process ends with status 1; it must not touch the display. Xlib's own handler would end the
+// process at once, saving nothing.
+void on_display_lost(void (*action)());

@@ -77,7 +77,9 @@ void pick_folder(Treplay_browser *b)
     char sel[REPLAY_PATH_SIZE];
     memcpy(sel, b->path, REPLAY_PATH_SIZE);
     sel[REPLAY_PATH_SIZE - 1] = 0;
+    log2file("  folder selector open");
     window_driver.file_select("Select a new folder and press OK.", sel, "vkr", REPLAY_PATH_SIZE, 400, 400);
+    log2file("  folder selector closed");
     sel[REPLAY_PATH_SIZE - 1] = 0;
     char *name = get_filename(sel);
     *name = 0;

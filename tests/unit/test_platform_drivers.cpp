@@ -185,6 +185,11 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
              closeButtonClicked = 1;
              EXPECT_EQ(window_driver.close_requested(), 0);
          }},
+        {"window.close_signalled", [] {
+             closeSignalled = 1;
+             EXPECT_EQ(window_driver.close_signalled(), 0);
+             closeSignalled = 0;
+         }},
         {"window.clear_close_request", [] {
              closeButtonClicked = 1;
              window_driver.clear_close_request();
