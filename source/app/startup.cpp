@@ -16,6 +16,7 @@
 #include "data/password.h"
 #include "draw/screen.h"
 #include "platform/atomic_file.h"
+#include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/data_digest.h"
 #include "platform/directories.h"
@@ -87,13 +88,13 @@ static int set_graphics_mode()
 {
     if (!enter_graphics_mode())
         return fail_startup(nullptr, "Failed to set graphics mode.");
-    if (!screen)
+    if (!screen_depth())
         return fail_startup("ERROR: screen was not set",
                             std::string("For some reason, the game failed to go into\ngraphics mode. "
                                         "Try starting the game again.\n\nIf this problem persists,\n"
                                         "please visit ") + VORLAKEN_SUPPORT_SITE + ".");
     // The fades and the boxes draw translucently, which 256 colours cannot do here.
-    if (bitmap_color_depth(screen) == 8)
+    if (screen_depth() == 8)
         return fail_startup(" *** 8-bit display refused",
                             "Vorlaken needs a display of thousands or millions of colours;\n"
                             "this one shows 256 (8 bits per pixel).\n\n"
@@ -103,19 +104,19 @@ static int set_graphics_mode()
 
 // The loader is read without colour conversion: a true-colour logo of another
 // depth than the screen goes through a converting blit before it is drawn.
-static void draw_logo(BITMAP *logo)
+static void draw_logo(BITMAP *shown, BITMAP *logo)
 {
     int x = 320 - logo->w / 2, y = 200 - logo->h / 2;
     int depth = bitmap_color_depth(logo);
-    if (depth == 8 || depth == bitmap_color_depth(screen)) {
-        draw_sprite(screen, logo, x, y);
+    if (depth == 8 || depth == bitmap_color_depth(shown)) {
+        draw_sprite(shown, logo, x, y);
         return;
     }
     BITMAP *copy = create_bitmap(logo->w, logo->h);
     if (!copy)
         return;
     blit(logo, copy, 0, 0, 0, 0, logo->w, logo->h);
-    draw_sprite(screen, copy, x, y);
+    draw_sprite(shown, copy, x, y);
     destroy_bitmap(copy);
 }
 
@@ -143,9 +144,11 @@ static int show_loader()
     packfile_password(nullptr);
     log2file("Putting QFN Logo on screen");
     set_palette((RGB *)loader[LOADING_PALETTE].dat);
-    clear_to_color(screen, makecol(255, 255, 255));
-    BITMAP *logo = (BITMAP *)loader[LOADING_LOGO].dat;
-    draw_logo(logo);
+    if (BITMAP *shown = loading_screen()) {
+        clear_to_color(shown, makecol(255, 255, 255));
+        draw_logo(shown, (BITMAP *)loader[LOADING_LOGO].dat);
+        show_loading_screen();
+    }
     unload_datafile(loader);
     return 1;
 }
@@ -264,11 +267,11 @@ static void set_menu_values()
 static void loading_wait()
 {
     int last_cc = 0;
-    while (!input_driver.keypressed() && cycle_count <= 149) {
-        int cc = cycle_count;
+    while (!input_driver.keypressed() && clock_driver.ticks() <= 149) {
+        int cc = clock_driver.ticks();
         if (cc % 10 == 0 && cc != last_cc) {
             draw_progress_bar();
-            last_cc = cycle_count;
+            last_cc = clock_driver.ticks();
         }
         clock_driver.rest(2);
     }
@@ -278,7 +281,6 @@ int init_game(int argc, char **argv)
 {
     char tmpHandle[32] = "";
     init_ok = 0;
-    session_saved = false;
     log2file("\nINIT GAME");
     packfile_password(nullptr);
 
@@ -322,10 +324,12 @@ int init_game(int argc, char **argv)
         enable_hardware_cursor();
         select_mouse_cursor(MOUSE_CURSOR_ARROW);
         if (window)
-            show_mouse(screen);
-        // The handle as the log's 32-bit number: the low half of the address.
-        log2file("Graphics mode set. (screen = %d)", (int)(uint32_t)(uintptr_t)screen);
-        textout_centre_ex(screen, font, "please wait", 320, 220, makecol(180, 180, 180), -1);
+            show_pointer();
+        log2file("Graphics mode set. (screen = %d)", screen_handle());
+        if (BITMAP *shown = loading_screen()) {
+            textout_centre_ex(shown, font, "please wait", 320, 220, makecol(180, 180, 180), -1);
+            show_loading_screen();
+        }
         if (!show_loader())
             return 0;
         set_focus_handling();
@@ -334,7 +338,7 @@ int init_game(int argc, char **argv)
         log2file("Installing timers");
         draw_progress_bar();
         install_timers();
-        cycle_count = 0;
+        clock_driver.restart_tick();
         log2file("Installing keyboard");
         draw_progress_bar();
         install_keyboard();
@@ -395,7 +399,8 @@ int init_game(int argc, char **argv)
     loading_wait();
     new_srand((double)(game_rand() % 2367));
     fadeOut(16);
-    clear_bitmap(screen);
+    window_driver.clear_screen();
+    release_loading_screen();
     window_driver.vsync();
     input_driver.clear_keybuf();
     init_ok = 1;
@@ -455,9 +460,13 @@ void uninit_game()
     log2file("Free highscore tables");
     destroy_hisc_tables();
     log2file("Free player");
+    release_loading_screen();
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     log2file("Exiting Allegro");
     allegro_exit();
+    // the session is over: a start after this one saves its own
+    std::lock_guard<std::mutex> hold(session_saves);
+    session_saved = false;
 }
 
 void testWindowResolution()

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "platform/directories.h"
+#include "platform/file_select.h"
 #include "platform/file_checks.h"
 #include "platform/picture_check.h"
 #include "platform/regular_file.h"
 #include "platform/sound.h"
+#include "platform/window.h"
+#include "platform/window_mode.h"
 
 Tcustom custom;
 
@@ -161,14 +164,7 @@ static bool find_value_path(const char *name, const char *tag, std::string &path
 // ---------------------------------------------------------------------------
 // Alerts
 
-void custom_alert_box(const char *txt1, const char *txt2)
-{
-    if (!screen)
-        return;
-    gui_fg_color = makecol(255, 255, 255);
-    gui_bg_color = makecol(0, 0, 0);
-    alert("CUSTOM CHARACTER", txt1, txt2, "OK", NULL, 0, 0);
-}
+void custom_alert_box(const char *txt1, const char *txt2) { library_alert("CUSTOM CHARACTER", txt1, txt2); }
 
 static void no_alert(const char *, const char *) {}
 static void (*character_alert)(const char *txt1, const char *txt2) = no_alert;
@@ -199,7 +195,7 @@ static void alert_path(const char *format, const std::string &path, const char *
 
 static int frame_depth()
 {
-    return screen ? bitmap_color_depth(screen) : get_color_depth();
+    return screen_depth() ? screen_depth() : get_color_depth();
 }
 
 static int magenta(int depth)
@@ -354,14 +350,12 @@ static int load_sheet_frames(Tcustom *c)
         }
         measure_frame(sheet, bg, fx, fy, sheet->w - 1, sheet->h - 1, w, h);
         if (w == 0 || h == 0) {
-            if (screen)
-                clear_bitmap(screen);
-            if (screen)
+            window_driver.clear_screen();
+            if (screen_depth())
                 set_palette(desktop_palette);
             alert_path("failed to load %s", path,
                        "palette might be messed up or frames are too few or unaligned");
-            if (screen)
-                clear_bitmap(screen);
+            window_driver.clear_screen();
             destroy_bitmap(sheet);
             return 0;
         }

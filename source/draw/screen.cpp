@@ -19,12 +19,7 @@
 BITMAP *swap_screen = nullptr;
 DATAFILE *data = nullptr;
 
-void blit_to_screen(BITMAP *bmp)
-{
-    acquire_screen();
-    blit(bmp, screen, 0, 0, 0, 0, bmp->w, bmp->h);
-    release_screen();
-}
+void blit_to_screen(BITMAP *bmp) { window_driver.present_frame(bmp, 0); }
 
 void darken_grid(BITMAP *bmp)
 {
@@ -72,11 +67,11 @@ void darken_bitmap(BITMAP *bmp, int level)
 
 void fadeOut(int speed)
 {
-    BITMAP *copy = create_bitmap(screen->w, screen->h);
-    if (copy && swap_screen) {
-        blit(screen, copy, 0, 0, 0, 0, screen->w, screen->h);
+    BITMAP *copy = swap_screen ? create_bitmap(swap_screen->w, swap_screen->h) : nullptr;
+    if (copy) {
+        window_driver.read_screen(copy);
         for (int alpha : fade_out_alphas(speed)) {
-            cycle_count = 0;
+            clock_driver.restart_tick();
             draw_sprite(swap_screen, copy, 0, 0);
             darken_bitmap(swap_screen, alpha);
             blit_to_screen(swap_screen);
@@ -85,19 +80,19 @@ void fadeOut(int speed)
     }
     if (copy)
         destroy_bitmap(copy);
-    clear_to_color(screen, makecol(0, 0, 0));
+    window_driver.clear_screen();
 }
 
 void fadeIn(BITMAP *bmp, int speed)
 {
-    BITMAP *work = create_bitmap(screen->w, screen->h);
+    BITMAP *work = create_bitmap(bmp->w, bmp->h);
     if (!work) {
         // Nothing to fade through: show the picture as it is.
         blit_to_screen(bmp);
         return;
     }
     for (int alpha : fade_in_alphas(speed)) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         draw_sprite(work, bmp, 0, 0);
         darken_bitmap(work, alpha);
         blit_to_screen(work);

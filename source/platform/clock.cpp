@@ -27,6 +27,7 @@ static uint32_t system_counter_frequency() { return 1000000u; }
 static unsigned int time_seed() { return (unsigned)time(nullptr); }
 
 static int null_logic_steps_count = 0;
+static int null_ticks = 0;
 
 static Tclock_driver null_clock()
 {
@@ -37,9 +38,10 @@ static Tclock_driver null_clock()
     c.performance_counter = system_counter;
     c.performance_frequency = system_counter_frequency;
     c.seed_source = time_seed;
-    c.restart_tick = [] {};
-    c.wait_for_tick = [] {};
-    c.rest = [](int) {};
+    c.restart_tick = [] { null_ticks = 0; };
+    c.ticks = [] { return null_ticks; };
+    c.wait_for_tick = [] { null_ticks++; };
+    c.rest = [](int) { null_ticks++; };
     c.count_logic_step = [] { null_logic_steps_count++; };
     c.logic_steps = [] { return null_logic_steps_count; };
     return c;
@@ -50,6 +52,7 @@ Tclock_driver clock_driver = null_clock();
 void use_null_clock()
 {
     null_logic_steps_count = 0;
+    null_ticks = 0;
     clock_driver = null_clock();
 }
 
@@ -63,6 +66,7 @@ void install_real_clock()
     c.performance_frequency = system_counter_frequency;
     c.seed_source = time_seed;
     c.restart_tick = [] { cycle_count = 0; };
+    c.ticks = [] { return cycle_count.load(); };
     c.wait_for_tick = wait_for_tick;
     c.rest = [](int ms) { rest(ms); };
     c.count_logic_step = [] { logic_count++; };

@@ -16,6 +16,7 @@ struct Tclock_driver {
     uint32_t (*performance_frequency)(); // counts per second
     unsigned int (*seed_source)();       // the tower's seed is drawn after it
     void (*restart_tick)();              // a pass begins: the tick count starts over
+    int (*ticks)();                      // ticks since the count last started over
     void (*wait_for_tick)();             // rests 2 ms at a time until the next tick
     void (*rest)(int ms);
     // The animation clock: logic steps counted.
@@ -25,8 +26,8 @@ struct Tclock_driver {
 
 extern Tclock_driver clock_driver;
 
-// The system clocks (seed: the time of day), no tick to restart, no wait; a step counter
-// of its own, from 0.
+// The system clocks (seed: the time of day), no wait: a wait or a rest passes a tick of its
+// own count at once, so that a screen counting ticks ends; a step counter of its own, from 0.
 void use_null_clock();
 // The system clocks, the timer's tick (platform/timer) and its per-second step counter,
 // the library's rest.

@@ -1,4 +1,4 @@
-// The library's file selector as the platform table's entry.
+// The library's own dialogs, each cancelled by a close or a signal.
 #include "platform/file_select.h"
 
 #include "platform/timer.h"
@@ -6,7 +6,7 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 
-// The selector's loop answers only its own keys and clicks; it asks for the mouse buttons on
+// A dialog's loop answers only its own keys and clicks; it asks for the mouse buttons on
 // every pass, so a close or a signal is turned there into the Escape that cancels it.
 static int (*library_buttons)();
 
@@ -14,6 +14,16 @@ static int buttons_or_escape_on_close()
 {
     if (closeButtonClicked.load() && !keypressed()) simulate_keypress(KEY_ESC << 8 | 27);
     return library_buttons();
+}
+
+template <typename Dialog>
+static int cancelled_on_close(Dialog run)
+{
+    library_buttons = gui_mouse_b;
+    gui_mouse_b = buttons_or_escape_on_close;
+    const int answer = run();
+    gui_mouse_b = library_buttons;
+    return answer;
 }
 
 int library_file_select(const char *message, char *path, const char *ext, int size, int w, int h)
@@ -25,13 +35,19 @@ int library_file_select(const char *message, char *path, const char *ext, int si
     int old_fg = gui_fg_color, old_bg = gui_bg_color;
     gui_fg_color = makecol(0, 0, 0);
     gui_bg_color = makecol(255, 255, 255);
-    library_buttons = gui_mouse_b;
-    gui_mouse_b = buttons_or_escape_on_close;
-    int ok = file_select_ex(message, path, ext, size, w, h);
-    gui_mouse_b = library_buttons;
+    int ok = cancelled_on_close([&] { return file_select_ex(message, path, ext, size, w, h); });
     gui_fg_color = old_fg;
     gui_bg_color = old_bg;
     if (own_mouse)
         remove_mouse();
     return ok;
+}
+
+void library_alert(const char *title, const char *line1, const char *line2)
+{
+    if (!screen)
+        return;
+    gui_fg_color = makecol(255, 255, 255);
+    gui_bg_color = makecol(0, 0, 0);
+    cancelled_on_close([&] { return alert(title, line1, line2, "OK", nullptr, 0, 0); });
 }

@@ -75,8 +75,13 @@ void install_real_window()
 {
     Twindow_driver &w = window_driver;
     w.present_frame = present_frame;
-    w.clear_screen = [] { clear_bitmap(screen); };
-    w.read_screen = [](BITMAP *into) { blit(screen, into, 0, 0, 0, 0, into->w, into->h); };
+    w.clear_screen = [] {
+        if (screen) clear_bitmap(screen);
+    };
+    w.read_screen = [](BITMAP *into) {
+        if (screen) blit(screen, into, 0, 0, 0, 0, into->w, into->h);
+        else clear_bitmap(into);
+    };
     w.vsync = [] { vsync(); };
     w.take_focus_change = take_focus_change;
     w.close_requested = [] { return closeButtonClicked.load(); };

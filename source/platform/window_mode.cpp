@@ -2,12 +2,17 @@
 #include "platform/window_mode.h"
 
 #include <allegro.h>
+#include <cstdint>
 
 #include "platform/directories.h"
 #include "platform/platform.h"
 #include "platform/timer.h"
 
 int window = -1;
+
+int screen_depth() { return screen ? bitmap_color_depth(screen) : 0; }
+int screen_handle() { return (int)(uint32_t)(uintptr_t)screen; }
+void show_pointer() { show_mouse(screen); }
 
 // Setting a display-switch mode drops its callbacks, so they follow the mode. They are taken
 // off first: a refused mode keeps the old ones, which must not be registered twice.

@@ -4,6 +4,13 @@
 
 extern int window; // 1 windowed, 0 full screen, -1 before a mode is set
 
+// The colour depth of the screen the last mode set made; 0 while there is none.
+int screen_depth();
+// The screen's handle as the log's 32-bit number: the low half of its address.
+int screen_handle();
+// The mouse pointer drawn over the screen (a window has no hardware cursor of its own here).
+void show_pointer();
+
 // Sets 640x480 at the desktop's colour depth, windowed or full screen, and logs the step and
 // a refusal. Answers 1 when the mode is set.
 int enter_window_mode(int windowed);

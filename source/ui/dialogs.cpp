@@ -140,7 +140,7 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
     int result = 0;
     int done = 0;
     while (!screen_closed() && !done) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         poll_both();
         const int was = result;
         if (is_left(&ctrl) || is_left(&menu_params.ctrl)) result = -1;
@@ -215,7 +215,7 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
             break;
         }
         count++;
-        cycle_count = 0;
+        clock_driver.restart_tick();
         checkMenuFocus();
 
         string[cursor] = (count & 8) ? '|' : ' ';

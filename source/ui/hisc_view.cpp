@@ -14,6 +14,7 @@
 #include "platform/sound.h"
 #include "ui/game_sound.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "records/hisc.h"
 #include "records/hisc_sheet.h"
 #include "ui/list_cursor.h"
@@ -99,7 +100,7 @@ void view_scores(Thisc_table **tables, const char **names)
     BITMAP *bg = create_bitmap(640, 480);
     if (!bg)
         return;
-    blit(screen, bg, 0, 0, 0, 0, 640, 480);
+    window_driver.read_screen(bg);
     input_driver.clear_keybuf();
     wait_for_released_controls();
     input_driver.clear_keybuf();
@@ -113,7 +114,7 @@ void view_scores(Thisc_table **tables, const char **names)
     int pageY = 500, targetY = 0, dark = 0;
     bool done = false, canDone = false;
     while (!screen_closed() && !done) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         checkMenuFocus();
         draw_sheet(bg, sheet, dark, pageY);
         dark = ease_step(dark, 158);
@@ -135,7 +136,7 @@ void view_scores(Thisc_table **tables, const char **names)
     }
 
     while (!screen_closed() && pageY <= 480) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         draw_sheet(bg, sheet, dark, pageY);
         pageY = ease_step(pageY, 500);
         dark = ease_step(dark, 0);

@@ -349,7 +349,7 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
     for (;;) {
         if (window_driver.close_requested())
             return code;
-        cycle_count = 0;
+        clock_driver.restart_tick();
         checkMenuFocus();
         // Escape is read once a pass: the move and the repeat below see the same
         // reading, so a press that starts later in the pass acts on the next one.

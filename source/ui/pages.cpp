@@ -59,7 +59,7 @@ void show_instructions()
 
     int dismissed = 0;
     while (!screen_closed() && !dismissed) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         checkMenuFocus();
         poll_player();
         if (input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER) || is_fire(&ctrl))
@@ -91,12 +91,12 @@ void show_credits()
 
     // From here the page counts ticks instead of clearing the counter each pass.
     window_driver.clear_close_request();
-    cycle_count = 0;
-    while (!input_driver.key_down(KEY_ESC) && cycle_count.load() < ticks) {
-        const int noted = cycle_count.load();
+    clock_driver.restart_tick();
+    while (!input_driver.key_down(KEY_ESC) && clock_driver.ticks() < ticks) {
+        const int noted = clock_driver.ticks();
         checkMenuFocus();
         if (bg_menu) audio_driver.adjust_sample(bg_menu, (int)volume, 128, 1000, 1);
-        while (!screen_closed() && cycle_count.load() == noted) clock_driver.rest(2);
+        while (!screen_closed() && clock_driver.ticks() == noted) clock_driver.rest(2);
         if (screen_closed()) break;
         volume -= fall;
     }

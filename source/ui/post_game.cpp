@@ -41,7 +41,7 @@ static void show_menu_until_released()
 {
     reset_menu(replay_menu, &menu_params, menu_params.pos);
     while (!window_driver.close_requested() && keys_held()) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         checkMenuFocus();
         replay_menu_callback();
         draw_menu(swap_screen, replay_menu, &menu_params, 180, 160, 0);

@@ -21,6 +21,7 @@
 #include "platform/sound.h"
 #include "ui/game_sound.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
@@ -155,11 +156,11 @@ int view_profile(Tprofile *p)
         if (page) destroy_bitmap(page);
         return 0;
     }
-    blit(screen, bg, 0, 0, 0, 0, 640, 480);
+    window_driver.read_screen(bg);
 
     int pageY = 500;
     for (int done = 0; !done && !screen_closed();) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         checkMenuFocus();
         draw_viewer(bg, page, pageY);
         blit_to_screen(swap_screen);
@@ -170,7 +171,7 @@ int view_profile(Tprofile *p)
     }
 
     while (!screen_closed() && pageY <= 480) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         draw_viewer(bg, page, pageY);
         pageY = ease_step(pageY, 500);
         blit_to_screen(swap_screen);
@@ -375,7 +376,7 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
     }
     FONT *old_font = font;
     font = data_font(DATA_FONT_SMALL);
-    blit(screen, bg, 0, 0, 0, 0, 640, 480);
+    window_driver.read_screen(bg);
     // The menu's press that opened the chooser must not act in it, nor its repeats.
     wait_for_released_controls();
     while (!screen_closed() && input_driver.key_down(KEY_ENTER)) clock_driver.rest(2);
@@ -389,7 +390,7 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
     c.bg = bg;
 
     while (!screen_closed() && !c.done) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         checkMenuFocus();
         joystick_pass(c, ctrl);
         if (!c.stick_keys.empty()) {
@@ -411,7 +412,7 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
     }
 
     while (!screen_closed() && c.pageY <= 499) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         c.pageY = ease_step(c.pageY, 510);
         draw_chooser(c);
         clock_driver.wait_for_tick();
@@ -460,11 +461,11 @@ void force_create_profile()
     Tprofile *before = profile;
     BITMAP *bg = swap_screen ? create_bitmap(640, 480) : nullptr;
     if (bg)
-        blit(screen, bg, 0, 0, 0, 0, 640, 480);
+        window_driver.read_screen(bg);
     char name[32] = {0};
 
     for (;;) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         checkMenuFocus();
         int r = -1;
         if (bg) {

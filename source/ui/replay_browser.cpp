@@ -225,7 +225,7 @@ Treplay *replay_selector(Tcontrol *ctrl, char *path)
 {
     BITMAP *bg = create_bitmap(640, 480);
     if (!bg) return nullptr;
-    blit(screen, bg, 0, 0, 0, 0, 640, 480);
+    window_driver.read_screen(bg);
     FONT *old_font = font;
     font = small_font();
     Treplay_browser b;
@@ -238,7 +238,7 @@ Treplay *replay_selector(Tcontrol *ctrl, char *path)
 
     bool in_place = false;
     while (!window_driver.close_requested() && !b.done) {
-        cycle_count = 0;
+        clock_driver.restart_tick();
         checkMenuFocus();
         poll_control(ctrl, 1);
         replay_browser_pass(&b, ctrl->flags);
@@ -252,7 +252,7 @@ Treplay *replay_selector(Tcontrol *ctrl, char *path)
 
     if (!b.rep) {
         while (b.pageY <= 499) {
-            cycle_count = 0;
+            clock_driver.restart_tick();
             b.pageY = replay_browser_slide(b.pageY, PANEL_OUT_Y);
             draw_pass(bg, nullptr, b.pageY, b.page_size, b.curr_file_id, b.offset);
         }

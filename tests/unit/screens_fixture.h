@@ -11,7 +11,6 @@
 #include <map>
 
 #include "platform/drivers.h"
-#include "platform/drivers.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "data/password.h"
@@ -47,7 +46,7 @@ inline void scripted_tick()
         s.on_tick(s.ticks);
     if (s.ticks > 20000)   // a screen that never ends fails instead of hanging
         closeButtonClicked = 1;
-    cycle_count = 1;
+    pass_scripted_tick();
 }
 inline void scripted_rest(int)
 {
@@ -107,6 +106,7 @@ protected:
         read_scripted_keys_and_close();
         clock_driver.wait_for_tick = scripted_tick;
         clock_driver.rest = scripted_rest;
+        count_scripted_ticks();
         input_driver.keypressed = scripted_keypressed;
         input_driver.readkey = scripted_readkey;
         input_driver.clear_keybuf = scripted_clear_keybuf;

@@ -324,11 +324,17 @@ int seen_sample(const SAMPLE *s, int, int, int, int)
     seen->sounds.push_back(s);
     return -1;
 }
+// Every screen presents through the window table: a results frame is one whose logo's place
+// shows one of the two logos (the fades, the unlock and the post-game menu cover it).
 void seen_frame(BITMAP *bmp, int)
 {
     const int y = panel_y();
+    const int logo = getpixel(bmp, 320 - 8 + 1, y + 1);
+    if (logo != ui_test::object_colour(DATA_RESULTS_LOGO_HIGH) &&
+        logo != ui_test::object_colour(DATA_RESULTS_LOGO))
+        return;
     seen->frames++;
-    seen->panel.logo = getpixel(bmp, 320 - 8 + 1, y + 1);
+    seen->panel.logo = logo;
     seen->panel.badge_476 = getpixel(bmp, 477, y + 30);
     seen->panel.badge_498 = getpixel(bmp, 499, y + 30);
 }

@@ -1,4 +1,5 @@
-// The loading bar, drawn into a memory bitmap standing in for the screen.
+// The loading bar, drawn into the loading screen's picture and shown on a memory bitmap
+// standing in for the screen.
 #include <gtest/gtest.h>
 
 #include <allegro.h>
@@ -7,6 +8,8 @@
 #include "platform/directories.h"
 #include "app/globals.h"
 #include "app/loading.h"
+#include "platform/drivers.h"
+#include "scripted_platform.h"
 
 namespace {
 
@@ -28,6 +31,8 @@ TEST(LoadingBar, StepsCallbacksCheckModeAndTheLogLine)
     set_color_depth(32);
     BITMAP *old_screen = screen;
     screen = create_bitmap(640, 480);
+    use_null_platform();
+    use_stand_in_screen();
     clear_to_color(screen, makecol(255, 255, 255));
     char old_log[256];
     std::memcpy(old_log, last_log, sizeof old_log);
@@ -82,6 +87,8 @@ TEST(LoadingBar, StepsCallbacksCheckModeAndTheLogLine)
     EXPECT_GT(right, 0);
 
     std::memcpy(last_log, old_log, sizeof old_log);
+    release_loading_screen();
+    use_null_platform();
     destroy_bitmap(screen);
     screen = old_screen;
     set_color_depth(old_depth);

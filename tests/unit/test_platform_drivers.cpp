@@ -290,7 +290,18 @@ TEST_F(NullDrivers, EveryEntryAnswersItsNeutralValue)
          }},
         {"clock.restart_tick", [] {
              cycle_count = 7;
+             clock_driver.wait_for_tick();
              clock_driver.restart_tick();
+             EXPECT_EQ(clock_driver.ticks(), 0);
+             EXPECT_EQ(cycle_count.load(), 7);
+         }},
+        // a screen that counts ticks ends on the null clock: each wait passes one at once
+        {"clock.ticks", [] {
+             cycle_count = 7;
+             clock_driver.restart_tick();
+             for (int i = 0; i < 3; i++) clock_driver.wait_for_tick();
+             clock_driver.rest(2);
+             EXPECT_EQ(clock_driver.ticks(), 4);
              EXPECT_EQ(cycle_count.load(), 7);
          }},
         {"clock.wait_for_tick", [] {

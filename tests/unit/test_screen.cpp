@@ -3,7 +3,6 @@
 
 #include <allegro.h>
 #include <loadpng.h>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -11,14 +10,15 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/globals.h"
 #include "draw/screen.h"
 #include "temp_dir.h"
+#include "platform/drivers.h"
 #include "platform/timer.h"
+#include "scripted_platform.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST(Fades, AlphaSequences)
     }
 }
 
-// The screen and the back buffer as 32-bit memory bitmaps, with a fast ticker.
+// The screen and the back buffer as 32-bit memory bitmaps; the null clock never waits.
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,18 +58,12 @@ protected:
         old_swap_ = swap_screen;
         screen = create_bitmap(640, 480);
         swap_screen = create_bitmap(640, 480);
-        ticking_ = true;
-        ticker_ = std::thread([this] {
-            while (ticking_) {
-                cycle_count++;
-                usleep(500);
-            }
-        });
+        use_null_platform();
+        use_stand_in_screen();
     }
     void TearDown() override
     {
-        ticking_ = false;
-        ticker_.join();
+        use_null_platform();
         destroy_bitmap(screen);
         destroy_bitmap(swap_screen);
         screen = old_screen_;
@@ -78,8 +72,6 @@ protected:
     }
     int old_depth_;
     BITMAP *old_screen_, *old_swap_;
-    std::atomic<bool> ticking_;
-    std::thread ticker_;
 };
 
 TEST_F(ScreenTest, FadeOutEndsBlackAndLeavesTheLastStepInTheBackBuffer)

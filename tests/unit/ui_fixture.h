@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/drivers.h"
-#include "platform/drivers.h"
 #include "app/globals.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
@@ -60,7 +59,7 @@ inline void tick()
 inline void rest_ms(int)
 {
     state->rests++;
-    cycle_count++;
+    pass_scripted_tick();
     if (state->on_rest) state->on_rest(state->rests);
     if (state->rests > MAX_RESTS) closeButtonClicked = 1;
 }
@@ -118,6 +117,7 @@ protected:
         read_scripted_keys_and_close();
         clock_driver.wait_for_tick = tick;
         clock_driver.rest = rest_ms;
+        count_scripted_ticks();
         window_driver.vsync = vsync;
         input_driver.keypressed = keypressed_double;
         input_driver.readkey = readkey_double;
@@ -126,7 +126,6 @@ protected:
 
         clear_keys();
         closeButtonClicked = 0;
-        cycle_count = 0;
         init_control(&ctrl);
         old_menu_ctrl = menu_params.ctrl;
         init_control(&menu_params.ctrl);
