@@ -30,17 +30,11 @@
 
 // A key held as the menu opens (a jump held through the fall, the press that ended the
 // results) is let go before it acts here: until then the menu shows and takes no key.
-static bool keys_held()
-{
-    poll_player_controls();
-    poll_control(&menu_params.ctrl, 0);
-    return is_any(&ctrl) || is_any(&menu_params.ctrl) || input_driver.key_down(KEY_ESC);
-}
-
 static void show_menu_until_released()
 {
     reset_menu(replay_menu, &menu_params, menu_params.pos);
-    while (!window_driver.close_requested() && keys_held()) {
+    Tkeys_let_go held;
+    while (!window_driver.close_requested() && !held.keys_free()) {
         clock_driver.restart_tick();
         checkMenuFocus();
         replay_menu_callback();
@@ -48,7 +42,6 @@ static void show_menu_until_released()
         blit_to_screen(swap_screen);
         clock_driver.wait_for_tick();
     }
-    input_driver.clear_keybuf();
 }
 
 static int run_replay_menu()

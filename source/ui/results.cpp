@@ -279,6 +279,7 @@ int results_screen(Tresults_view *v)
     const bool rank_up = v->new_rank_id != v->current_rank_id && v->new_rank_id >= 0 &&
                          v->new_rank_id < DATA_RANK_COUNT;
     bool at_rest = false;   // the rank icon and the banner have stopped moving
+    Tkeys_let_go held;
 
     do {
         if (screen_closed()) return 0;
@@ -305,20 +306,25 @@ int results_screen(Tresults_view *v)
             at_rest = true;
             log2file("  results at rest");
         }
+        // until the key held as the loop began is let go, the screen goes on as if none was
+        const bool keys = held.keys_free();
         if (v->initials_mode) {
-            poll_control(&ctrl, 0);
-            Tinitials_keys k;
-            k.typed = input_driver.keypressed() && in.done == 20 ? input_driver.readkey() & 0xff : -1;
-            k.right = is_right(&ctrl);
-            k.left = is_left(&ctrl);
-            k.jump = is_fire(&ctrl);
-            k.erase = input_driver.key_down(KEY_DEL) || input_driver.key_down(KEY_BACKSPACE);
-            k.any = is_any(&ctrl);
+            Tinitials_keys k = {-1, 0, 0, 0, 0, 0};
+            if (keys) {
+                poll_control(&ctrl, 0);
+                k.typed = input_driver.keypressed() && in.done == 20 ? input_driver.readkey() & 0xff : -1;
+                k.right = is_right(&ctrl);
+                k.left = is_left(&ctrl);
+                k.jump = is_fire(&ctrl);
+                k.erase = input_driver.key_down(KEY_DEL) || input_driver.key_down(KEY_BACKSPACE);
+                k.any = is_any(&ctrl);
+            }
             initials_pass(&in, &k);
         }
         if (in.done != 20) in.done--;
         poll_control(&ctrl, 0);
-        if (!v->initials_mode && (input_driver.keypressed() || is_fire(&ctrl)) && in.done == 20) in.done = 14;
+        if (keys && !v->initials_mode && (input_driver.keypressed() || is_fire(&ctrl)) && in.done == 20)
+            in.done = 14;
         wait_unless_hurried();
     } while (in.done != 0);
 

@@ -484,15 +484,17 @@ games_ended() { grep -c -xF " play ended" "$1" || true; }
 # In a started game: runs wall to wall with jump held, then stands until the tower takes
 # the player; again, jump pressed anew, when he did not climb far enough for the tower to
 # move. The keys are let go within a tenth of a second of the fall's start (the game logs
-# it), long before the results take a key: they would take a held one. $1: the log file.
+# it), long before the results take a key. With CLIMB_HOLDS_JUMP=1 jump stays held from
+# the first round on and through the fall, for the caller to let go. $1: the log file.
 # Answers 0 when he fell from a floor above the ground, 2 when from the ground floor (a run
 # now and then drops him back there, as it may a player: his game then counts floor 0 and
 # maybe no score), 1 when he never fell.
 climb_until_game_ends() {
     local log=$1 fell round k t floor
     fell=$(( $(log_count_in "$log" "  player falls") + 1 ))
+    local hold=${CLIMB_HOLDS_JUMP:-}
     for round in 1 2 3 4 5 6; do
-        xdotool keydown space
+        [ -n "$hold" ] && [ "$round" != 1 ] || xdotool keydown space
         for k in Right Left Right Left; do
             xdotool keydown $k
             for t in $(seq 1 12); do
@@ -501,21 +503,22 @@ climb_until_game_ends() {
             done
             xdotool keyup $k
         done
-        xdotool keyup space
+        [ -n "$hold" ] || xdotool keyup space
         for t in $(seq 1 150); do
             [ "$(log_count_in "$log" "  player falls")" -ge "$fell" ] && break 2
             sleep 0.1
         done
     done
-    xdotool keyup Right keyup Left keyup space
-    [ "$(log_count_in "$log" "  player falls")" -ge "$fell" ] || return 1
+    xdotool keyup Right keyup Left
+    [ -n "$hold" ] || xdotool keyup space
+    [ "$(log_count_in "$log" "  player falls")" -ge "$fell" ] || { xdotool keyup space; return 1; }
     # the fall's figures follow its line
     for t in $(seq 1 20); do
         floor=$(grep -- "^  falls from floor " "$log" | sed -n "${fell}s/^  falls from floor \([0-9]*\) .*/\1/p")
         [ -n "$floor" ] && break
         sleep 0.1
     done
-    [ "${floor:-0}" -gt 0 ] || return 2
+    [ "${floor:-0}" -gt 0 ] || { xdotool keyup space; return 2; }
 }
 
 # Plays a climbed game that ends above the ground floor: "$@" starts the program and its

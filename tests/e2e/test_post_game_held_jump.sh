@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A jump held from the game does not act in the post-game menu: held through the fall, the
-# results (which it ends) and 5 s of the menu, it starts no new game; let go, the menu takes
-# keys again. The tables are out of the game's reach, so the results ask for no initials.
+# A held jump does not act in the post-game menu: held through the fall, it leaves the
+# results as they are until let go; pressed again, it ends them and, held on through 5 s of
+# the menu, starts no new game; let go, the menu takes keys again. The tables are out of the
+# game's reach, so the results ask for no initials.
 . "$(dirname "$0")/lib.sh"
 hisc="$BUILD_DIR/tests/hisc_tool"
 [ -x "$hisc" ] || fail "missing hisc_tool"
@@ -26,8 +27,14 @@ done
 [ "$fell" = 1 ] || { xdotool keyup space; fail "the player never fell"; }
 wait_for_count " player did not qualify for highscore" 30 ||
     { xdotool keyup space; fail "no results: $(tail -3 "$dir/log.txt" | tr '\n' '|')"; }
+wait_for_count "  results take keys" 15 || { xdotool keyup space; fail "the results take no keys"; }
+sleep 2
+[ "$(log_count " replay_menu launched")" = 0 ] || { xdotool keyup space; fail "the jump held through the fall ended the results"; }
+xdotool keyup space
+wait_for_count "  held keys let go" 10 || fail "the results never saw the jump let go"
+xdotool keydown space
 wait_for_count " replay_menu launched" 30 ||
-    { xdotool keyup space; fail "the held jump did not end the results: $(tail -3 "$dir/log.txt" | tr '\n' '|')"; }
+    { xdotool keyup space; fail "a fresh jump did not end the results: $(tail -3 "$dir/log.txt" | tr '\n' '|')"; }
 sleep 5
 capture held.png
 [ "$(log_count "  play again selected")" = 0 ] || { xdotool keyup space; fail "the held jump chose Play Again"; }

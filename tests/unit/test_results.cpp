@@ -407,8 +407,29 @@ TEST_F(ResultsScreen, GuestTypesInitials)
               "New personal records!    You're playing in guest mode. Start a profile and record your progress!");
 }
 
-// Without initials a key ends it 14 passes later; a jump held from the game ends it at once;
-// the close button answers 0.
+// A guest who dies with jump held: nothing is entered while it stays down, whatever it
+// repeats into the key buffer; let go, x, y and z enter XYZ.
+TEST_F(ResultsScreen, GuestHoldingJumpEntersOnlyWhatIsTyped)
+{
+    strcpy(prof_.handle, "guest");
+    key[KEY_SPACE] = 1;
+    st.on_tick = [&](int t) {
+        if (t < 34 + 250) st.keybuf.push_back(KEY_SPACE << 8 | ' ');
+        if (t == 34 + 250) key[KEY_SPACE] = 0;
+        if (t == 34 + 260) st.keybuf.push_back('x');
+        if (t == 34 + 261) st.keybuf.push_back('y');
+        if (t == 34 + 262) st.keybuf.push_back('z');
+    };
+    Tresults_view v = view(1);
+    EXPECT_EQ(results_screen(&v), 1);
+    EXPECT_EQ(std::string(v.initials, 3), "XYZ");
+    EXPECT_EQ(st.ticks, 34 + 263 + 18);
+    key[KEY_SPACE] = 0;
+}
+
+// Without initials a key ends it 14 passes later; a jump held from the game (repeating into
+// the key buffer, as a held key does) ends nothing until it has been let go and pressed
+// again; the close button answers 0.
 TEST_F(ResultsScreen, EndKeysAndClose)
 {
     {
@@ -420,11 +441,15 @@ TEST_F(ResultsScreen, EndKeysAndClose)
     {
         st.ticks = 0;
         st.keybuf.clear();
-        st.on_tick = nullptr;
         key[KEY_SPACE] = 1;
+        st.on_tick = [&](int t) {
+            if (t < 34 + 300) st.keybuf.push_back(KEY_SPACE << 8 | ' ');
+            if (t == 34 + 300) key[KEY_SPACE] = 0;
+            if (t == 34 + 400) key[KEY_SPACE] = 1;   // a fresh press
+        };
         Tresults_view v = view(0);
         EXPECT_EQ(results_screen(&v), 1);
-        EXPECT_EQ(st.ticks, 34 + 1 + 14);
+        EXPECT_EQ(st.ticks, 34 + 401 + 14);
         key[KEY_SPACE] = 0;
     }
     {
@@ -444,16 +469,16 @@ TEST_F(ResultsScreen, RankUpAndShake)
     offsets.clear();
     window_driver.present_frame = [](BITMAP *, int off) { offsets.push_back(off); };
     player_.shake = 10;
-    key[KEY_SPACE] = 1;
+    st.on_tick = [&](int t) { if (t == 35) key[KEY_SPACE] = 1; };   // seen in the second pass
     Tresults_view v = view(0);
     v.current_rank_id = 2;
     v.new_rank_id = 5;
     EXPECT_EQ(results_screen(&v), 1);
     key[KEY_SPACE] = 0;
     int y = 580;
-    for (int i = 0; i < 14; i++) y = rank_y_step(y);   // the y of the fifteenth and last pass
+    for (int i = 0; i < 15; i++) y = rank_y_step(y);   // the y of the sixteenth and last pass
     EXPECT_EQ(pixel(swap_screen, 21, y + 1), ui_test::object_colour(DATA_RANK_FIRST + 5));
-    ASSERT_EQ(offsets.size(), 34u + 15u);
+    ASSERT_EQ(offsets.size(), 34u + 16u);
     for (int i = 0; i < 10; i++) EXPECT_LT(offsets[i], 8);
     for (size_t i = 10; i < offsets.size(); i++) EXPECT_EQ(offsets[i], 0) << i;
     EXPECT_EQ(player_.shake, 0);
