@@ -189,6 +189,16 @@ static int load_main_datafile()
     return 1;
 }
 
+// The last profile's file is there but cannot be read: the start goes on with the guest, and
+// the box says which file stopped it and why.
+static void tell_unreadable_last_profile(const char *handle, const std::string &why)
+{
+    if (why.empty() || strcmp(profile->handle, handle) == 0)
+        return;
+    platform_message_box(std::string("The profile '") + handle + "' cannot be read.\n\n" + why +
+                         "\n\nThe game starts with the profile '" + profile->handle + "'.");
+}
+
 static int load_current_profile()
 {
     log2file("Loading profile");
@@ -196,7 +206,10 @@ static int load_current_profile()
     log2file(" loading '%s'", options.lastProfile);
     profile = is_safe_file_name(options.lastProfile, PROFILE_HANDLE_LEN) ? load_profile(options.lastProfile)
                                                                          : nullptr;
+    std::string unreadable;
     if (!profile) {
+        unreadable = profile_read_problem(options.lastProfile);
+        if (!unreadable.empty()) log2file("  %s", unreadable.c_str());
         log2file(" profile not found '%s'", options.lastProfile);
         log2file(" trying to load default profile '%s'", "guest");
         profile = load_profile("guest");
@@ -212,6 +225,7 @@ static int load_current_profile()
             }
             log2file(" created profile '%s'", profile->handle);
         }
+        tell_unreadable_last_profile(options.lastProfile, unreadable);
     }
     snprintf(options.lastProfile, sizeof options.lastProfile, "%s", profile->handle);
     syncOptionsFromProfile();

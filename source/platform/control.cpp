@@ -162,18 +162,28 @@ int get_gamepad_value(const char *dir)
     return 0;
 }
 
-// The whole of a regular file, read as the other files from outside are: a FIFO or a
-// device in its place would hold the start at the library's open.
-static bool read_regular(const char *path, std::string &text)
+// Far above any mapping's size: a longer file is read up to here only, so that a huge one
+// neither fills the memory nor holds the start while the library parses it.
+static const size_t GAMEPAD_FILE_LIMIT = 64 * 1024;
+
+// At most `limit` bytes of a regular file, read as the other files from outside are: a FIFO
+// or a device in its place would hold the start at the library's open. *cut tells whether
+// the file went on past them.
+static bool read_regular(const char *path, size_t limit, std::string &text, bool *cut)
 {
     FILE *f = fopen_regular(path, "rb");
     if (!f)
         return false;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
+    text.resize(limit + 1);
+    text.resize(fread(&text[0], 1, limit + 1, f));
     fclose(f);
+    *cut = text.size() > limit;
+    if (*cut) {
+        // The line the limit cuts through is left out whole: its start could read as
+        // another word ("leftover" as "left"). A line that ends right at the limit stays.
+        const size_t end = text.find_last_of("\r\n", limit);
+        text.resize(end == std::string::npos ? 0 : end + 1);
+    }
     return true;
 }
 
@@ -181,8 +191,11 @@ void read_gamepad_mapping()
 {
     Tgamepad *g = get_gamepad();
     std::string text;
-    if (read_regular("gamepad.txt", text)) {
+    bool cut = false;
+    if (read_regular("gamepad.txt", GAMEPAD_FILE_LIMIT, text, &cut)) {
         log2file(" getting values from gamepad.txt");
+        if (cut)
+            log2file(" gamepad.txt is over 64 KiB, only its start is read");
         // Pushed and popped so the player's file is never written back.
         push_config_state();
         set_config_data(text.data(), (int)text.size());

@@ -190,28 +190,36 @@ void profile_count(int *counter, long long amount)
     *counter = sum > INT32_MAX ? INT32_MAX : (int)sum;
 }
 
-std::string profile_file_problem(const char *handle)
+std::string profile_read_problem(const char *handle)
 {
     std::string dir, file;
-    if (!checked_handle(handle) || !profile_paths(handle, &dir, &file, nullptr))
+    if (!checked_handle(handle) || !profile_paths(handle, &dir, &file, nullptr) || profile_file_missing(file))
         return std::string();
-    int err = 0;
-    if (!profile_file_missing(file)) {
-        errno = 0;
-        FILE *f = fopen_regular(file.c_str(), "rb");
-        struct stat st;
-        if (f)
-            fclose(f);
-        else if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            err = EISDIR;
-        else if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            return file + ": not a regular file";
-        else
-            err = errno ? errno : EIO;
+    errno = 0;
+    FILE *f = fopen_regular(file.c_str(), "rb");
+    if (f) {
+        fclose(f);
+        return std::string();
     }
-    if (!err)
-        err = first_save_error();
-    return err ? file + ": " + strerror(err) : std::string();
+    const int err = errno ? errno : EIO;
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return file + ": " + strerror(EISDIR);
+    if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return file + ": not a regular file";
+    return file + ": " + strerror(err);
+}
+
+std::string profile_file_problem(const char *handle)
+{
+    const std::string unreadable = profile_read_problem(handle);
+    if (!unreadable.empty())
+        return unreadable;
+    std::string dir, file;
+    const int err = first_save_error();
+    if (!err || !is_safe_file_name(handle, PROFILE_HANDLE_LEN) || !profile_paths(handle, &dir, &file, nullptr))
+        return std::string();
+    return file + ": " + strerror(err);
 }
 
 static void terminate(char *s, size_t width) { s[width - 1] = 0; }

@@ -55,6 +55,9 @@ Tprofile *load_profile(const char *handle);
 // Why handle's profile could not be read or made, for the player: its file and the system's
 // words ("profiles/guest/guest.vkp: Is a directory"); "" when nothing is known.
 std::string profile_file_problem(const char *handle);
+// Why handle's profile file is there but cannot be read, in the same words; "" when it is
+// missing or reads.
+std::string profile_read_problem(const char *handle);
 void delete_profile(const char *handle);
 int generate_profile_checksum(Tprofile *p);
 

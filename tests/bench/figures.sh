@@ -51,6 +51,10 @@ if [ -x "$bench/bench_hostile_files" ]; then
     echo "== refusing hostile files (time and peak resident memory of each, one run)"
     "$bench/bench_hostile_files" "$(mkdir -p "$work/hostile" && echo "$work/hostile")"
 fi
+if [ -x "$bench/bench_gamepad_file" ]; then
+    echo "== a 60 MB gamepad.txt (time and peak resident memory of reading the mapping, one run)"
+    "$bench/bench_gamepad_file" 60 "$(mkdir -p "$work/gamepad" && echo "$work/gamepad")" | tail -1
+fi
 
 [ "$callgrind" = 1 ] || exit 0
 command -v valgrind > /dev/null || { echo "valgrind missing (apt-get install valgrind)" >&2; exit 1; }

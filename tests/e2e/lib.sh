@@ -315,6 +315,36 @@ capture_still() {
     return 1
 }
 
+# The message box (xmessage) of game $1, as the player sees it: waits (up to $2 s, default
+# 30) until its window is on the screen, then prints the box's process.
+wait_message_box() {
+    local pid=$1 secs=${2:-30} i xm w
+    for i in $(seq 1 $((secs * 10))); do
+        xm=$(pgrep -P "$pid" -x xmessage | head -1 || true)
+        w=$(xdotool search --class xmessage 2>/dev/null | head -1 || true)
+        if [ -n "$xm" ] && [ -n "$w" ] && xwininfo -id "$w" 2>/dev/null | grep -q "IsViewable"; then
+            echo "$xm"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+# Closes the box (its process $1) as if answered, and waits until it has gone.
+close_message_box() {
+    kill "$1" 2>/dev/null || true
+    local i
+    for i in $(seq 1 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    fail "the box $1 did not close"
+}
+# Captures game $1's message box into $2 (as capture_still does) and closes it.
+capture_message_box() {
+    local xm
+    xm=$(wait_message_box "$1") || fail "no box on the screen: $(tail -3 "$(game_log)" | tr '\n' '|')"
+    capture_still "$2" || fail "the box never held still"
+    close_message_box "$xm"
+}
+
 # How many lines of the run copy's log are exactly $1.
 count() { grep -cxF -- "$1" "$dir/log.txt" || true; }
 

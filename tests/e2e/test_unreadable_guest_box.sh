@@ -24,20 +24,9 @@ if command -v xmessage >/dev/null; then
     (cd "$dir" && exec ./vorlaken >stdout2.txt 2>&1) &
     pid=$!
     _cleanup_pids+=("$pid")
-    box=""
-    for i in $(seq 1 300); do
-        box=$(xdotool search --class xmessage 2>/dev/null | head -1 || true)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    [ -n "$box" ] || fail "no box on the screen"
-    sleep 1
-    capture unreadable_guest_box.png
-    xm=$(pgrep -P "$pid" xmessage | head -1 || true)
-    [ -n "$xm" ] && kill "$xm"
-    sleep 0.5
-    xm=$(pgrep -P "$pid" xmessage | head -1 || true)
-    [ -n "$xm" ] && kill "$xm"
+    capture_message_box "$pid" unreadable_guest_box.png
+    xm=$(wait_message_box "$pid") || fail "no second box"   # "Failed to initialize the game."
+    close_message_box "$xm"
     wait_exit "$pid" 20
     [ "$EXIT_RC" = 1 ] || fail "window start: exit status $EXIT_RC"
 fi

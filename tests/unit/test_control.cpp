@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "peak_memory.h"
 #include "platform/control.h"
 #include "app/globals.h"
 
@@ -272,6 +273,72 @@ TEST_F(GamepadFile, WordsAreMatchedWithoutCaseAndAnythingElseIsNothing)
     EXPECT_EQ(read("gamepad.txt"), text);
     EXPECT_NE(read("log.txt").find(" getting values from gamepad.txt"), std::string::npos);
     set_config_data("", 0); // detach from the folder about to be removed
+}
+
+// Comment lines of n bytes in all (n >= 2).
+std::string filler(size_t n)
+{
+    std::string s;
+    while (n - s.size() >= 66)
+        s += "#" + std::string(62, 'x') + "\n";
+    s += "#" + std::string(n - s.size() - 2, 'x') + "\n";
+    return s;
+}
+
+const size_t kLimit = 64 * 1024;
+const char *const kCutLine = " gamepad.txt is over 64 KiB, only its start is read";
+
+// Only the first 64 KiB are read, as the library reads a configuration file; a line the limit
+// cuts through is left out whole.
+TEST_F(GamepadFile, OnlyTheFirst64KiBAreRead)
+{
+    const std::string head = "up = up\n";
+    struct Case {
+        const char *what;
+        std::string tail;    // after the head and filler that end before it
+        size_t tail_from;    // where the tail starts
+        int b2, b3;
+        bool cut;
+    } cases[] = {
+        {"a last line ending at the limit", "b2 = jump\n", kLimit - 10, 16, 0, false},
+        {"a line whose end is the limit, its newline past it", "b2 = jump\nb3 = jump\n", kLimit - 9, 16, 0, true},
+        {"a carriage return past the limit", "b2 = jump\r\nb3 = jump\n", kLimit - 9, 16, 0, true},
+        {"a word the limit cuts", "b2 = leftover\nb3 = jump\n", kLimit - 9, 0, 0, true},
+        {"a key past the limit", "b2 = down\nb3 = jump\n", kLimit - 10, 8, 0, true},
+        {"the first of two keys counts", "b2 = down\nb2 = jump\nb3 = right\n", kLimit - 40, 8, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = head + filler(c.tail_from - head.size()) + c.tail;
+        ASSERT_EQ(text.find("b2"), c.tail_from);
+        write("gamepad.txt", text);
+        unlink("log.txt");
+        read_gamepad_mapping();
+        EXPECT_EQ(gamepad.up, 4);
+        EXPECT_EQ(gamepad.b[1], c.b2);
+        EXPECT_EQ(gamepad.b[2], c.b3);
+        EXPECT_EQ(read("log.txt").find(kCutLine) != std::string::npos, c.cut) << read("log.txt");
+    }
+}
+
+// A 60 MB file: the mapping comes from its start without the file held in memory.
+TEST_F(GamepadFile, AHugeFileIsReadWithinBoundedMemory)
+{
+    {
+        std::ofstream f("gamepad.txt", std::ios::binary);
+        f << "b1 = jump\nleft = right\n";
+        const std::string block = filler(1 << 20);
+        for (int i = 0; i < 60; i++)
+            f << block;
+        f << "up = jump\n";
+    }
+    peakmem::Result r = peakmem::in_child([] {
+        read_gamepad_mapping();
+        return gamepad.b[0] == 16 && gamepad.left == 2 && gamepad.up == 0;
+    });
+    EXPECT_TRUE(r.ok) << "the mapping of the file's start was not read";
+    EXPECT_LT(r.grown_kb, 8 * 1024) << "reading a 60 MB gamepad.txt took " << r.grown_kb << " kB";
+    EXPECT_NE(read("log.txt").find(kCutLine), std::string::npos);
 }
 
 } // namespace

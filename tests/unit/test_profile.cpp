@@ -434,32 +434,35 @@ TEST_F(ProfileFile, ProfileFileThatCannotBeOpenedIsKept)
     ASSERT_EQ(save_profile(&guest), 0);
     const std::string file = "profiles/guest/guest.vkp";
     const std::vector<unsigned char> stored = read_bytes(file);
-    // Answers an exit code: 0 when the file was refused both ways, else which step failed.
-    auto refused = []() {
+    // Answers an exit code: 0 when the file was refused both ways and the reason given for
+    // it is `why`, else which step failed.
+    auto refused = [&file](const char *why) {
         if (ProfilePtr(load_profile("guest"))) return 1;
         if (ProfilePtr(create_profile("guest", 1))) return 2;
         if (ProfilePtr(create_profile("guest", 0))) return 3;
+        if (profile_read_problem("guest") != file + ": " + why) return 4;
         return 0;
     };
     struct Case {
         const char *name;
         bool other_user;   // the file is the owner's, readable by nobody else
+        const char *why;   // the reason the player is told
         void (*plant)(const std::string &file, const std::vector<unsigned char> &stored);
     };
     const Case cases[] = {
-        {"mode 000, another user", true,
+        {"mode 000, another user", true, "Permission denied",
          [](const std::string &f, const std::vector<unsigned char> &b) {
              write_bytes(f, b);
              ASSERT_EQ(chmod(f.c_str(), 0), 0);
          }},
-        {"a folder", false,
+        {"a folder", false, "Is a directory",
          [](const std::string &f, const std::vector<unsigned char> &) {
              ASSERT_EQ(mkdir(f.c_str(), 0777), 0);
              ASSERT_EQ(mkdir((f + "/x").c_str(), 0777), 0);
          }},
-        {"a FIFO", false,
+        {"a FIFO", false, "not a regular file",
          [](const std::string &f, const std::vector<unsigned char> &) { ASSERT_EQ(mkfifo(f.c_str(), 0666), 0); }},
-        {"a link to nothing", false,
+        {"a link to nothing", false, "No such file or directory",
          [](const std::string &f, const std::vector<unsigned char> &) {
              ASSERT_EQ(symlink("/nonexistent/guest.vkp", f.c_str()), 0);
          }},
@@ -486,14 +489,14 @@ TEST_F(ProfileFile, ProfileFileThatCannotBeOpenedIsKept)
                 if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
                     setresuid(65534, 65534, 65534) != 0)
                     _exit(9);
-                _exit(refused());
+                _exit(refused(c.why));
             }
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             ASSERT_TRUE(WIFEXITED(status));
             result = WEXITSTATUS(status);
         } else {
-            result = refused();
+            result = refused(c.why);
         }
         EXPECT_EQ(result, 0);
         struct stat after;
@@ -510,10 +513,12 @@ TEST_F(ProfileFile, ProfileFileThatCannotBeOpenedIsKept)
         }
         ASSERT_EQ(system(("rm -rf '" + file + "' log.txt").c_str()), 0);
     }
-    // missing is missing: a new guest is made
+    // missing is missing: a new guest is made; neither it nor the missing file has a problem
+    EXPECT_EQ(profile_read_problem("guest"), "");
     ProfilePtr made(create_profile("guest", 1));
     ASSERT_TRUE(made);
     EXPECT_EQ(made->games_played, 0);
+    EXPECT_EQ(profile_read_problem("guest"), "");
 }
 
 TEST_F(ProfileFile, CreateRefusesToOverwriteUnlessAsked)
