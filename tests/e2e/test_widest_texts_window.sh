@@ -122,13 +122,13 @@ for kind in short widest; do
     at=$(fresh "form_$kind")
     run_probe "$at" save-form $kind
     wait_for_line "$at/probe.txt" 10 "form" || fail "no save form"
-    # the entry is open once its cursor blinks in the file name's box
+    # the entry is open once its cursor blinks on the file name's row
     for i in $(seq 1 100); do
         import -window root "$shots/.a.png"
         sleep 0.1
         import -window root "$shots/.b.png"
-        [ "$(pixels changed "$shots/.a.png" "$shots/.b.png" 140 250 479 267 0)" -gt 0 ] && break
-        [ "$i" = 100 ] && fail "no cursor blinking in the file name's box"
+        [ "$(pixels changed "$shots/.a.png" "$shots/.b.png" 140 250 639 267 0)" -gt 0 ] && break
+        [ "$i" = 100 ] && fail "no cursor blinking on the file name's row"
     done
     mv "$shots/.b.png" "$shots/form_$kind.png"
     rm -f "$shots/.a.png"
