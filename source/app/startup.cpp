@@ -96,9 +96,10 @@ static int set_graphics_mode()
     // The fades and the boxes draw translucently, which 256 colours cannot do here.
     if (screen_depth() == 8)
         return fail_startup(" *** 8-bit display refused",
-                            "Vorlaken needs a display of thousands or millions of colours;\n"
-                            "this one shows 256 (8 bits per pixel).\n\n"
-                            "Set the display to 16 bits per pixel or more and start the game again.");
+                            "Vorlaken needs a display of thousands or millions\n"
+                            "of colours; this one shows 256 (8 bits per pixel).\n\n"
+                            "Set the display to 16 bits per pixel or more\n"
+                            "and start the game again.");
     return 1;
 }
 

@@ -208,7 +208,8 @@ static int magenta(int depth)
 static BITMAP *load_sheet(const std::string &path, RGB *pal)
 {
     // The header is looked at first: the library would trust any size it states.
-    if (!picture_file_fits(path.c_str())) {
+    if (const char *problem = picture_file_problem(path.c_str())) {
+        log2file("   %-12s refused %s: %s", "[frames]", path.c_str(), problem);
         alert_path("failed depth loading: %s", path, "character will be skipped");
         return NULL;
     }

@@ -36,3 +36,31 @@ std::string fit_text(FONT *font, const std::string &text, int width)
     // measured as it is drawn: a name's bytes beyond ASCII as the font can show them
     return fit_text(shown_name(text), width, [font](const std::string &s) { return text_length(font, s.c_str()); });
 }
+
+std::string fit_text_end(const std::string &text, int width,
+                         const std::function<int(const std::string &)> &measure)
+{
+    if (measure(text) <= width)
+        return text;
+    static const char ELLIPSIS[] = "...";
+    // the longest end that fits, found by halving as above
+    size_t lo = 0, hi = text.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (measure(ELLIPSIS + text.substr(text.size() - mid)) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo == 0 && measure(ELLIPSIS) > width)
+        return std::string();
+    return ELLIPSIS + text.substr(text.size() - lo);
+}
+
+std::string fit_text_end(FONT *font, const std::string &text, int width)
+{
+    if (!font)
+        return text;
+    return fit_text_end(shown_name(text), width,
+                        [font](const std::string &s) { return text_length(font, s.c_str()); });
+}

@@ -13,3 +13,9 @@ std::string fit_text(const std::string &text, int width,
 
 // The same in an Allegro font, of the text as the font shows it (shown_name).
 std::string fit_text(FONT *font, const std::string &text, int width);
+
+// The text as it is when it fits `width`, else "..." and its longest end that fits: a field
+// being typed into shows where the typing goes. "" when not even "..." fits.
+std::string fit_text_end(const std::string &text, int width,
+                         const std::function<int(const std::string &)> &measure);
+std::string fit_text_end(FONT *font, const std::string &text, int width);

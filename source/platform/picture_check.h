@@ -28,3 +28,8 @@ constexpr unsigned PNG_MAX_CHUNKS = 1000;
 // end of the file or beyond PNG_MAX_CHUNK_BYTES). When it passes and header is given, the
 // header's figures go there.
 bool picture_file_fits(const char *path, Tpicture_header *header = nullptr);
+
+// The same, answering why the file does not pass in a few words for the log ("5000 x 40
+// pixels, over the bound ...", "damaged: ..."), none when it passes. The answer lasts until
+// the next call.
+const char *picture_file_problem(const char *path, Tpicture_header *header = nullptr);

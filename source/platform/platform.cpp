@@ -24,6 +24,33 @@ std::string message_box_text(const std::string &text)
     return text.substr(0, MESSAGE_BOX_MAX_TEXT - 3) + "...";
 }
 
+std::string message_box_lines(const std::string &text)
+{
+    std::string out;
+    size_t start = 0;   // of the line being broken
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        while (end - start > MESSAGE_BOX_MAX_LINE) {
+            size_t cut = text.rfind(' ', start + MESSAGE_BOX_MAX_LINE);
+            if (cut == std::string::npos || cut <= start) {
+                // one word longer than a line (a path): broken where the line is full
+                out.append(text, start, MESSAGE_BOX_MAX_LINE);
+                start += MESSAGE_BOX_MAX_LINE;
+            } else {
+                out.append(text, start, cut - start);
+                start = cut + 1;
+            }
+            out += '\n';
+        }
+        out.append(text, start, end - start);
+        if (end == text.size()) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 // The library's X11 box runs xmessage and waits for it for good, deaf to a signal or the
 // close button: this one runs it the same way and gives way to them. A box not shown, or
 // not answered with its button, leaves its text on standard output, as the library's does.
@@ -57,7 +84,7 @@ static void show_in_xmessage(const std::string &text)
 
 void platform_message_box(const std::string &text)
 {
-    const std::string shown = message_box_text(text);
+    const std::string shown = message_box_lines(message_box_text(text));
     // after a close or a signal nobody is left to answer a box
     if (closeButtonClicked.load())
         puts(shown.c_str());

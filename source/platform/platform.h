@@ -11,7 +11,15 @@ constexpr size_t MESSAGE_BOX_MAX_TEXT = 1000;
 // text, cut to MESSAGE_BOX_MAX_TEXT characters ending in "..." when it is longer.
 std::string message_box_text(const std::string &text);
 
-// Shows text in the library's message box, cut to a safe length.
+// The longest line the library's X11 box shows whole: on a 640 px screen it grows no wider
+// than 458 px, 60 characters of its font, and cuts what runs past that.
+constexpr size_t MESSAGE_BOX_MAX_LINE = 60;
+
+// text with every line longer than MESSAGE_BOX_MAX_LINE broken at its last space within it
+// (in the middle of a word only when none is there).
+std::string message_box_lines(const std::string &text);
+
+// Shows text in the library's message box, cut to a safe length, its lines broken to fit.
 void platform_message_box(const std::string &text);
 
 // The crash-report library does not exist here: answers 0 (not loaded).

@@ -184,6 +184,12 @@ void line_alert(const char *txt)
 
 static int accepted(int c) { return c > 0 && std::strchr(accepted_chars, c) != nullptr; }
 
+std::string entry_shown(FONT *f, const char *text, int w)
+{
+    const int glyph_w = f ? MAX(text_length(f, "|"), text_length(f, " ")) : 0;
+    return fit_text_end(f, text, w - FIELD_SPARE - glyph_w);
+}
+
 int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos_x, int pos_y,
                int colour, int bg_color)
 {
@@ -218,13 +224,16 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
         clock_driver.restart_tick();
         checkMenuFocus();
 
-        string[cursor] = (count & 8) ? '|' : ' ';
+        const char glyph = (count & 8) ? '|' : ' ';
+        string[cursor] = 0;
+        const std::string shown = entry_shown(f, string, w) + glyph;
+        string[cursor] = glyph;
         string[cursor + 1] = 0;
 
         window_driver.vsync();
         blit(under, bmp, 0, 0, pos_x - 1, pos_y - 1, w, fh + 2);
         if (bg_color >= 0) rectfill(bmp, pos_x, pos_y, pos_x + w - 1, pos_y + fh - 1, bg_color);
-        textout_ex(bmp, f, string, pos_x + 2, pos_y, colour, -1);
+        textout_ex(bmp, f, shown.c_str(), pos_x + 2, pos_y, colour, -1);
         blit_to_screen(bmp);
 
         if (input_driver.keypressed()) {

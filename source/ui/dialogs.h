@@ -26,6 +26,12 @@ void line_alert(const char *txt);
 int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos_x, int pos_y,
                int colour, int bg_color);
 
+// What a field w pixels wide in font f shows of text, the cursor's glyph left out: the
+// text drawn 2 px in leaves FIELD_SPARE px of w beside it, and a text wider than the rest
+// (a long suggested file name) shows its end, where the typing goes, behind "...".
+constexpr int FIELD_SPARE = 4;
+std::string entry_shown(FONT *f, const char *text, int w);
+
 // Replaces every character but an ASCII letter or digit by newChar, in place.
 void replaceBadCharacters(char *string, char newChar);
 

@@ -168,7 +168,8 @@ static BITMAP *preview(Tmenu_params *mp, int index)
 
 // The start-floor preview's pieces stand side by side and end here, right of the item's
 // x: inside the menu plate's frame, whose inner edge is 260 px right of the items. The
-// character stands over the middle of the three pieces.
+// character stands over the middle of the three pieces, no wider than they reach right of
+// their middle on either side.
 static const int FLOOR_PREVIEW_END = 258;
 static const int FLOOR_PREVIEW_MIDDLE = FLOOR_PREVIEW_END - 29;
 // The pieces' top below the item's y, the character's feet below the next line's: the
@@ -176,30 +177,57 @@ static const int FLOOR_PREVIEW_MIDDLE = FLOOR_PREVIEW_END - 29;
 // bottom frame), the previews where they stood.
 static const int PREVIEW_BELOW = 15;
 
-// The first row of a picture that holds ink (a pixel other than its mask colour), -1 for
-// none. A character's picture starts with few empty rows: the scan ends soon.
-static int first_inked_row(BITMAP *b)
+// The part of a picture that holds ink (pixels other than its mask colour): its first row,
+// its first and last column; top -1 for none.
+struct Ink_box {
+    int top = -1, left = 0, right = 0;
+};
+static Ink_box inked_box(BITMAP *b)
 {
     const int mask = bitmap_mask_color(b);
+    Ink_box ink;
+    ink.left = b->w;
     for (int y = 0; y < b->h; y++)
         for (int x = 0; x < b->w; x++)
-            if (getpixel(b, x, y) != mask) return y;
-    return -1;
+            if (getpixel(b, x, y) != mask) {
+                if (ink.top < 0) ink.top = y;
+                ink.left = MIN(ink.left, x);
+                ink.right = MAX(ink.right, x);
+            }
+    return ink;
+}
+
+// Whether the picture's ink, drawn w x h centred on mid_x with its bottom edge on bottom_y,
+// stays below top_y and within half_room of mid_x (one column spare for the stretch's
+// rounding).
+static bool preview_fits(const BITMAP *pic, const Ink_box &ink, int w, int h, int mid_x, int bottom_y,
+                         int top_y, int half_room)
+{
+    const int x = mid_x - w / 2;
+    const int left = x + ink.left * w / pic->w - 1, right = x + (ink.right + 1) * w / pic->w;
+    return bottom_y - h + ink.top * h / pic->h >= top_y && left >= mid_x - half_room && right <= mid_x + half_room;
 }
 
 // The character's picture centred on mid_x, its bottom edge on bottom_y. One whose ink
-// would rise above top_y (the panel's inner edge) is drawn smaller, its bottom kept, so
-// that players' own characters of any height stay on the panel.
-static void draw_character_preview(BITMAP *bmp, BITMAP *pic, int mid_x, int bottom_y, int top_y)
+// would rise above top_y (the panel's inner edge) or reach further than half_room to
+// either side is drawn smaller, its bottom kept, so that players' own characters of any
+// height and width stay on the panel.
+static void draw_character_preview(BITMAP *bmp, BITMAP *pic, int mid_x, int bottom_y, int top_y, int half_room)
 {
-    const int top = first_inked_row(pic);
-    if (top < 0) return;
-    if (bottom_y - pic->h + top >= top_y) {
+    const Ink_box ink = inked_box(pic);
+    if (ink.top < 0) return;
+    if (preview_fits(pic, ink, pic->w, pic->h, mid_x, bottom_y, top_y, half_room)) {
         draw_sprite(bmp, pic, mid_x - pic->w / 2, bottom_y - pic->h);
         return;
     }
-    // the height whose inked part, from row top on, just fills bottom_y - top_y
-    const int h = (bottom_y - top_y) * pic->h / (pic->h - top), w = pic->w * h / pic->h;
+    // the height whose inked part, from row top on, just fills bottom_y - top_y, and the
+    // one whose inked columns just fill the room; then down to the first that fits
+    int h = (bottom_y - top_y) * pic->h / (pic->h - ink.top);
+    h = MIN(h, 2 * half_room * pic->h / (ink.right - ink.left + 1));
+    h = MIN(h, pic->h);
+    while (h > 0 && !preview_fits(pic, ink, MAX(1, pic->w * h / pic->h), h, mid_x, bottom_y, top_y, half_room))
+        h--;
+    const int w = pic->w * h / pic->h;
     if (w > 0 && h > 0) stretch_sprite(bmp, pic, mid_x - w / 2, bottom_y - h, w, h);
 }
 
@@ -246,7 +274,7 @@ void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)
             const Tmenu_char_selection *c = (const Tmenu_char_selection *)item->data;
             if (c && c->bmp)
                 draw_character_preview(bmp, c->bmp, ix + FLOOR_PREVIEW_MIDDLE, iy + step + PREVIEW_BELOW,
-                                       mp->preview_top);
+                                       mp->preview_top, FLOOR_PREVIEW_END - FLOOR_PREVIEW_MIDDLE);
         }
         if (item->flags & MENU_LAST)
             break;

@@ -9,6 +9,7 @@
 
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "draw/text_fit.h"
 #include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/directories.h"
@@ -82,7 +83,7 @@ void draw_form(const char *pname, const char *fname, const char *comment)
 
 int entry(char *text, int max_chars, int y)
 {
-    return get_string(swap_screen, text, 340, max_chars, small_font(), 140, y,
+    return get_string(swap_screen, text, SLOT_W, max_chars, small_font(), 140, y,
                                      makecol(0, 0, 0), makecol(255, 255, 255));
 }
 
@@ -145,9 +146,10 @@ Tform_status save(const char *pname, const char *fname, const char *comment, Tfo
 void drawSlot(BITMAP *bmp, int x, int y, const char *title, const char *text, int color)
 {
     textout_ex(bmp, small_font(), title, x, y - 16, makecol(0, 0, 0), -1);
-    rectfill(bmp, x - 1, y - 1, x + 340, y + 18, makecol(255, 255, 255));
-    rect(bmp, x - 1, y - 1, x + 340, y + 18, makecol(80, 80, 80));
-    textout_ex(bmp, small_font(), text, x + 2, y, color, -1);
+    rectfill(bmp, x - 1, y - 1, x + SLOT_W, y + 18, makecol(255, 255, 255));
+    rect(bmp, x - 1, y - 1, x + SLOT_W, y + 18, makecol(80, 80, 80));
+    // a field wider than its box (a long name and a large score) is cut at the box
+    textout_ex(bmp, small_font(), fit_text(small_font(), text, SLOT_W - FIELD_SPARE).c_str(), x + 2, y, color, -1);
 }
 
 void replay_save_form(int isGuest)

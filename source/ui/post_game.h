@@ -14,7 +14,8 @@ int do_replay_menu(int resumed = 0);
 // The menu engine's background: the last picture with its even rows and columns black,
 // the menu's panel and the summary band.
 void replay_menu_callback();
-// One labelled input box.
+// One labelled input box; its inside is SLOT_W px wide from x, its text cut to fit.
+constexpr int SLOT_W = 340;
 void drawSlot(BITMAP *bmp, int x, int y, const char *title, const char *text, int color);
 
 // The save form, from its first field to leaving it (saved, Escape or the close button).

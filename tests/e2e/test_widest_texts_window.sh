@@ -1,6 +1,7 @@
 #!/bin/bash
 # The widest names and values a player can make (handles of 31 W's, 8-digit scores, a
-# saved replay file of the longest name and file name) stay inside their panels: each
+# saved replay file of the longest name and file name, the save form's file name from a
+# 10-digit score) stay inside their panels: each
 # screen is captured once with short texts and once with the widest, and the two captures
 # must be the same outside the panel's inside, where the texts belong.
 . "$SOURCE_DIR/tests/e2e/lib.sh"
@@ -115,6 +116,31 @@ for kind in short widest; do
 done
 # Inside the details' frame: x 125 to 514, rows 335 to 419.
 same_outside details_short.png details_widest.png 126 336 513 418
+# --- the post-game save form: the file name it suggests from the widest handle and a ------
+# 10-digit score, with the entry's cursor after it
+for kind in short widest; do
+    at=$(fresh "form_$kind")
+    run_probe "$at" save-form $kind
+    wait_for_line "$at/probe.txt" 10 "form" || fail "no save form"
+    # the entry is open once its cursor blinks on the file name's row
+    for i in $(seq 1 100); do
+        import -window root "$shots/.a.png"
+        sleep 0.1
+        import -window root "$shots/.b.png"
+        [ "$(pixels changed "$shots/.a.png" "$shots/.b.png" 140 250 639 267 0)" -gt 0 ] && break
+        [ "$i" = 100 ] && fail "no cursor blinking on the file name's row"
+    done
+    mv "$shots/.b.png" "$shots/form_$kind.png"
+    rm -f "$shots/.a.png"
+    press_key Escape 0.15
+    finish_probe "$at" "the save form"
+done
+# The boxes' insides: x 140 to 479, rows 210 to 227, 250 to 267 and 290 to 307; their grey
+# frames around them stay as the short texts leave them.
+same_outside form_short.png form_widest.png 140 210 479 227 140 250 479 267 140 290 479 307
+n=$(pixels changed "$shots/form_short.png" "$shots/form_widest.png" 400 250 479 267 0)
+[ "$n" -gt 50 ] || fail "the widest file name does not reach the box's right ($n pixels)"
+
 # --- a saved replay file of the longest name, file name and values, in the browser ------
 # (the save form's longest: a name of 30, the longest comment, a file name of 255 bytes)
 for kind in short widest; do

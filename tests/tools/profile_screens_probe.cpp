@@ -1,7 +1,7 @@
 // Window probe for the end-to-end scripts: opens the game's window with the main data
 // file and runs one profile or high-score screen over a plain backdrop, then prints
 // what it left. Usage: profile_screens_probe DATA_FILE first-run|chooser|viewer|scores|
-// details|replay-file SOURCE FOLDER|browse FOLDER, with "short" or "widest" last
+// details|save-form|replay-file SOURCE FOLDER|browse FOLDER, with "short" or "widest" last
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +29,7 @@
 #include "ui/post_game.h"
 #include "ui/replay_browser.h"
 #include "replay/replay.h"
+#include "replay/recorder.h"
 #include "data/datafile_ids.h"
 
 static void say(const char *what)
@@ -146,6 +147,20 @@ int main(int argc, char **argv)
         Treplay *rep = replay_selector(&ctrl, path);
         printf("chosen %s\n", rep ? "a replay" : "none");
         destroy_replay(rep);
+    } else if (!strcmp(mode, "save-form")) {
+        // The post-game save form of a profile of a short or the widest handle, after a game
+        // of small or 10-digit values: it opens on the file name it suggests, until Escape.
+        Treplay *rep = create_replay(0);
+        if (!rep || !profile) return 5;
+        rep->score = widest ? 2147483647 : 1;
+        rep->floor = widest ? 9999 : 1;
+        rep->combo = widest ? 999 : 1;
+        demo = rep;
+        snprintf(profile->handle, sizeof profile->handle, "%s", widest ? WIDEST : "anna");
+        say("form");
+        replay_save_form(0);
+        destroy_replay(demo);
+        demo = nullptr;
     } else if (!strcmp(mode, "details")) {
         // The replay browser's panel with a replay of the longest name and score.
         Treplay *rep = create_replay(0);

@@ -1,6 +1,7 @@
 // Files and texts from outside that once crashed, held or emptied the game: pictures whose
 // header claims a huge size, FIFOs in place of files, damaged profiles and data files, and
 // texts too long for a message box.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -81,30 +82,45 @@ TEST(PictureCheck, OnlyPngHeadersOfAHoldableSizePass)
 }
 
 // A sheet claiming 65536 x 65537 pixels takes the path of a sheet that did not load, and so
-// does a BMP (no longer loaded from outside).
+// do a damaged one (a chunk running past the file's end) and a BMP (no longer loaded from
+// outside): the box of a sheet the probe could not load, and the log says why.
 TEST(PictureCheck, OversizedOrForeignSheetIsSkipped)
 {
-    for (const char *file : {"huge.png", "sheet.bmp"}) {
-        SCOPED_TRACE(file);
+    struct Case {
+        const char *file;
+        std::vector<unsigned char> bytes;   // none: a real BMP sheet
+        const char *why;
+    } cases[] = {
+        {"huge.png", png_header(65536, 65537, 8, 3), "65536 x 65537 pixels, over the bound of 4096 x 4096"},
+        {"wide.png", png_header(5000, 40), "5000 x 40 pixels, over the bound"},
+        {"damaged.png", png_header(10, 10), "damaged: a chunk runs past the end of the file"},
+        {"sheet.bmp", {}, "not a PNG picture"},
+    };
+    // the damaged one: an image data chunk stating 4000 bytes, of which 20 follow
+    cases[2].bytes.insert(cases[2].bytes.end(), {0, 0, 0x0f, 0xa0, 'I', 'D', 'A', 'T'});
+    cases[2].bytes.resize(cases[2].bytes.size() + 20, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
         TempWorld world;
-        std::string d = make_character("hero", std::string("[frames] ") + file + "\n");
-        if (std::string(file) == "huge.png") {
-            std::vector<unsigned char> b = png_header(65536, 65537, 8, 3);
-            b.resize(1106, 0);
-            std::string bytes(b.begin(), b.end());
-            write_file(d + file, bytes);
+        std::string d = make_character("hero", std::string("[frames] ") + c.file + "\n");
+        if (!c.bytes.empty()) {
+            write_file(d + c.file, std::string(c.bytes.begin(), c.bytes.end()));
         } else {
-            save_sheet(d + file, 608, 56, classic_rects(15));
+            save_sheet(d + c.file, 608, 56, classic_rects(15));
         }
         int uses;
         PALETTE pal;
         EXPECT_EQ(load_character_bmp("hero", &uses, pal), nullptr);
         ASSERT_EQ(Alerts::list().size(), 1u);
-        EXPECT_EQ(Alerts::list()[0].first, std::string("failed depth loading: characters/hero/") + file);
-        Tcustom c;
-        init_custom(&c, "hero", 0);
-        EXPECT_EQ(load_frames(&c), 0);
-        destroy_custom_data(&c);
+        EXPECT_EQ(Alerts::list()[0].first, std::string("failed depth loading: characters/hero/") + c.file);
+        EXPECT_EQ(Alerts::list()[0].second, "character will be skipped");
+        const std::string log = read_file("log.txt");
+        EXPECT_NE(log.find("refused characters/hero/" + std::string(c.file) + ": " + c.why), std::string::npos)
+            << log;
+        Tcustom custom_c;
+        init_custom(&custom_c, "hero", 0);
+        EXPECT_EQ(load_frames(&custom_c), 0);
+        destroy_custom_data(&custom_c);
     }
 }
 
@@ -216,6 +232,42 @@ TEST(HostileFiles, MessageBoxTextsAreCut)
         EXPECT_EQ(shown.size(), c.shown);
         EXPECT_EQ(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "...") == 0, c.dots);
     }
+}
+
+// The box's lines are broken where xmessage would cut them: at the last space within the
+// widest line it shows, in a word only when it has none; every character kept, in order.
+TEST(HostileFiles, MessageBoxLinesFitTheBox)
+{
+    const std::string line60(MESSAGE_BOX_MAX_LINE, 'a');
+    struct Case {
+        std::string text, shown;
+    } cases[] = {
+        {"", ""},
+        {"Failed to set graphics mode.", "Failed to set graphics mode."},
+        {line60 + "\n" + line60, line60 + "\n" + line60},
+        {line60 + "b", line60 + "\nb"},
+        {"aaa " + line60, "aaa\n" + line60},
+        {"Set the display to 16 bits per pixel or more and start the game again.",
+         "Set the display to 16 bits per pixel or more and start the\ngame again."},
+        {"one\n\n" + std::string(130, 'p') + " end", "one\n\n" + std::string(60, 'p') + "\n" +
+                                                           std::string(60, 'p') + "\n" + std::string(10, 'p') + " end"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string shown = message_box_lines(c.text);
+        EXPECT_EQ(shown, c.shown);
+        size_t start = 0;
+        for (size_t end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_LE(end - start, MESSAGE_BOX_MAX_LINE);
+        EXPECT_LE(shown.size() - start, MESSAGE_BOX_MAX_LINE);
+    }
+    // a path of 1024 bytes in its sentence loses nothing more than the cut to a safe length
+    const std::string cut = message_box_text("Failed to create profile directory /" + std::string(1023, 'd'));
+    auto no_blanks = [](std::string t) {
+        t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\n'; }), t.end());
+        return t;
+    };
+    EXPECT_EQ(no_blanks(message_box_lines(cut)), no_blanks(cut));
 }
 
 // The build's digest list accepts exactly the files it was made from.

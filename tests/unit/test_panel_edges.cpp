@@ -15,7 +15,9 @@
 #include "draw/outlined_text.h"
 #include "draw/results_panel.h"
 #include "records/options.h"
+#include "ui/dialogs.h"
 #include "ui/menu.h"
+#include "ui/post_game.h"
 #include "ui/replay_browser.h"
 #include "ui/menu_tables.h"
 
@@ -48,6 +50,18 @@ Box changed(BITMAP *a, BITMAP *b)
             if (getpixel(a, x, y) != getpixel(b, x, y))
                 box.add(x, y);
     return box;
+}
+
+// Saves a picture for looking at when VORLAKEN_SHOTS names a folder.
+void keep(BITMAP *bmp, const std::string &name)
+{
+    const char *dir = getenv("VORLAKEN_SHOTS");
+    if (!dir || !*dir)
+        return;
+    BITMAP *rgb = create_bitmap_ex(24, bmp->w, bmp->h);
+    blit(bmp, rgb, 0, 0, 0, 0, bmp->w, bmp->h);
+    save_bitmap((std::string(dir) + "/" + name).c_str(), rgb, nullptr);
+    destroy_bitmap(rgb);
 }
 
 using PanelEdges = ScreensTest;
@@ -113,7 +127,9 @@ TEST_F(PanelEdges, MainMenuItemsLeaveThePlatesFrameUntouched)
     BITMAP *old_hero = play_char.bmp;
     const int green = makecol(10, 200, 10);
     BITMAP *shorter = made_preview(20, 34, 26, green), *taller = made_preview(40, 160, 150, green);
-    BITMAP *heroes[] = {old_hero, shorter, taller};
+    // a player's own frames of 268 px, and one both too wide and too tall
+    BITMAP *wider = made_preview(268, 60, 50, green), *huge = made_preview(268, 300, 290, green);
+    BITMAP *heroes[] = {old_hero, shorter, taller, wider, huge};
     // the frame: 6 px at the left, top and bottom (measured on the plate), 6 at the right
     const int in_x0 = MAIN_MENU_PLATE_X + 7, in_y0 = MAIN_MENU_PLATE_Y + 7;
     const int in_x1 = MAIN_MENU_PLATE_X + plate->w - 8, in_y1 = MAIN_MENU_PLATE_Y + plate->h - 8;
@@ -123,7 +139,8 @@ TEST_F(PanelEdges, MainMenuItemsLeaveThePlatesFrameUntouched)
         play_char.bmp = hero;
         for (int item = 0;; item++) {
             SCOPED_TRACE(std::string(m[0].caption) + ", cursor on " + m[item].caption +
-                         (hero == shorter ? ", a short character" : hero == taller ? ", a tall character" : ""));
+                         (hero == shorter ? ", a short character" : hero == taller ? ", a tall character"
+                          : hero == wider ? ", a wide character" : hero == huge ? ", a huge character" : ""));
             clear_to_color(plain, makecol(1, 2, 3));
             draw_sprite(plain, plate, MAIN_MENU_PLATE_X, MAIN_MENU_PLATE_Y);
             blit(plain, swap_screen, 0, 0, 0, 0, 640, 480);
@@ -150,22 +167,34 @@ TEST_F(PanelEdges, MainMenuItemsLeaveThePlatesFrameUntouched)
     EXPECT_EQ(hero.x1 - hero.x0 + 1, 20);
     EXPECT_EQ(hero.y1, MAIN_MENU_ITEMS_Y + mp.font_height - 12 + 15 - 1);
     EXPECT_EQ(hero.y1 - hero.y0 + 1, 26);
+
+    // The wide ones are drawn smaller, not cut: their bottom kept, centred where the short
+    // one stands, their shape kept, and filling the room one way: the width (58 px between
+    // the floor pieces' ends) or the height up to the plate's frame.
+    const int middle = (hero.x0 + hero.x1) / 2;
+    for (BITMAP *pic : {wider, huge}) {
+        SCOPED_TRACE(pic == wider ? "the wide character" : "the huge character");
+        play_char.bmp = pic;
+        blit(plain, swap_screen, 0, 0, 0, 0, 640, 480);
+        draw_main_menu_items(swap_screen, gfx_menu, &mp);
+        Box drawn;
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++)
+                if (getpixel(swap_screen, x, y) == green) drawn.add(x, y);
+        ASSERT_GE(drawn.x1, 0) << "not drawn at all";
+        const int w = drawn.x1 - drawn.x0 + 1, h = drawn.y1 - drawn.y0 + 1;
+        EXPECT_EQ(drawn.y1, hero.y1);
+        EXPECT_LE(std::abs((drawn.x0 + drawn.x1) / 2 - middle), 1);
+        EXPECT_NEAR(w * (pic == wider ? 50 : 290), h * 268, 268 * 3) << w << " x " << h << " is not the picture's shape";
+        EXPECT_TRUE(w >= 50 || drawn.y0 <= in_y0 + 2) << w << " x " << h << " from row " << drawn.y0;
+        keep(swap_screen, pic == wider ? "menu_wide_character.png" : "menu_huge_character.png");
+    }
     play_char.bmp = old_hero;
     destroy_bitmap(shorter);
     destroy_bitmap(taller);
+    destroy_bitmap(wider);
+    destroy_bitmap(huge);
     destroy_bitmap(plain);
-}
-
-// Saves a picture for looking at when VORLAKEN_SHOTS names a folder.
-void keep(BITMAP *bmp, const std::string &name)
-{
-    const char *dir = getenv("VORLAKEN_SHOTS");
-    if (!dir || !*dir)
-        return;
-    BITMAP *rgb = create_bitmap_ex(24, bmp->w, bmp->h);
-    blit(bmp, rgb, 0, 0, 0, 0, bmp->w, bmp->h);
-    save_bitmap((std::string(dir) + "/" + name).c_str(), rgb, nullptr);
-    destroy_bitmap(rgb);
 }
 
 int channel_distance(int a, int b)
@@ -319,6 +348,74 @@ TEST_F(PanelEdges, ResultsTextKeepsADarkEdgeOverAnyBackdrop)
         EXPECT_GT(lights, 500) << "no text drawn";
         EXPECT_GE(least, 5) << "a light letter pixel stands sqrt(" << least << ") px from the backdrop";
     }
+}
+
+// The save form's boxes hold their texts at the longest: the file name suggested from a
+// 31-letter name of W's and a 10-digit score, the name itself, the longest comment. In the
+// box, and while it is typed with the cursor blinking after it, the text stays inside the
+// box's frame; the entry shows the file name's end, where the cursor stands, and what it
+// edits stays whole.
+TEST_F(PanelEdges, SaveFormTextsStayInsideTheirBoxes)
+{
+    FONT *small = (FONT *)data[DATA_FONT_SMALL].dat;
+    const std::string name(31, 'W');
+    char suggested[SAVE_FIELD_SIZE];
+    snprintf(suggested, sizeof suggested, "%s_%d_%d_%d", name.c_str(), 2147483647, 9999, 999);
+    const std::string comment(SAVE_COMMENT_SIZE - 2, 'W');
+    ASSERT_GT(text_length(small, suggested), SLOT_W) << "the case no longer shows the fault";
+    const int x = 140, y = 250, fh = text_height(small);
+    // the box's inside, its frame left out
+    const int in_x0 = x, in_x1 = x + SLOT_W - 1, in_y0 = y, in_y1 = y + 17;
+    BITMAP *empty = create_bitmap(640, 480);
+    auto empty_slot = [&] {
+        clear_to_color(empty, makecol(1, 2, 3));
+        drawSlot(empty, x, y, "Filename:", "", makecol(50, 50, 50));
+        blit(empty, swap_screen, 0, 0, 0, 0, 640, 480);
+    };
+    for (const std::string &text : {name, std::string(suggested), comment}) {
+        SCOPED_TRACE(text);
+        empty_slot();
+        drawSlot(swap_screen, x, y, "Filename:", text.c_str(), makecol(50, 50, 50));
+        const Box b = changed(empty, swap_screen);
+        ASSERT_GE(b.x1, 0) << "no text drawn";
+        EXPECT_GE(b.x0, in_x0);
+        EXPECT_LE(b.x1, in_x1) << "the text runs under or past the box's frame";
+        EXPECT_GE(b.y0, in_y0);
+        EXPECT_LE(b.y1, in_y1);
+    }
+    keep(swap_screen, "save_slot_comment.png");
+
+    // The entry on the suggested file name, caught with its cursor shown, then left.
+    empty_slot();
+    drawSlot(swap_screen, x, y, "Filename:", suggested, makecol(50, 50, 50));
+    char edited[SAVE_FIELD_SIZE];
+    snprintf(edited, sizeof edited, "%s", suggested);
+    BITMAP *typing = create_bitmap(640, 480);
+    script_.on_tick = [&](int tick) {
+        if (tick != 12) return;   // the cursor shows from the 8th pass to the 15th
+        blit(swap_screen, typing, 0, 0, 0, 0, 640, 480);
+        script_.buffer.push_back(KEY_ESC << 8 | 27);
+    };
+    EXPECT_EQ(get_string(swap_screen, edited, SLOT_W, SAVE_FIELD_SIZE, small, x, y, makecol(0, 0, 0),
+                         makecol(255, 255, 255)), -1);
+    script_.on_tick = nullptr;
+    EXPECT_STREQ(edited, suggested);
+    keep(typing, "save_entry_suggested.png");
+    const Box b = changed(empty, typing);
+    ASSERT_GE(b.x1, 0) << "no text drawn";
+    EXPECT_GE(b.x0, in_x0);
+    EXPECT_LE(b.x1, in_x1) << "the text or the cursor runs under or past the box's frame";
+    EXPECT_GE(b.y0, in_y0);
+    EXPECT_LE(b.y1, in_y1);
+    // the cursor stands at the right, after the text's end
+    Box cursor;
+    for (int yy = y; yy < y + fh; yy++)
+        for (int xx = in_x1 - 20; xx <= in_x1; xx++)
+            if (getpixel(typing, xx, yy) == makecol(0, 0, 0)) cursor.add(xx, yy);
+    EXPECT_GE(cursor.x1, 0) << "no cursor near the box's right";
+    EXPECT_GE(cursor.y1 - cursor.y0 + 1, fh / 2) << "no upright cursor there";
+    destroy_bitmap(typing);
+    destroy_bitmap(empty);
 }
 
 }  // namespace

@@ -64,4 +64,27 @@ TEST(FitText, NoFontLeavesTheText)
     EXPECT_EQ(fit_text((FONT *)nullptr, "anything", 1), "anything");
 }
 
+// A field being typed into keeps its end, where the cursor stands, behind the dots.
+TEST(FitText, FieldsKeepTheirEnd)
+{
+    struct Case {
+        const char *text;
+        int width;
+        int (*measure)(const std::string &);
+        const char *want;
+    } cases[] = {
+        {"anna", 32, mono8, "anna"},
+        {"annabel", 32, mono8, "...l"},
+        {"", 0, mono8, ""},
+        {"abc", 23, mono8, ""},
+        {"WWWWWWWWWW_2147483647_9999_999", 120, varied, "...3647_9999_999"},   // 9 + 13 x 8
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string got = fit_text_end(c.text, c.width, c.measure);
+        EXPECT_EQ(got, c.want);
+        EXPECT_LE(c.measure(got), c.width);
+    }
+}
+
 }  // namespace
