@@ -5,10 +5,13 @@
 
 #include <allegro.h>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 char last_log[256];
@@ -17,17 +20,49 @@ static std::mutex sLogMutex;
 static char logfilename[1024];
 // the ad thread logs too
 static std::atomic<int> log_silent{0};
+// The log stays open between entries (guarded by sLogMutex): each entry is one write of its
+// own, so a killed game leaves every entry written, and appends, so other writers' lines
+// and an emptying from outside are kept.
+static int log_fd = -1;
+static dev_t log_dev;
+static ino_t log_ino;
 
 void set_log_silent(int silent) { log_silent = silent; }
 
-// The log opened for appending, with sLogMutex held. A FIFO or device at the log's name
+// The log for appending, with sLogMutex held, or -1. A FIFO or device at the log's name
 // would block or swallow it, a link would carry it out of the folder: only a plain file of
-// our own.
-static FILE *open_log()
+// our own. The open one serves while the name still leads, by no link, to that very file
+// with no second name; otherwise the name is opened anew.
+static int open_log()
 {
     if (!logfilename[0])
         get_logfile_path(logfilename, sizeof logfilename);
-    return fopen_regular_append(logfilename);
+    struct stat st;
+    if (log_fd >= 0) {
+        if (lstat(logfilename, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+            st.st_dev == log_dev && st.st_ino == log_ino)
+            return log_fd;
+        close(log_fd);
+    }
+    log_fd = open_own_append(logfilename, &st);
+    if (log_fd >= 0) {
+        log_dev = st.st_dev;
+        log_ino = st.st_ino;
+    }
+    return log_fd;
+}
+
+static void write_whole(int fd, const char *text, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(fd, text, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        text += w;
+        n -= (size_t)w;
+    }
 }
 
 void log2file(const char *format, ...)
@@ -35,30 +70,44 @@ void log2file(const char *format, ...)
     if (log_silent.load())
         return;
     std::lock_guard<std::mutex> lock(sLogMutex);
-    FILE *f = open_log();
-    if (!f)
+    int fd = open_log();
+    if (fd < 0)
         return;
-    va_list ap, ap2;
+    // The entry and its line end go out in one write.
+    char small[512];
+    std::string large;
+    char *text = small;
+    va_list ap;
     va_start(ap, format);
-    va_copy(ap2, ap);
-    vfprintf(f, format, ap);
-    vsnprintf(last_log, sizeof last_log, format, ap2);
-    va_end(ap2);
+    int n = vsnprintf(small, sizeof small - 1, format, ap);
     va_end(ap);
-    fputc('\n', f);
-    fclose(f);
+    if (n < 0)
+        n = 0;
+    if ((size_t)n >= sizeof small - 1) {
+        large.resize((size_t)n + 1);
+        va_start(ap, format);
+        vsnprintf(&large[0], (size_t)n + 1, format, ap);
+        va_end(ap);
+        text = &large[0];
+    }
+    const size_t kept = (size_t)n < sizeof last_log ? (size_t)n : sizeof last_log - 1;
+    memcpy(last_log, text, kept);
+    last_log[kept] = 0;
+    text[n] = '\n';
+    write_whole(fd, text, (size_t)n + 1);
 }
 
 void start_log(const char *text)
 {
     std::lock_guard<std::mutex> lock(sLogMutex);
     // Emptied only once known to be a plain file: an open with truncation would act first.
-    FILE *f = open_log();
-    if (!f)
+    int fd = open_log();
+    if (fd < 0)
         return;
-    if (ftruncate(fileno(f), 0) == 0)
-        fprintf(f, "%s\n", text);
-    fclose(f);
+    if (ftruncate(fd, 0) == 0) {
+        std::string line = std::string(text) + "\n";
+        write_whole(fd, line.data(), line.size());
+    }
 }
 
 void copy_last_log(char *dest, size_t size)

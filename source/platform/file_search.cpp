@@ -11,11 +11,10 @@
 
 namespace {
 
-// The attributes the library gives an entry on this system.
-int attributes_of(const char *name, const struct stat &st)
+// The attributes the library gives an entry on this system, for a process of euid.
+int attributes_of(const char *name, const struct stat &st, uid_t euid)
 {
     int attrib = 0;
-    const uid_t euid = geteuid();
     if (euid != 0) {
         mode_t write_bit = st.st_uid == euid ? S_IWUSR : st.st_gid == getegid() ? S_IWGRP : S_IWOTH;
         if (!(st.st_mode & write_bit))
@@ -45,7 +44,7 @@ int bytes_file_exists(const char *path, int attrib, int *aret)
     std::string name(path);
     while (name.size() > 1 && name.back() == '/')
         name.pop_back();
-    const int a = attributes_of(last_part(name.c_str()), st);
+    const int a = attributes_of(last_part(name.c_str()), st, geteuid());
     if (a & ~attrib)
         return 0;
     if (aret)
@@ -58,29 +57,52 @@ int bytes_exists(const char *path)
     return bytes_file_exists(path, FA_ARCH | FA_RDONLY, nullptr);
 }
 
-int bytes_for_each_file_ex(const char *pattern, int in_attrib, int out_attrib,
-                           int (*callback)(const char *filename, int attrib, void *param), void *param)
+int bytes_for_each_entry(const char *pattern, int in_attrib, int out_attrib,
+                         int (*callback)(const char *filename, int attrib, const struct stat &st, void *param),
+                         void *param)
 {
     const char *match = last_part(pattern);
-    const std::string folder(pattern, match - pattern);
-    DIR *d = opendir(folder.empty() ? "." : folder.c_str());
+    const bool everything = strcmp(match, "*") == 0;
+    std::string path(pattern, match - pattern);
+    const size_t folder_length = path.size();
+    DIR *d = opendir(path.empty() ? "." : path.c_str());
     if (!d)
         return 0;
+    const uid_t euid = geteuid();
     int count = 0;
     while (struct dirent *e = readdir(d)) {
-        if (fnmatch(match, e->d_name, 0) != 0)
+        if (!everything && fnmatch(match, e->d_name, 0) != 0)
             continue;
-        const std::string path = folder + e->d_name;
+        path.resize(folder_length);
+        path += e->d_name;
         struct stat st;
         if (stat(path.c_str(), &st) != 0)
             continue;
-        const int a = attributes_of(e->d_name, st);
+        const int a = attributes_of(e->d_name, st, euid);
         if ((a & in_attrib) != in_attrib || (a & out_attrib))
             continue;
-        if (callback(path.c_str(), a, param) != 0)
+        if (callback(path.c_str(), a, st, param) != 0)
             break;
         count++;
     }
     closedir(d);
     return count;
+}
+
+namespace {
+struct Library_callback {
+    int (*callback)(const char *filename, int attrib, void *param);
+    void *param;
+};
+} // namespace
+
+int bytes_for_each_file_ex(const char *pattern, int in_attrib, int out_attrib,
+                           int (*callback)(const char *filename, int attrib, void *param), void *param)
+{
+    Library_callback cb{callback, param};
+    return bytes_for_each_entry(pattern, in_attrib, out_attrib,
+                                [](const char *filename, int attrib, const struct stat &, void *p) {
+                                    const Library_callback *c = (const Library_callback *)p;
+                                    return c->callback(filename, attrib, c->param);
+                                }, &cb);
 }

@@ -4,6 +4,8 @@
 // comes out changed. These answer as the library's do, on the names as they are.
 #pragma once
 
+struct stat;
+
 // A file or folder at path whose attributes (FA_DIREC, FA_RDONLY, FA_HIDDEN) all lie in
 // attrib; its attributes into *aret when given. As the library's file_exists.
 int bytes_file_exists(const char *path, int attrib, int *aret);
@@ -17,3 +19,9 @@ int bytes_exists(const char *path);
 // Answers how many calls answered 0. As the library's for_each_file_ex.
 int bytes_for_each_file_ex(const char *pattern, int in_attrib, int out_attrib,
                            int (*callback)(const char *filename, int attrib, void *param), void *param);
+
+// As bytes_for_each_file_ex, handing the callback the entry's stat too (links followed),
+// for a caller that needs to know more of it than the attributes without asking again.
+int bytes_for_each_entry(const char *pattern, int in_attrib, int out_attrib,
+                         int (*callback)(const char *filename, int attrib, const struct stat &st, void *param),
+                         void *param);

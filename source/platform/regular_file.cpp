@@ -1,5 +1,6 @@
 #include "platform/regular_file.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,34 +11,76 @@ bool is_regular_file(const char *path)
     return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-static FILE *open_regular(const char *path, int how, const char *mode, bool own = false)
+// A descriptor of path when it is a regular file (its stat into *st), else -1. With own,
+// never through a link and only while the file has no second name.
+static int open_regular_fd(const char *path, int how, bool own, struct stat *st)
 {
     if (!path)
-        return nullptr;
+        return -1;
     // Non-blocking, so that a FIFO's open returns at once; the flag goes once it is known
     // to be a plain file.
     int fd = open(path, how | O_NONBLOCK | O_CLOEXEC | (own ? O_NOFOLLOW : 0), 0666);
     if (fd < 0)
-        return nullptr;
-    struct stat st;
+        return -1;
     int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        (own && st.st_nlink != 1) ||
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || flags < 0 ||
+        (own && st->st_nlink != 1) ||
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         close(fd);
-        return nullptr;
+        return -1;
     }
+    return fd;
+}
+
+FILE *fopen_regular(const char *path, const char *mode)
+{
+    struct stat st;
+    int fd = open_regular_fd(path, O_RDONLY, false, &st);
+    if (fd < 0)
+        return nullptr;
     FILE *f = fdopen(fd, mode);
     if (!f)
         close(fd);
     return f;
 }
 
-FILE *fopen_regular(const char *path, const char *mode) { return open_regular(path, O_RDONLY, mode); }
-
-FILE *fopen_regular_append(const char *path)
+int open_own_append(const char *path, struct stat *st)
 {
-    return open_regular(path, O_WRONLY | O_APPEND | O_CREAT, "a", true);
+    return open_regular_fd(path, O_WRONLY | O_APPEND | O_CREAT, true, st);
+}
+
+long read_regular_start(const char *path, void *buf, size_t size, long long *length)
+{
+    // Non-blocking as above; a plain file's read ignores the flag, so it is taken off only
+    // when a file system does answer "try again".
+    int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    size_t got = 0;
+    bool blocking = false;
+    while (got < size) {
+        ssize_t n = read(fd, (char *)buf + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && !blocking) {
+            int flags = fcntl(fd, F_GETFL);
+            blocking = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+            if (blocking)
+                continue;
+        }
+        if (n <= 0)
+            break;
+        got += (size_t)n;
+    }
+    close(fd);
+    if (length)
+        *length = st.st_size;
+    return (long)got;
 }
 
 FILE *fopen_new(const char *path)

@@ -341,15 +341,13 @@ int save_replay(const char *path, const char *file, Treplay *r, int size, int ma
 int probe_replay_header(const char *filename, int property, Treplay_values *values)
 {
     *values = Treplay_values();
-    FILE *f = fopen_regular(filename, "rb");
-    if (!f) {
+    uint8_t head[PROPERTY_BYTES] = {0};
+    long long len = 0;
+    const long got = read_regular_start(filename, head, PROPERTY_BYTES, &len);
+    if (got < 0) {
         log2file("Couldn't open %s", filename);
         return 0;
     }
-    uint8_t head[REPLAY_HEADER_BYTES] = {0};
-    size_t got = fread(head, 1, PROPERTY_BYTES, f);
-    long long len = file_length(f);
-    fclose(f);
 
     if (memcmp(head, "VKR", 3) != 0) {
         log2file("%s has wrong first 3 bytes of header", filename);
@@ -364,8 +362,8 @@ int probe_replay_header(const char *filename, int property, Treplay_values *valu
         return -1000;
     }
     // A count the file cannot hold would only make a huge allocation for nothing.
-    int32_t size = got >= OFF_NAME ? geti(head + OFF_SIZE) : 0;
-    if (got < PROPERTY_BYTES || !size_fits_file(size, len) || !size_was_recorded(size)) {
+    int32_t size = got >= (long)OFF_NAME ? geti(head + OFF_SIZE) : 0;
+    if (got < (long)PROPERTY_BYTES || !size_fits_file(size, len) || !size_was_recorded(size)) {
         log2file("Couldn't create a replay object");
         return -1;
     }

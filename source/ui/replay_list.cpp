@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include "platform/directories.h"
-#include "platform/regular_file.h"
 #include "platform/file_search.h"
 #include "records/options.h"
 #include "replay/replay.h"
@@ -33,11 +32,25 @@ void clear_file_list()
     num_vkr_files = 0;
 }
 
-int add_vkr_file(const char *filename, int attrib, void *)
+// The name part of a path the scan gives ("folder/name").
+static const char *name_of(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// A name ending in ".vkr", in any case. Only the name is looked at, byte by byte.
+static bool has_replay_extension(const char *name)
+{
+    const char *dot = strrchr(name, '.');
+    return dot && strcasecmp(dot + 1, "vkr") == 0;
+}
+
+int add_vkr_file(const char *filename, int attrib, const struct stat &st, void *)
 {
     if (num_vkr_files >= MAX_VKR_FILES)
         return 0;
-    const char *name = get_filename(filename);
+    const char *name = name_of(filename);
     if (strcmp(name, ".") == 0)
         return 0;
     Treplay_post *p = &vkr_file_list[num_vkr_files];
@@ -49,8 +62,9 @@ int add_vkr_file(const char *filename, int attrib, void *)
         num_vkr_files++;
         return 0;
     }
-    // a FIFO or a device of that name is no replay, and reading it could hold the browser
-    if (strcasecmp(get_extension(filename), "vkr") != 0 || !is_regular_file(filename))
+    // A FIFO or a device of that name is no replay, and reading it could hold the browser:
+    // the scan's own look at the entry tells, before anything opens it.
+    if (!has_replay_extension(name) || !S_ISREG(st.st_mode))
         return 0;
     // One read of the header gives both whether it is listed and what it sorts by.
     const int sort = options.sort_method >= 2 && options.sort_method <= 4 ? options.sort_method : 0;
@@ -113,7 +127,7 @@ void update_file_list(const char *path)
         pattern += '/';
     const std::string folder = pattern;
     pattern += '*';
-    bytes_for_each_file_ex(pattern.c_str(), 0, 0, add_vkr_file, nullptr);
+    bytes_for_each_entry(pattern.c_str(), 0, 0, add_vkr_file, nullptr);
     // A folder that cannot be listed still offers the way back.
     bool has_parent = false;
     for (int i = 0; i < num_vkr_files; i++)

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct stat;
+
 // One entry of the listing.
 struct Treplay_post {
     std::string full_path;   // the scanned folder, a separator and the entry's name
@@ -23,7 +25,8 @@ extern int num_vkr_files;
 void update_file_list(const char *path);
 // Empties the listing.
 void clear_file_list();
-// The scan's callback: lists folders and replay files; always 0 (the scan goes on).
-int add_vkr_file(const char *filename, int attrib, void *param);
+// The scan's callback: lists folders and replay files (st: the entry as the scan found it,
+// links followed); always 0 (the scan goes on).
+int add_vkr_file(const char *filename, int attrib, const struct stat &st, void *param);
 // The listing's order: negative when c comes first, positive when d does.
 int my_strcmp(const Treplay_post *c, const Treplay_post *d);

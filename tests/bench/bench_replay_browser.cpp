@@ -2,9 +2,10 @@
 // 64000-record replay (read once, kept while the cursor rests), and a rescan of a folder
 // of 1024 replays sorted by score (one header read and one log line a file). The pass has
 // 20 ms; the rescan runs on a key press. The rescan's median is printed: the mean moves with
-// the machine's load.
+// the machine's load. Counting tools (callgrind, strace) take the difference between runs
+// of different numbers of rescans, the rest of the run being the same.
 //
-//   bench_replay_browser [scratch_folder]
+//   bench_replay_browser [scratch_folder [rescans (11)]]
 #include <allegro.h>
 
 #include <sys/stat.h>
@@ -83,7 +84,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 1024; i++)
         if (save_sample(many, "r" + std::to_string(i) + ".vkr", 200, (i * 7919) % 100000) != 0) return 1;
     options.sort_method = 2;
-    const int rescans = 11;
+    const int rescans = argc > 2 ? std::max(1, atoi(argv[2])) : 11;
     std::vector<double> times;
     for (int i = 0; i < rescans; i++) {
         t0 = now_ms();
@@ -92,11 +93,14 @@ int main(int argc, char **argv)
     }
     std::sort(times.begin(), times.end());
     double rescan_ms = times[rescans / 2];
-    int listed = num_vkr_files;
+    int listed = 0;
+    for (int i = 0; i < num_vkr_files; i++) listed += !vkr_file_list[i].directory;
     clear_file_list();
 
     printf("browser pass, cursor on a 64000-record replay: %.3f ms (loaded %d)\n", pass_ms, loaded);
-    printf("rescan of %d replays sorted by score: median %.1f ms (fastest %.1f)\n", listed, rescan_ms, times[0]);
+    // the listing's 1024 entries hold ".." too
+    printf("rescan of %d replays sorted by score: median %.1f ms (fastest %.1f), %d rescans\n", listed,
+           rescan_ms, times[0], rescans);
     std::string cmd = "rm -rf '" + dir + "'";
     return system(cmd.c_str()) == 0 ? 0 : 1;
 }

@@ -6,7 +6,8 @@
 # long30k golden game (GOLDEN=folder overrides tests/golden).
 # Wall-clock medians move with the machine's load: each benchmark runs RUNS times (5) and
 # the median of its medians is printed. Instruction counts under callgrind are the same from
-# run to run (to a few hundred instructions in all); they take some five minutes.
+# run to run (to a few hundred instructions in all); they take some five minutes. The replay
+# browser's rescan also gets its system calls a file counted under strace, where it is.
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -23,7 +24,8 @@ golden=${GOLDEN:-$src/tests/golden}
 replay=$(cd "$golden" && pwd)/long30k.vkr
 runs=${RUNS:-5}
 bench=$build/tests
-for f in "$bench/bench_check" "$bench/bench_draw" "$bench/bench_menu" "$build/run/vorlaken" "$replay"; do
+for f in "$bench/bench_check" "$bench/bench_draw" "$bench/bench_menu" "$bench/bench_replay_browser" \
+         "$build/run/vorlaken" "$replay"; do
     [ -e "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
 
@@ -47,6 +49,20 @@ echo "game frame (bench_draw long30k):   median $(after median < "$work/draw.txt
      "99th percentile $(after percentile < "$work/draw.txt" | median) us"
 echo "menu frame (bench_menu 3000):      median $(after median < "$work/menu.txt" | median) us," \
      "99th percentile $(after percentile < "$work/menu.txt" | median) us"
+for ((i = 0; i < runs; i++)); do "$bench/bench_replay_browser" "$work" | tail -1; done > "$work/rescan.txt"
+echo "browser rescan (1023 by score):    median $(after median < "$work/rescan.txt" | median) ms"
+if command -v strace > /dev/null; then
+    # every call of the process, threads included; 1 and 11 rescans differ only by 10 rescans
+    syscalls() {
+        strace -f -c -o "$work/strace.txt" "$bench/bench_replay_browser" "$work" "$1" > "$work/strace.out"
+        awk '$NF == "total" { print $4 }' "$work/strace.txt"
+    }
+    s1=$(syscalls 1)
+    s11=$(syscalls 11)
+    files=$(grep -o 'rescan of [0-9]*' "$work/strace.out" | awk '{ print $3 }')
+    echo "browser rescan, system calls:      $(awk -v a="$s1" -v b="$s11" -v f="$files" 'BEGIN { printf "%.1f", (b - a) / 10 / f }') a file" \
+         "(($s11 - $s1) / 10 rescans / $files files)"
+fi
 if [ -x "$bench/bench_hostile_files" ]; then
     echo "== refusing hostile files (time and peak resident memory of each, one run)"
     "$bench/bench_hostile_files" "$(mkdir -p "$work/hostile" && echo "$work/hostile")"
@@ -103,6 +119,10 @@ wait "$draw_pid"
 wait "$menu_pid"
 read -r ir calls < <(inclusive "$work/draw.out" 'draw_frame(')
 echo "game frame (bench_draw long30k):   $(( ir / calls )) per frame ($ir / $calls)"
+cg "$work/rescan.out" "$work/rescan.log" --toggle-collect='update_file_list(*' \
+    "$bench/bench_replay_browser" "$work" > /dev/null
+read -r ir calls < <(inclusive "$work/rescan.out" 'update_file_list(')
+echo "browser rescan (1023 by score):    $(( ir / calls )) per rescan ($ir / $calls)"
 read -r ir1 calls < <(inclusive "$work/menu.out" 'main_menu_callback(')
 read -r ir2 calls2 < <(inclusive "$work/menu.out" 'draw_menu(')
 echo "menu frame (bench_menu 3000):      $(( (ir1 + ir2) / calls )) per frame" \

@@ -6,11 +6,13 @@
 #include "app/globals.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <thread>
@@ -171,6 +173,99 @@ TEST_F(LogDir, TwoThreadsLogWithoutLosingOrMixingLines)
     }
     EXPECT_EQ(next[0], per_thread);
     EXPECT_EQ(next[1], per_thread);
+}
+
+// The log is kept open between entries, yet each entry goes where the log's name leads
+// at that moment, as though opened anew: whatever happened to the file meanwhile.
+TEST_F(LogDir, EachEntryGoesWhereTheNameLeadsNow)
+{
+    char outside_tmpl[] = "/tmp/vorlaken_outside_XXXXXX";
+    ASSERT_NE(mkdtemp(outside_tmpl), nullptr);
+    const std::string outside = std::string(outside_tmpl) + "/outside.txt";
+    const struct {
+        const char *what;
+        int kind;
+        const char *log;   // the log after the second entry; null: it is no plain file we wrote
+    } cases[] = {
+        {"left alone", 0, "first\nsecond\n"},
+        {"removed", 1, "second\n"},
+        {"another file renamed over it", 2, "other\nsecond\n"},
+        {"emptied from outside", 3, "second\n"},
+        {"another writer appended", 4, "first\nother\nsecond\n"},
+        {"replaced by a link to a file outside", 5, nullptr},
+        {"given a second name outside", 6, nullptr},
+        {"replaced by a FIFO", 7, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink("log.txt");
+        unlink(outside.c_str());
+        log2file("first");
+        ASSERT_EQ(read_log(), "first\n");
+        switch (c.kind) {
+        case 1: ASSERT_EQ(unlink("log.txt"), 0); break;
+        case 2:
+            std::ofstream("other.txt") << "other\n";
+            ASSERT_EQ(rename("other.txt", "log.txt"), 0);
+            break;
+        case 3: ASSERT_EQ(truncate("log.txt", 0), 0); break;
+        case 4: std::ofstream("log.txt", std::ios::app) << "other\n"; break;
+        case 5:
+            std::ofstream(outside) << "kept as it was\n";
+            ASSERT_EQ(unlink("log.txt"), 0);
+            ASSERT_EQ(symlink(outside.c_str(), "log.txt"), 0);
+            break;
+        case 6:
+            if (link("log.txt", outside.c_str()) != 0)
+                continue;   // another file system: no second name to be had
+            break;
+        case 7:
+            ASSERT_EQ(unlink("log.txt"), 0);
+            ASSERT_EQ(mkfifo("log.txt", 0600), 0);
+            break;
+        }
+        log2file("second");
+        if (c.log) {
+            EXPECT_EQ(read_log(), c.log);
+            EXPECT_STREQ(last_log, "second");
+        } else {
+            EXPECT_STREQ(last_log, "first") << "an entry was written";
+        }
+        if (c.kind == 5) {
+            std::ifstream in(outside);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            EXPECT_EQ(ss.str(), "kept as it was\n");
+        }
+        if (c.kind == 6) {
+            EXPECT_EQ(read_log(), "first\n");
+        }
+    }
+    unlink("log.txt");
+    unlink(outside.c_str());
+    rmdir(outside_tmpl);
+}
+
+// Every entry is on disk as soon as log2file returns: a game killed right after loses none.
+TEST_F(LogDir, EntriesSurviveAKill)
+{
+    log2file("before");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        for (int i = 0; i < 100; i++)
+            log2file("entry %d", i);
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    log2file("after");
+    std::string expected = "before\n";
+    for (int i = 0; i < 100; i++)
+        expected += "entry " + std::to_string(i) + "\n";
+    EXPECT_EQ(read_log(), expected + "after\n");
 }
 
 TEST_F(LogDir, FixedPathsAndTruncation)

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,47 @@ TEST(PictureCheck, OversizedOrForeignSheetIsSkipped)
         EXPECT_EQ(load_frames(&custom_c), 0);
         destroy_custom_data(&custom_c);
     }
+}
+
+// The start of a file from outside: read only as far as asked, from a plain file only, and
+// at once whatever is in its place.
+TEST(HostileFiles, TheStartOfAFileIsReadOnlyFromAPlainFile)
+{
+    TempWorld world;
+    Watchdog watchdog;
+    write_file("long", std::string(5000, 'a'));
+    write_file("short", "abc");
+    write_file("empty", "");
+    ASSERT_EQ(symlink("long", "link"), 0);
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    ASSERT_EQ(mkfifo("held", 0600), 0);
+    const int writer_side = open("held", O_RDWR | O_NONBLOCK);   // a FIFO someone keeps open
+    ASSERT_GE(writer_side, 0);
+    ASSERT_EQ(write(writer_side, "zzzz", 4), 4);
+    ASSERT_EQ(symlink("/dev/zero", "device"), 0);
+    ASSERT_EQ(mkdir("folder", 0700), 0);
+    const struct {
+        const char *path;
+        long got;
+        long long length;
+    } cases[] = {
+        {"long", 154, 5000}, {"short", 3, 3}, {"empty", 0, 0}, {"link", 154, 5000},
+        {"pipe", -1, -1}, {"held", -1, -1}, {"device", -1, -1}, {"folder", -1, -1}, {"missing", -1, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        char buf[160];
+        memset(buf, 'x', sizeof buf);
+        long long length = -1;
+        EXPECT_EQ(read_regular_start(c.path, buf, 154, &length), c.got);
+        EXPECT_EQ(length, c.length);
+        for (long i = 0; i < c.got; i++)
+            ASSERT_EQ(buf[i], c.path[0] == 's' ? "abc"[i] : 'a') << i;
+        EXPECT_EQ(buf[c.got > 0 ? c.got : 0], 'x') << "read past what was asked or there";
+    }
+    char b[4];
+    EXPECT_EQ(read(writer_side, b, 4), 4) << "the FIFO was read";
+    close(writer_side);
 }
 
 // A FIFO where a replay, the settings file, a profile or a character's text file belongs

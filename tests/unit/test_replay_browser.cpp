@@ -357,6 +357,19 @@ TEST_F(BrowserTest, FifosAndDevicesNamedLikeReplaysAreNotListed)
     alarm(0);
 }
 
+// A replay is known by its name's last extension, "vkr" in any case; a name beyond ASCII
+// is read as its bytes.
+TEST_F(BrowserTest, ReplaysAreKnownByTheNamesLastExtension)
+{
+    for (const char *name : {"a.VKR", "b.Vkr", "h.tar.vkr", "\xE9t\xE9.vkr", "c.vkr.txt", "dvkr", "e.vkrx", "f.vk"})
+        write_replay(dir, name, 500, 40, 10);
+    make_dir(dir + "g.vkr");
+    write_replay(dir + "g.vkr/", "inside", 500, 40, 10);
+    options.sort_method = 1;
+    update_file_list(dir.c_str());
+    EXPECT_EQ(names(), (std::vector<std::string>{"..", "g.vkr", "a.VKR", "b.Vkr", "h.tar.vkr", "\xE9t\xE9.vkr"}));
+}
+
 TEST_F(BrowserTest, EmptyListingHoldsNoReplay)
 {
     open_browser(dir + "missing/");
@@ -545,6 +558,33 @@ TEST_F(BrowserLoopTest, PanelShowsTheThumbAndCursorBar)
 }
 
 } // namespace
+
+// Run as another user: a replay file that does not open at all is listed all the same (it
+// shows as broken, sorting as a score of 0), with the log's line for it.
+TEST_F(BrowserTest, AReplayThatDoesNotOpenIsListed)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    write_replay(dir, "locked.vkr", 500, 40, 10);
+    write_replay(dir, "open.vkr", 500, 40, 10);
+    ASSERT_EQ(chmod((dir + "locked.vkr").c_str(), 0000), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    remove("log.txt");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        options.sort_method = 2;
+        update_file_list(dir.c_str());
+        _exit(names() == std::vector<std::string>{"..", "open.vkr", "locked.vkr"} ? 0 : 101);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "100: no other user; 101: not listed as expected";
+    const std::string log = read_bytes("log.txt");
+    EXPECT_EQ(count_lines_with(log, "Couldn't open " + dir + "locked.vkr\n"), 1) << log;
+    EXPECT_EQ(count_lines_with(log, dir + "open.vkr:score=500\n"), 1) << log;
+}
 
 // Run as another user (root reads and writes every folder): a folder that cannot be read
 // still lists "..", and a folder that cannot be read or written never becomes the replay
