@@ -5,21 +5,29 @@
 
 #include <allegro.h>
 
+static const char ELLIPSIS[] = "...";
+
+// The most letters, up to most, for which fits holds. Widths grow with length, so it is
+// found by halving.
+static size_t most_that_fit(size_t most, const std::function<bool(size_t)> &fits)
+{
+    size_t lo = 0, hi = most;
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
 std::string fit_text(const std::string &text, int width,
                      const std::function<int(const std::string &)> &measure)
 {
     if (measure(text) <= width)
         return text;
-    static const char ELLIPSIS[] = "...";
-    // Widths grow with length, so the longest start that fits is found by halving.
-    size_t lo = 0, hi = text.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi + 1) / 2;
-        if (measure(text.substr(0, mid) + ELLIPSIS) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
+    const size_t lo = most_that_fit(text.size(), [&](size_t n) { return measure(text.substr(0, n) + ELLIPSIS) <= width; });
     std::string start = text.substr(0, lo);
     if (lo == 0 && measure(ELLIPSIS) > width)
         return std::string();
@@ -42,16 +50,8 @@ std::string fit_text_end(const std::string &text, int width,
 {
     if (measure(text) <= width)
         return text;
-    static const char ELLIPSIS[] = "...";
-    // the longest end that fits, found by halving as above
-    size_t lo = 0, hi = text.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi + 1) / 2;
-        if (measure(ELLIPSIS + text.substr(text.size() - mid)) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
+    const size_t lo = most_that_fit(
+        text.size(), [&](size_t n) { return measure(ELLIPSIS + text.substr(text.size() - n)) <= width; });
     if (lo == 0 && measure(ELLIPSIS) > width)
         return std::string();
     return ELLIPSIS + text.substr(text.size() - lo);
