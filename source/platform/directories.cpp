@@ -106,7 +106,7 @@ void start_log(const char *text)
         return;
     if (ftruncate(fd, 0) == 0) {
         std::string line = std::string(text) + "\n";
-        write_whole(fd, line.data(), line.size());
+        write_whole(fd, line.c_str(), line.size());
     }
 }
 
