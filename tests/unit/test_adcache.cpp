@@ -429,6 +429,45 @@ TEST_F(AdCache, FailedListingLeavesTheCopyUntouched)
     EXPECT_EQ(mtime_of("cache/ads.csv"), T0 - 300000);
 }
 
+// A listing cut off after its first row, by a server that stalls past the receive time-out
+// or one that resets the connection, is a failed fetch: nothing is rewritten or removed.
+TEST_F(AdCache, ListingCutOffKeepsTheOldCopyAndEveryPicture)
+{
+    mkdir("cache", 0755);
+    write_file("cache/a.png", PNG_A);
+    write_file("cache/b.png", PNG_B);
+    const std::string copy = ad_line("a.png", "http://v/a", "1.0") + ad_line("b.png", "http://v/b", "1.0");
+    write_file("cache/ads.csv", copy);
+    set_mtime("cache/ads.csv", T0 - 300000);
+    serve("a.png", PNG_A);
+    http_set_limits(HTTPLimits{400, 20000, 8u * 1024u * 1024u});
+    const struct {
+        const char *what;
+        RawServer::Mode mode;
+    } cases[] = {{"stalled past the time-out", RawServer::STALL}, {"broken off", RawServer::BREAK}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_run();
+        clear_ads();
+        // HTTP/1.0 without a Content-Length: only the close would end the body
+        RawServer listing("HTTP/1.0 200 OK\r\nContent-Type: text/csv\r\n\r\n" + ad_line("a.png", "http://v/a", "1"),
+                          c.mode);
+        qfnads_set_listing_url(listing.url("/vorlaken_pc.csv").c_str());
+        run_thread();
+        EXPECT_NE(log().find("Could not fetch ad listing from " + listing.url("/vorlaken_pc.csv") +
+                             " (0), skipping ad update"),
+                  std::string::npos)
+            << log();
+        EXPECT_EQ(read_whole_file("cache/ads.csv"), copy);
+        EXPECT_EQ(mtime_of("cache/ads.csv"), T0 - 300000);
+        EXPECT_EQ(folder("cache"), (std::set<std::string>{"a.png", "b.png", "ads.csv"}));
+        EXPECT_EQ(read_whole_file("cache/a.png"), PNG_A);
+        EXPECT_EQ(read_whole_file("cache/b.png"), PNG_B);
+        EXPECT_EQ(giAdCacheSize, 2);
+        EXPECT_TRUE(requests().empty());  // no picture was fetched for the cut listing
+    }
+}
+
 TEST_F(AdCache, HostileNamesNeverLeaveTheCacheFolder)
 {
     const std::string n249(249, 'n'), n250(250, 'n');

@@ -198,6 +198,48 @@ TEST_F(Http, CannedAnswersParseAsTheirRulesSay)
     }
 }
 
+// Without a Content-Length only the server's close ends a body: a time-out or a reset
+// before it is a body cut off, never the file. With one, the bytes it names are enough.
+TEST_F(Http, BodyEndsWithTheCloseOrItsContentLength)
+{
+    const struct {
+        const char *name;
+        RawServer::Mode mode;
+        const char *method;
+        std::string answer;
+        bool response;
+        std::string payload;
+        const char *logged;
+    } cases[] = {
+        {"1.0, closed", RawServer::ANSWER, "GET", "HTTP/1.0 200 OK\r\n\r\nrow1\nrow2\n", true, "row1\nrow2\n", nullptr},
+        {"1.0, stalled", RawServer::STALL, "GET", "HTTP/1.0 200 OK\r\n\r\nrow1\n", false, "",
+         "Response without Content-Length stalled after 5 bytes, dropped"},
+        {"1.0, reset", RawServer::BREAK, "GET", "HTTP/1.0 200 OK\r\n\r\nrow1\n", false, "",
+         "Response without Content-Length broke off after 5 bytes: 104"},
+        {"headers stalled", RawServer::STALL, "GET", "HTTP/1.1 200 OK\r\nServer: x\r\n", false, "",
+         "stalled after 0 bytes"},
+        {"Content-Length met, then kept open", RawServer::STALL, "GET",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nrow1\n", true, "row1\n", nullptr},
+        {"Content-Length met, then reset", RawServer::BREAK, "GET",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nrow1\n", true, "row1\n", nullptr},
+        {"HEAD kept open", RawServer::STALL, "HEAD", "HTTP/1.1 200 OK\r\nServer: x\r\n\r\n", true, "", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer s(c.answer, c.mode);
+        HTTPResponse *r = HTTPRequest(s.url("/vorlaken_pc.csv").c_str(), c.method);
+        ASSERT_EQ(r != nullptr, c.response) << log();
+        if (c.logged) {
+            EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+        }
+        if (!r)
+            continue;
+        EXPECT_EQ(r->iStatusCode, 200);
+        EXPECT_EQ(std::string(r->pPayload ? (const char *)r->pPayload : "", r->iPayloadSize), c.payload);
+        destroyHTTPResponse(r);
+    }
+}
+
 TEST_F(Http, LastModifiedNeedsItsExactNameAndADate)
 {
     const struct {
