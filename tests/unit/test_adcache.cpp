@@ -468,6 +468,55 @@ TEST_F(AdCache, ListingCutOffKeepsTheOldCopyAndEveryPicture)
     }
 }
 
+// Every picture of a listing refused (not on the server, or larger than a poster can be):
+// no empty copy that would count as fresh for three days. The old copy, its ads and its
+// pictures stay, and the next start asks for the listing again.
+TEST_F(AdCache, ListingWhosePicturesAreAllRefusedIsTriedAgainAtTheNextStart)
+{
+    const std::string old_copy = ad_line("kept.png", "http://v/k", "1.0");
+    const std::string listing = ad_line("gone.png", "http://v/g", "1") + ad_line("huge.png", "http://v/h", "1");
+    for (bool had_copy : {false, true}) {
+        SCOPED_TRACE(had_copy ? "an old copy" : "no copy");
+        reset_run();
+        clear_ads();
+        g_now = T0;
+        ASSERT_EQ(system("rm -rf cache && mkdir cache"), 0);
+        ASSERT_EQ(system(("rm -f '" + srv_ + "/www/gone.png'").c_str()), 0);
+        if (had_copy) {
+            write_file("cache/kept.png", PNG_B);
+            write_file("cache/ads.csv", old_copy);
+            set_mtime("cache/ads.csv", T0 - 300000);
+        }
+        serve("vorlaken_pc.csv", listing);
+        serve("huge.png", std::string(3u << 20, 'h'));
+        run_thread();
+        EXPECT_NE(log().find("No picture of the ad listing could be stored, keeping the old ads"), std::string::npos)
+            << log();
+        if (had_copy) {
+            EXPECT_EQ(read_whole_file("cache/ads.csv"), old_copy);
+            EXPECT_EQ(mtime_of("cache/ads.csv"), T0 - 300000);
+            EXPECT_EQ(folder("cache"), (std::set<std::string>{"kept.png", "ads.csv"}));
+            EXPECT_EQ(read_whole_file("cache/kept.png"), PNG_B);
+            EXPECT_EQ(giAdCacheSize, 1);
+        } else {
+            EXPECT_TRUE(folder("cache").empty());
+            EXPECT_EQ(giAdCacheSize, 0);
+        }
+
+        // the next start, a minute later: the listing is asked for again, and now applied
+        reset_run();
+        clear_ads();
+        g_now = T0 + 60;
+        serve("gone.png", PNG_A);
+        run_thread();
+        ASSERT_FALSE(requests().empty());
+        EXPECT_EQ(requests()[0], "GET /vorlaken_pc.csv");
+        EXPECT_EQ(read_whole_file("cache/ads.csv"), ad_line("gone.png", "http://v/g", "1.0"));
+        EXPECT_EQ(folder("cache"), (std::set<std::string>{"gone.png", "ads.csv"}));
+        EXPECT_EQ(giAdCacheSize, 1);
+    }
+}
+
 TEST_F(AdCache, HostileNamesNeverLeaveTheCacheFolder)
 {
     const std::string n249(249, 'n'), n250(250, 'n');
