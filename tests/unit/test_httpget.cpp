@@ -316,16 +316,18 @@ TEST_F(Http, PeersThatHangUpOrKeepSilentGiveNoResponse)
 
 TEST_F(Http, RefusedPortAndRefusedUrlsAreLogged)
 {
+    // The port stays bound, never listening, until the request is done: a port closed again
+    // is free for any process's test server to take, and the request would go to it.
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (sockaddr *)&a, sizeof a);
+    ASSERT_EQ(bind(fd, (sockaddr *)&a, sizeof a), 0);
     socklen_t len = sizeof a;
     getsockname(fd, (sockaddr *)&a, &len);
-    close(fd);
     std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/f";
     EXPECT_EQ(HTTPGet(url.c_str()), nullptr);
+    close(fd);
     EXPECT_EQ(HTTPGet("http://127.0.0.1:1/a b"), nullptr);
     EXPECT_EQ(HTTPGet("http://127.0.0.1:1/a\r\nX: y"), nullptr);
     EXPECT_EQ(HTTPGet("http://ads.example"), nullptr);
