@@ -226,9 +226,16 @@ static const char *find_header_nocase(const HTTPResponse *r, const char *name)
     return nullptr;
 }
 
+// How the receiving ended: the server closed, or a time-out or error cut it.
+struct ReceiveEnd {
+    bool closed;
+    int error;  // errno of the failed read when not closed
+};
+
 // The payload is whatever follows the headers; a body cut short or sent in chunks is not
-// the file, and must never be stored as a picture or applied as a listing.
-static bool body_is_whole(const HTTPResponse *r)
+// the file, and must never be stored as a picture or applied as a listing. Without a
+// Content-Length only the server's close says the body is complete.
+static bool body_is_whole(const HTTPResponse *r, const ReceiveEnd &how)
 {
     const char *te = find_header_nocase(r, "Transfer-Encoding");
     if (te && strcasestr(te, "chunked")) {
@@ -236,16 +243,24 @@ static bool body_is_whole(const HTTPResponse *r)
         return false;
     }
     const char *cl = find_header_nocase(r, "Content-Length");
-    if (cl) {
-        char *end = nullptr;
-        unsigned long long want = strtoull(cl, &end, 10);
-        if (end != cl && r->iPayloadSize < want) {
+    char *digits_end = nullptr;
+    const unsigned long long want = cl ? strtoull(cl, &digits_end, 10) : 0;
+    if (cl && digits_end != cl) {
+        if (r->iPayloadSize < want) {
             log2file(">>> HTTP:  Response shorter than its Content-Length (%u of %llu bytes)",
                      r->iPayloadSize, want);
             return false;
         }
+        return true;
     }
-    return true;
+    if (how.closed)
+        return true;
+    if (how.error == EAGAIN || how.error == EWOULDBLOCK)
+        log2file(">>> HTTP:  Response without Content-Length stalled after %u bytes, dropped", r->iPayloadSize);
+    else
+        log2file(">>> HTTP:  Response without Content-Length broke off after %u bytes: %d", r->iPayloadSize,
+                 how.error);
+    return false;
 }
 
 static long long now_ms()
@@ -317,6 +332,7 @@ HTTPResponse *HTTPFetchInternal(const char *pHost, int iPort, const char *pPathT
     unsigned int capacity = 0;
     unsigned char chunk[rBufferSize];
     const long long deadline = now_ms() + limits.overall_timeout_ms;
+    ReceiveEnd end = {false, 0};
     for (;;) {
         long long left = deadline - now_ms();
         if (left <= 0) {
@@ -327,14 +343,22 @@ HTTPResponse *HTTPFetchInternal(const char *pHost, int iPort, const char *pPathT
         }
         set_receive_timeout(sock, left < limits.receive_timeout_ms ? left : limits.receive_timeout_ms);
         ssize_t n = recv(sock, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && now_ms() >= deadline) {
             log2file(">>> HTTP:  No complete response within %d ms", limits.overall_timeout_ms);
             free(buffer);
             close(sock);
             return nullptr;
         }
-        if (n <= 0)
+        if (n == 0) {
+            end.closed = true;
             break;
+        }
+        if (n < 0) {
+            end.error = errno;
+            break;
+        }
         if ((unsigned long long)total + (unsigned long long)n > limits.max_response_bytes) {
             log2file(">>> HTTP:  Response larger than %u bytes, dropped", limits.max_response_bytes);
             free(buffer);
@@ -363,7 +387,7 @@ HTTPResponse *HTTPFetchInternal(const char *pHost, int iPort, const char *pPathT
     close(sock);
     HTTPResponse *r = extractHTTPResponse(buffer, total);
     free(buffer);
-    if (r && strcmp(pMethod, "HEAD") != 0 && r->iStatusCode == 200 && !body_is_whole(r)) {
+    if (r && strcmp(pMethod, "HEAD") != 0 && r->iStatusCode == 200 && !body_is_whole(r, end)) {
         destroyHTTPResponse(r);
         return nullptr;
     }

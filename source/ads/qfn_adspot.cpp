@@ -185,14 +185,19 @@ void qfnads_remove_stale_temporaries()
     });
 }
 
+static void free_ads(QFNAdSpot *ads, int count)
+{
+    for (int i = 0; i < count; i++) {
+        free(ads[i].pRemoteImageURL);
+        free(ads[i].pLocalImagePath);
+        free(ads[i].pVisitURL);
+    }
+    free(ads);
+}
+
 void qfnads_destroy_cache()
 {
-    for (int i = 0; i < giAdCacheSize; i++) {
-        free(gpAdCache[i].pRemoteImageURL);
-        free(gpAdCache[i].pLocalImagePath);
-        free(gpAdCache[i].pVisitURL);
-    }
-    free(gpAdCache);
+    free_ads(gpAdCache, giAdCacheSize);
     gpAdCache = nullptr;
     giAdCacheSize = 0;
 }
@@ -204,12 +209,12 @@ static float read_weight(const char *text)
     return std::isfinite(w) ? w : 0.0f;
 }
 
-void qfnads_load_cache_from_csv(CSVParseContext *pCsv)
+// The ads of a listing whose pictures are in the cache, built without the lock; answers how
+// many rows the listing offered.
+static int build_ads(CSVParseContext *pCsv, QFNAdSpot *&fresh, int &count)
 {
-    if (!pCsv)
-        return;
-    QFNAdSpot *fresh = nullptr;
-    int count = 0;
+    fresh = nullptr;
+    count = 0;
     ListingWalk walk;
     while (next_listed_ad(pCsv, walk)) {
         const char *picture = pCsv->pFieldPtrs[0];
@@ -243,11 +248,26 @@ void qfnads_load_cache_from_csv(CSVParseContext *pCsv)
         }
         count++;
     }
+    return walk.rows;
+}
+
+static void install_ads(QFNAdSpot *fresh, int count)
+{
     pthread_mutex_lock(&gQFNADMutex);
     qfnads_destroy_cache();
     gpAdCache = fresh;
     giAdCacheSize = count;
     pthread_mutex_unlock(&gQFNADMutex);
+}
+
+void qfnads_load_cache_from_csv(CSVParseContext *pCsv)
+{
+    if (!pCsv)
+        return;
+    QFNAdSpot *fresh = nullptr;
+    int count = 0;
+    build_ads(pCsv, fresh, count);
+    install_ads(fresh, count);
 }
 
 void qfnads_load_local_cache()
@@ -329,8 +349,21 @@ void qfnads_update_cache(const unsigned char *pData, unsigned int iDataSize)
         if (walk.new_picture)
             qfnads_update_local_adimg(csv->pFieldPtrs[0]);
     csv_rewind(csv);
-    qfnads_load_cache_from_csv(csv);
+    QFNAdSpot *fresh = nullptr;
+    int count = 0;
+    const bool parsed = csv != nullptr;
+    const int rows = parsed ? build_ads(csv, fresh, count) : 0;
     csv_destroy(csv);
+    // Ads listed but not one picture stored: a failed update. A copy written empty would
+    // count as fresh for three days; the old copy, its ads and pictures stay, and the next
+    // start tries again.
+    if (rows > 0 && count == 0) {
+        free_ads(fresh, count);
+        log2file("No picture of the ad listing could be stored, keeping the old ads");
+        return;
+    }
+    if (parsed)
+        install_ads(fresh, count);
     remove_unnamed_pictures(pictures_in_use());
     qfnads_dump_local_cache();
 }

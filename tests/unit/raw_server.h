@@ -1,5 +1,6 @@
 // A one-connection TCP server on 127.0.0.1 for the HTTP client's tests: it records the
-// request and answers with canned bytes, or hangs up, or keeps silent.
+// request and answers with canned bytes, or hangs up, or keeps silent; or sends its bytes
+// and then stalls with the connection open, or breaks the connection off with a reset.
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,7 +19,7 @@
 
 class RawServer {
 public:
-    enum Mode { ANSWER, HANG_UP, SILENT, TRICKLE };
+    enum Mode { ANSWER, HANG_UP, SILENT, TRICKLE, STALL, BREAK };
 
     explicit RawServer(std::string answer, Mode mode = ANSWER) : answer_(std::move(answer)), mode_(mode)
     {
@@ -72,14 +73,19 @@ private:
             return;
         }
         read_request(c);
-        if (mode_ == ANSWER) {
-            send_all(c, answer_);
-        } else if (mode_ == TRICKLE) {
+        if (mode_ == TRICKLE) {
             for (size_t i = 0; i < answer_.size() && !stop_; i++) {
                 send_all(c, answer_.substr(i, 1));
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
-        } else {
+        } else if (mode_ != SILENT) {
+            send_all(c, answer_);
+        }
+        if (mode_ == BREAK) {
+            linger reset{1, 0};  // the close below sends a reset, not an orderly end
+            setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
+        if (mode_ == SILENT || mode_ == STALL) {
             while (!stop_)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -429,6 +429,94 @@ TEST_F(AdCache, FailedListingLeavesTheCopyUntouched)
     EXPECT_EQ(mtime_of("cache/ads.csv"), T0 - 300000);
 }
 
+// A listing cut off after its first row, by a server that stalls past the receive time-out
+// or one that resets the connection, is a failed fetch: nothing is rewritten or removed.
+TEST_F(AdCache, ListingCutOffKeepsTheOldCopyAndEveryPicture)
+{
+    mkdir("cache", 0755);
+    write_file("cache/a.png", PNG_A);
+    write_file("cache/b.png", PNG_B);
+    const std::string copy = ad_line("a.png", "http://v/a", "1.0") + ad_line("b.png", "http://v/b", "1.0");
+    write_file("cache/ads.csv", copy);
+    set_mtime("cache/ads.csv", T0 - 300000);
+    serve("a.png", PNG_A);
+    http_set_limits(HTTPLimits{400, 20000, 8u * 1024u * 1024u});
+    const struct {
+        const char *what;
+        RawServer::Mode mode;
+    } cases[] = {{"stalled past the time-out", RawServer::STALL}, {"broken off", RawServer::BREAK}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_run();
+        clear_ads();
+        // HTTP/1.0 without a Content-Length: only the close would end the body
+        RawServer listing("HTTP/1.0 200 OK\r\nContent-Type: text/csv\r\n\r\n" + ad_line("a.png", "http://v/a", "1"),
+                          c.mode);
+        qfnads_set_listing_url(listing.url("/vorlaken_pc.csv").c_str());
+        run_thread();
+        EXPECT_NE(log().find("Could not fetch ad listing from " + listing.url("/vorlaken_pc.csv") +
+                             " (0), skipping ad update"),
+                  std::string::npos)
+            << log();
+        EXPECT_EQ(read_whole_file("cache/ads.csv"), copy);
+        EXPECT_EQ(mtime_of("cache/ads.csv"), T0 - 300000);
+        EXPECT_EQ(folder("cache"), (std::set<std::string>{"a.png", "b.png", "ads.csv"}));
+        EXPECT_EQ(read_whole_file("cache/a.png"), PNG_A);
+        EXPECT_EQ(read_whole_file("cache/b.png"), PNG_B);
+        EXPECT_EQ(giAdCacheSize, 2);
+        EXPECT_TRUE(requests().empty());  // no picture was fetched for the cut listing
+    }
+}
+
+// Every picture of a listing refused (not on the server, or larger than a poster can be):
+// no empty copy that would count as fresh for three days. The old copy, its ads and its
+// pictures stay, and the next start asks for the listing again.
+TEST_F(AdCache, ListingWhosePicturesAreAllRefusedIsTriedAgainAtTheNextStart)
+{
+    const std::string old_copy = ad_line("kept.png", "http://v/k", "1.0");
+    const std::string listing = ad_line("gone.png", "http://v/g", "1") + ad_line("huge.png", "http://v/h", "1");
+    for (bool had_copy : {false, true}) {
+        SCOPED_TRACE(had_copy ? "an old copy" : "no copy");
+        reset_run();
+        clear_ads();
+        g_now = T0;
+        ASSERT_EQ(system("rm -rf cache && mkdir cache"), 0);
+        ASSERT_EQ(system(("rm -f '" + srv_ + "/www/gone.png'").c_str()), 0);
+        if (had_copy) {
+            write_file("cache/kept.png", PNG_B);
+            write_file("cache/ads.csv", old_copy);
+            set_mtime("cache/ads.csv", T0 - 300000);
+        }
+        serve("vorlaken_pc.csv", listing);
+        serve("huge.png", std::string(3u << 20, 'h'));
+        run_thread();
+        EXPECT_NE(log().find("No picture of the ad listing could be stored, keeping the old ads"), std::string::npos)
+            << log();
+        if (had_copy) {
+            EXPECT_EQ(read_whole_file("cache/ads.csv"), old_copy);
+            EXPECT_EQ(mtime_of("cache/ads.csv"), T0 - 300000);
+            EXPECT_EQ(folder("cache"), (std::set<std::string>{"kept.png", "ads.csv"}));
+            EXPECT_EQ(read_whole_file("cache/kept.png"), PNG_B);
+            EXPECT_EQ(giAdCacheSize, 1);
+        } else {
+            EXPECT_TRUE(folder("cache").empty());
+            EXPECT_EQ(giAdCacheSize, 0);
+        }
+
+        // the next start, a minute later: the listing is asked for again, and now applied
+        reset_run();
+        clear_ads();
+        g_now = T0 + 60;
+        serve("gone.png", PNG_A);
+        run_thread();
+        ASSERT_FALSE(requests().empty());
+        EXPECT_EQ(requests()[0], "GET /vorlaken_pc.csv");
+        EXPECT_EQ(read_whole_file("cache/ads.csv"), ad_line("gone.png", "http://v/g", "1.0"));
+        EXPECT_EQ(folder("cache"), (std::set<std::string>{"gone.png", "ads.csv"}));
+        EXPECT_EQ(giAdCacheSize, 1);
+    }
+}
+
 TEST_F(AdCache, HostileNamesNeverLeaveTheCacheFolder)
 {
     const std::string n249(249, 'n'), n250(250, 'n');

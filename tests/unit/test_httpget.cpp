@@ -198,6 +198,48 @@ TEST_F(Http, CannedAnswersParseAsTheirRulesSay)
     }
 }
 
+// Without a Content-Length only the server's close ends a body: a time-out or a reset
+// before it is a body cut off, never the file. With one, the bytes it names are enough.
+TEST_F(Http, BodyEndsWithTheCloseOrItsContentLength)
+{
+    const struct {
+        const char *name;
+        RawServer::Mode mode;
+        const char *method;
+        std::string answer;
+        bool response;
+        std::string payload;
+        const char *logged;
+    } cases[] = {
+        {"1.0, closed", RawServer::ANSWER, "GET", "HTTP/1.0 200 OK\r\n\r\nrow1\nrow2\n", true, "row1\nrow2\n", nullptr},
+        {"1.0, stalled", RawServer::STALL, "GET", "HTTP/1.0 200 OK\r\n\r\nrow1\n", false, "",
+         "Response without Content-Length stalled after 5 bytes, dropped"},
+        {"1.0, reset", RawServer::BREAK, "GET", "HTTP/1.0 200 OK\r\n\r\nrow1\n", false, "",
+         "Response without Content-Length broke off after 5 bytes: 104"},
+        {"headers stalled", RawServer::STALL, "GET", "HTTP/1.1 200 OK\r\nServer: x\r\n", false, "",
+         "stalled after 0 bytes"},
+        {"Content-Length met, then kept open", RawServer::STALL, "GET",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nrow1\n", true, "row1\n", nullptr},
+        {"Content-Length met, then reset", RawServer::BREAK, "GET",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nrow1\n", true, "row1\n", nullptr},
+        {"HEAD kept open", RawServer::STALL, "HEAD", "HTTP/1.1 200 OK\r\nServer: x\r\n\r\n", true, "", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer s(c.answer, c.mode);
+        HTTPResponse *r = HTTPRequest(s.url("/vorlaken_pc.csv").c_str(), c.method);
+        ASSERT_EQ(r != nullptr, c.response) << log();
+        if (c.logged) {
+            EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+        }
+        if (!r)
+            continue;
+        EXPECT_EQ(r->iStatusCode, 200);
+        EXPECT_EQ(std::string(r->pPayload ? (const char *)r->pPayload : "", r->iPayloadSize), c.payload);
+        destroyHTTPResponse(r);
+    }
+}
+
 TEST_F(Http, LastModifiedNeedsItsExactNameAndADate)
 {
     const struct {
@@ -274,16 +316,18 @@ TEST_F(Http, PeersThatHangUpOrKeepSilentGiveNoResponse)
 
 TEST_F(Http, RefusedPortAndRefusedUrlsAreLogged)
 {
+    // The port stays bound, never listening, until the request is done: a port closed again
+    // is free for any process's test server to take, and the request would go to it.
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (sockaddr *)&a, sizeof a);
+    ASSERT_EQ(bind(fd, (sockaddr *)&a, sizeof a), 0);
     socklen_t len = sizeof a;
     getsockname(fd, (sockaddr *)&a, &len);
-    close(fd);
     std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/f";
     EXPECT_EQ(HTTPGet(url.c_str()), nullptr);
+    close(fd);
     EXPECT_EQ(HTTPGet("http://127.0.0.1:1/a b"), nullptr);
     EXPECT_EQ(HTTPGet("http://127.0.0.1:1/a\r\nX: y"), nullptr);
     EXPECT_EQ(HTTPGet("http://ads.example"), nullptr);
