@@ -30,6 +30,8 @@ void release_loading_screen()
 {
     if (picture) destroy_bitmap(picture);
     picture = nullptr;
+    value = 0;
+    p = 0;
 }
 
 void draw_progress_bar()

@@ -7,7 +7,7 @@
 // the graphics mode is set); nullptr when it cannot be made.
 BITMAP *loading_screen();
 void show_loading_screen();      // presents the picture as drawn so far
-void release_loading_screen();   // once start-up has faded it out, or failed
+void release_loading_screen();   // once start-up has faded it out, or failed; the bar empty
 
 void draw_progress_bar();
 void datafile_callback_slow(DATAFILE *d); // main data file: a step every 16 objects

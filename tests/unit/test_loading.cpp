@@ -33,6 +33,7 @@ TEST(LoadingBar, StepsCallbacksCheckModeAndTheLogLine)
     screen = create_bitmap(640, 480);
     use_null_platform();
     use_stand_in_screen();
+    release_loading_screen();   // the bar starts empty
     clear_to_color(screen, makecol(255, 255, 255));
     char old_log[256];
     std::memcpy(old_log, last_log, sizeof old_log);
