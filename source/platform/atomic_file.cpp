@@ -42,6 +42,9 @@ std::string random_unique(int)
 
 std::atomic<std::string (*)(int)> namer{random_unique};
 
+const Tatomic_file_calls system_calls = {::fsync, ::rename};
+std::atomic<const Tatomic_file_calls *> calls{&system_calls};
+
 // Each thread's first failed save since its clear, for the player's message: the later
 // ones mostly fail for its reason. The ad thread saves too.
 thread_local int first_error = 0;
@@ -95,7 +98,7 @@ int create_temp(std::string stem, std::string *temp)
 // it in place.
 int commit(const std::string &temp, const char *path, bool written)
 {
-    if (written && noted(rename(temp.c_str(), path) == 0))
+    if (written && noted(calls.load()->rename(temp.c_str(), path) == 0))
         return ATOMIC_SAVED;
     unlink(temp.c_str());
     return ATOMIC_NOT_WRITTEN;
@@ -103,6 +106,7 @@ int commit(const std::string &temp, const char *path, bool written)
 } // namespace
 
 void set_atomic_temp_namer(std::string (*unique)(int attempt)) { namer = unique ? unique : random_unique; }
+void set_atomic_file_calls(const Tatomic_file_calls *c) { calls = c ? c : &system_calls; }
 
 int first_save_error() { return first_error; }
 void clear_save_error() { first_error = 0; }
@@ -125,7 +129,7 @@ static int save_stdio(const std::string &stem, const char *path, const char *mod
     errno = 0;
     bool ok = noted(write(f));
     ok = noted(fflush(f) == 0) && ok;
-    ok = ok && noted(fsync(fileno(f)) == 0);
+    ok = ok && noted(calls.load()->sync(fileno(f)) == 0);
     ok = noted(fclose(f) == 0) && ok;
     return commit(temp, path, ok);
 }
@@ -226,7 +230,7 @@ int save_packfile_atomically(const char *path, const char *mode,
     wrote = !pack_ferror(pf) && wrote;
     wrote = pack_fclose(pf) == 0 && wrote;
     if (ok && !wrote) note_error(why_short_write(back));
-    ok = ok && wrote && noted(fsync(back) == 0);
+    ok = ok && wrote && noted(calls.load()->sync(back) == 0);
     if (ok)
         ok = noted(reads_back_as(back, mode, sink.bytes));
     else

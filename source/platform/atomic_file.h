@@ -49,3 +49,11 @@ void clear_save_error();
 // Seam: the unique part of the temporary's name at a given try (six letters or digits);
 // null puts the random one back.
 void set_atomic_temp_namer(std::string (*unique)(int attempt));
+
+// Seam: the two system calls that put a save on the disk (fsync) and in place (rename), for
+// a test to see their order; null puts the system's back.
+struct Tatomic_file_calls {
+    int (*sync)(int fd);
+    int (*rename)(const char *from, const char *to);
+};
+void set_atomic_file_calls(const Tatomic_file_calls *calls);

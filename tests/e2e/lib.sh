@@ -192,11 +192,13 @@ last_logged() {
     _log_lines | awk -v p="$1" 'index($0, p) == 1 { v = substr($0, length(p) + 1) } END { print v }'
 }
 # Presses key $1 until the game logs line $2 once more (about $3 s). For the screens that
-# read key states (the menus, the boxes): each press is let go as the line comes, and at
-# the latest after half a second, timed by xdotool itself: a menu repeats a key held for 40
-# passes (0.8 s at the most), which a keyup started by this script may miss on a busy
-# machine. A press that brought no line within 3 s is made again (Escape, for one, moves to
-# "Exit" first and chooses it on the next press).
+# read key states (the menus, the boxes). The count comes before the press, and each press
+# is over (its keyup done by the X server) before the next one or the return: a press that
+# lasted into the next step could act there before that step takes its count. One xdotool
+# times each press, half a second: a menu repeats a key held for 40 passes (0.8 s), and a
+# keyup of this script's own may start late on a busy machine, so it only lets go earlier
+# when the line comes first, never later. A press that brought no line within 3 s is made
+# again (Escape, for one, moves to "Exit" first and chooses it on the next press).
 hold_until() {
     local k=$1 line=$2 secs=${3:-10} n try p
     n=$(log_count "$line")
@@ -204,7 +206,7 @@ hold_until() {
         xdotool keydown "$k" sleep 0.5 keyup "$k" &
         p=$!
         if wait_for_count "$line" 3 "$n"; then
-            kill "$p" 2>/dev/null && xdotool keyup "$k"
+            kill -0 "$p" 2>/dev/null && xdotool keyup "$k"
             wait "$p" 2>/dev/null || true
             return 0
         fi

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -254,5 +256,92 @@ TEST_F(AtomicFile, NoFreshNameMeansNoSave)
         EXPECT_EQ(c.read(target), "old");
         EXPECT_EQ(read_all("outside/victim"), "precious");
         EXPECT_TRUE(is_link(target + ".fixed0.tmp"));
+    }
+}
+
+namespace {
+// What the saves asked of the disk, in order: each sync and each rename, the file it met
+// (by its name in the test's folder) and how many bytes that file held then.
+std::string disk_calls;
+
+std::string here()
+{
+    char dir[PATH_MAX];
+    return getcwd(dir, sizeof dir) ? std::string(dir) + "/" : "";
+}
+
+std::string in_folder(const std::string &path)
+{
+    const std::string h = here();
+    return path.compare(0, h.size(), h) == 0 ? path.substr(h.size()) : path;
+}
+
+void note_call(const std::string &call)
+{
+    disk_calls += (disk_calls.empty() ? "" : ", ") + call;
+}
+
+int traced_sync(int fd)
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    struct stat st;
+    note_call("sync " + in_folder(n > 0 ? std::string(path, (size_t)n) : "?") + " " +
+              std::to_string(fstat(fd, &st) == 0 ? (long long)st.st_size : -1));
+    return fsync(fd);
+}
+
+int traced_rename(const char *from, const char *to)
+{
+    struct stat st;
+    note_call("rename " + in_folder(from) + " " + std::to_string(stat(from, &st) == 0 ? (long long)st.st_size : -1) +
+              " to " + in_folder(to));
+    return rename(from, to);
+}
+
+// While it lives every save's sync and rename go through the two above, and its temporary
+// file is "<name>.order0.tmp".
+struct Traced_disk {
+    Traced_disk()
+    {
+        static const Tatomic_file_calls traced = {traced_sync, traced_rename};
+        set_atomic_file_calls(&traced);
+        set_atomic_temp_namer([](int) { return std::string("order0"); });
+    }
+    ~Traced_disk()
+    {
+        set_atomic_file_calls(nullptr);
+        set_atomic_temp_namer(nullptr);
+    }
+    Traced_disk(const Traced_disk &) = delete;
+    Traced_disk &operator=(const Traced_disk &) = delete;
+};
+
+long long size_of(const std::string &p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+}
+} // namespace
+
+// A crash between the rename and the flush would leave the target named but empty or short:
+// the temporary is synced whole (nothing written to it after the sync) before it replaces the
+// old file, in every way of saving, a new file or one replaced.
+TEST_F(AtomicFile, TheTemporaryReachesTheDiskBeforeItReplacesTheTarget)
+{
+    const std::string text(20000, 'v');
+    Traced_disk traced;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = std::string(c.name) + ".dat";
+        const std::string temp = target + ".order0.tmp";
+        for (const char *round : {"new", "replaced"}) {
+            SCOPED_TRACE(round);
+            disk_calls.clear();
+            ASSERT_EQ(c.save(target.c_str(), text), ATOMIC_SAVED);
+            EXPECT_EQ(c.read(target), text);
+            const std::string size = std::to_string(size_of(target));
+            EXPECT_EQ(disk_calls, "sync " + temp + " " + size + ", rename " + temp + " " + size + " to " + target);
+        }
     }
 }
