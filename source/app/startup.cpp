@@ -282,7 +282,7 @@ static void set_menu_values()
 static void loading_wait()
 {
     int last_cc = 0;
-    while (!input_driver.keypressed() && clock_driver.ticks() <= 149) {
+    while (!input_driver.keypressed() && !window_driver.close_requested() && clock_driver.ticks() <= 149) {
         int cc = clock_driver.ticks();
         if (cc % 10 == 0 && cc != last_cc) {
             draw_progress_bar();
