@@ -12,8 +12,9 @@ bool is_regular_file(const char *path)
 }
 
 // A descriptor of path when it is a regular file (its stat into *st), else -1. With own,
-// never through a link and only while the file has no second name.
-static int open_regular_fd(const char *path, int how, bool own, struct stat *st)
+// never through a link and only while the file has no second name. Left non-blocking with
+// keep_nonblocking, for a caller that takes the flag off itself should a read need it.
+static int open_regular_fd(const char *path, int how, bool own, struct stat *st, bool keep_nonblocking = false)
 {
     if (!path)
         return -1;
@@ -22,10 +23,14 @@ static int open_regular_fd(const char *path, int how, bool own, struct stat *st)
     int fd = open(path, how | O_NONBLOCK | O_CLOEXEC | (own ? O_NOFOLLOW : 0), 0666);
     if (fd < 0)
         return -1;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || (own && st->st_nlink != 1)) {
+        close(fd);
+        return -1;
+    }
+    if (keep_nonblocking)
+        return fd;
     int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || flags < 0 ||
-        (own && st->st_nlink != 1) ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         close(fd);
         return -1;
     }
@@ -51,16 +56,12 @@ int open_own_append(const char *path, struct stat *st)
 
 long read_regular_start(const char *path, void *buf, size_t size, long long *length)
 {
-    // Non-blocking as above; a plain file's read ignores the flag, so it is taken off only
-    // when a file system does answer "try again".
-    int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    // A plain file's read ignores the non-blocking flag, so it is taken off only when a
+    // file system does answer "try again".
+    struct stat st;
+    int fd = open_regular_fd(path, O_RDONLY, false, &st, true);
     if (fd < 0)
         return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
     size_t got = 0;
     bool blocking = false;
     while (got < size) {

@@ -203,9 +203,10 @@ std::string profile_read_problem(const char *handle)
     }
     const int err = errno ? errno : EIO;
     struct stat st;
-    if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    const bool stated = stat(file.c_str(), &st) == 0;
+    if (stated && S_ISDIR(st.st_mode))
         return file + ": " + strerror(EISDIR);
-    if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (stated && !S_ISREG(st.st_mode))
         return file + ": not a regular file";
     return file + ": " + strerror(err);
 }

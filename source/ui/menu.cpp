@@ -182,18 +182,28 @@ static const int PREVIEW_BELOW = 15;
 struct Ink_box {
     int top = -1, left = 0, right = 0;
 };
+// Drawn every menu frame: each edge is scanned from the outside in and ends at its first
+// ink, so only the empty margins are read.
 static Ink_box inked_box(BITMAP *b)
 {
     const int mask = bitmap_mask_color(b);
-    Ink_box ink;
-    ink.left = b->w;
-    for (int y = 0; y < b->h; y++)
+    auto inked_row = [&](int y) {
         for (int x = 0; x < b->w; x++)
-            if (getpixel(b, x, y) != mask) {
-                if (ink.top < 0) ink.top = y;
-                ink.left = MIN(ink.left, x);
-                ink.right = MAX(ink.right, x);
-            }
+            if (getpixel(b, x, y) != mask) return true;
+        return false;
+    };
+    auto inked_column = [&](int x) {
+        for (int y = 0; y < b->h; y++)
+            if (getpixel(b, x, y) != mask) return true;
+        return false;
+    };
+    Ink_box ink;
+    for (int y = 0; y < b->h && ink.top < 0; y++)
+        if (inked_row(y)) ink.top = y;
+    if (ink.top < 0) return ink;
+    while (!inked_column(ink.left)) ink.left++;
+    ink.right = b->w - 1;
+    while (!inked_column(ink.right)) ink.right--;
     return ink;
 }
 
