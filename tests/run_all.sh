@@ -6,6 +6,10 @@
 #   sanitizer build: reuses the plain build's data files (the asset tools never run
 #                    under the sanitizers); unit, e2e and golden tests, then the window
 #                    tests, many side by side (they mostly sleep, each on its own Xvfb)
+#   thread-sanitizer build: the game, the unit tests and the one helper it needs, on the
+#                    plain build's data files; the tests where threads share state (the ad
+#                    cache and its thread, the HTTP client, the log) and the session-end
+#                    window test, whose saves run on the library's X thread
 # The fuzz targets halt on undefined behaviour too. FUZZ_SECONDS (default 10, 0 skips)
 # is each fuzz target's run time; WINDOW_JOBS (default 3) how many window tests run at once.
 # LAYER_CHECK (default ON) is VORLAKEN_LAYER_CHECK: OFF prints the calls up a layer that
@@ -50,6 +54,37 @@ phase "sanitizer build: window tests"
 # A window test waits on what the game logs or shows before each press: one that fails once
 # is a fault to find, never run again.
 run_tests "$san" -j "$window_jobs" -L window
+
+tsan="$top/build-test-tsan"
+tsan_logs="$tsan/tsan-logs"
+rm -rf "$tsan_logs"
+mkdir -p "$tsan_logs"
+# Every process writes its report into a file of its own: a report fails the stage even
+# when the test never looked at that process's exit status, or expected the one it had.
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 log_path=$tsan_logs/tsan"
+tsan_failed() {
+    local f
+    for f in "$tsan_logs"/tsan.*; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done
+    echo "thread-sanitizer build: $*"
+    exit 1
+}
+# GCC 12's TSan cannot place its shadow memory when the kernel randomises mappings over
+# more than 28 bits: the tests run with the randomisation off where the system allows it.
+norand=()
+setarch "$(uname -m)" -R true 2>/dev/null && norand=(setarch "$(uname -m)" -R)
+phase "thread-sanitizer build"
+cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAKEN_TSAN=ON \
+    -DVORLAKEN_PREBUILT_RUN_DIR="$plain/run" >/dev/null
+# only what the tests below run, to keep the stage short
+cmake --build "$tsan" -j "$jobs" --target vorlaken unit_tests settings_dump
+phase "thread-sanitizer build: ad cache, HTTP and log unit tests"
+(cd "$tsan" && "${norand[@]}" ctest --output-on-failure -j "$jobs" \
+    -R '^(AdCache|AdOffline|AdPick|Http|HttpSplit)\.|^LogDir\.TwoThreadsLog') || tsan_failed "unit tests failed"
+phase "thread-sanitizer build: session-end window test"
+(cd "$tsan" && "${norand[@]}" ctest --output-on-failure -R '^e2e_test_session_end$') ||
+    tsan_failed "the session-end test failed"
+if grep -qs "WARNING: ThreadSanitizer" "$tsan_logs"/tsan.*; then tsan_failed "a report, though every test passed"; fi
+unset TSAN_OPTIONS
 
 if command -v clang++-14 >/dev/null && [ "$fuzz_seconds" != 0 ]; then
     fdir="$top/build-test-fuzz"

@@ -27,6 +27,7 @@
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/results_view.h"
+#include "records/session_copy.h"
 #include "records/stats.h"
 #include "replay/game_data.h"
 #include "replay/game_run.h"
@@ -580,6 +581,17 @@ static void enter_high_scores(const Tresults_view *v, const char *name)
     }
 }
 
+// The game's entries in the tables and the settings file that holds them, stored as one:
+// UNSAVED_SETTINGS when the file could not be written.
+static int store_high_scores(const Tresults_view *v, const char *name)
+{
+    Tstore_section whole;
+    enter_high_scores(v, name);
+    const int unsaved = save_config() != 0 ? UNSAVED_SETTINGS : 0;
+    take_session_copy();
+    return unsaved;
+}
+
 // Qualification, the results screens, the high scores, the settings file, the box naming
 // what could not be saved (unsaved: the game end's failures so far) and the post-game menu.
 static Tgame_end show_results(const Tplayer *p, int unsaved)
@@ -619,9 +631,9 @@ static Tgame_end show_results(const Tplayer *p, int unsaved)
 
     const int ended = game_windowed ? results_screen(&v) : 1;
     if (!ended) {
-        // a registered profile's results need no input, so they still count; shutdown
-        // saves the tables. A guest's unfinished initials enter nothing.
-        if (classic_recorded && !guest) enter_high_scores(&v, profile->handle);
+        // a registered profile's results need no input, so they still count, stored at once
+        // since a signal's sender may kill soon. A guest's unfinished initials enter nothing.
+        if (classic_recorded && !guest) unsaved |= store_high_scores(&v, profile->handle);
         stop_game_sounds();
         tell_unsaved(unsaved, true);
         return GAME_LEAVE;
@@ -629,11 +641,11 @@ static Tgame_end show_results(const Tplayer *p, int unsaved)
 
     if (classic_recorded) {
         char initials[4] = {v.initials[0], v.initials[1], v.initials[2], 0};
-        enter_high_scores(&v, guest ? initials : profile->handle);
+        unsaved |= store_high_scores(&v, guest ? initials : profile->handle);
         if (start_floor_unlocked(floor, old_unlocked) && game_windowed) unlock_screen();
+    } else if (save_config() != 0) {
+        unsaved |= UNSAVED_SETTINGS;
     }
-
-    if (save_config() != 0) unsaved |= UNSAVED_SETTINGS;
     stop_game_sounds();
     tell_unsaved(unsaved);
     if (recorded && game_windowed) return ask_post_game(0);
@@ -649,22 +661,38 @@ static void end_play(Tgame_run &run)
     run.fast_fast_forward = 0;
 }
 
-static Tgame_end finish_recorded(Tgame_context &ctx)
+// What a recorded game's end changes and stores, as one store section: another thread's
+// save (the lost display's) comes before all of it or after all of it, and then stores
+// what it stored.
+static int store_recorded_end(Tgame_context &ctx)
 {
-    clear_save_error();
-    Tplayer *p = &ctx.game.player;
+    Tstore_section whole;
     const Tgame_run &run = ctx.run;
     if (profile) {
         long spent = (long)(run.endTime - run.startTime);
         profile_count(&profile->seconds_spent_playing, spent);
     }
-    end_play(ctx.run);
+    int unsaved;
     if (run.quit) {
-        tell_unsaved(save_profile_of_game());
+        unsaved = save_profile_of_game();
+    } else {
+        if (ctx.demo) write_results_into_replay(ctx.demo, &ctx.game.player, options.jump_hold);
+        unsaved = keep_finished_game(&ctx.game.player, ctx.game.ps);
+    }
+    take_session_copy();
+    return unsaved;
+}
+
+static Tgame_end finish_recorded(Tgame_context &ctx)
+{
+    clear_save_error();
+    Tplayer *p = &ctx.game.player;
+    end_play(ctx.run);
+    const int unsaved = store_recorded_end(ctx);
+    if (ctx.run.quit) {
+        tell_unsaved(unsaved);
         return leave_play_as(1, GAME_LEAVE);
     }
-    if (ctx.demo) write_results_into_replay(ctx.demo, p, options.jump_hold);
-    const int unsaved = keep_finished_game(p, ctx.game.ps);
     if (close_requested()) {
         tell_unsaved(unsaved);
         return leave_play_as(1, GAME_LEAVE);

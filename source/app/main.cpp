@@ -88,6 +88,9 @@ int main(int argc, char **argv)
     // check mode needs no window, sound or keys: the library starts without a system driver
     const int check = has_check_switch(argc, argv);
     platform_start_library(check);
+    // Before the first box: a signal at any of them ends it and the program. Check mode
+    // shows none and ends on a signal at once.
+    if (!check) install_close_signals();
     register_png_file_type();
     if (!enter_program_folder())
         return 1;

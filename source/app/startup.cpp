@@ -24,11 +24,13 @@
 #include "platform/platform.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "platform/window_mode.h"
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
+#include "records/session_copy.h"
 #include "records/stale_temps.h"
 #include "replay/replay.h"
 #include "app/game.h"
@@ -46,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -56,6 +59,17 @@ static char init_string[7] = VORLAKEN_DATA_KEY;
 // first one's saves and adds none.
 static std::mutex session_saves;
 static bool session_saved = false;
+// Start-up has loaded what a close stores: from here a signal or a lost display saves it.
+static std::atomic<bool> session_loaded{false};
+
+// take_copy: the caller is the main thread, between two passes or past the last one.
+static void save_session_once(bool take_copy)
+{
+    std::lock_guard<std::mutex> hold(session_saves);
+    if (session_saved) return;
+    if (take_copy) take_session_copy();
+    session_saved = save_session_copy();
+}
 
 // Start-up failure: the step's log line (none when the step wrote it), text mode, the step's
 // message box.
@@ -200,13 +214,29 @@ static void tell_unreadable_last_profile(const char *handle, const std::string &
                          "\n\nThe game starts with the profile '" + profile->handle + "'.");
 }
 
+// The last profile's file reads but holds no usable record: the same box, with where its
+// bytes were kept.
+static void tell_damaged_last_profile(const char *handle, const Tdamaged_profile &damaged)
+{
+    if (damaged.file.empty())
+        return;
+    const std::string kept = damaged.kept_as.empty() ? "Its bytes could not be kept aside."
+                                                     : "Its bytes are kept as \"" + damaged.kept_as + "\".";
+    const bool same = strcmp(profile->handle, handle) == 0;
+    platform_message_box(std::string("The profile '") + handle + "' is damaged.\n\n" + damaged.file + "\n" +
+                         kept + "\n\nThe game starts with " + (same ? "a new profile '" : "the profile '") +
+                         profile->handle + "'.");
+}
+
 static int load_current_profile()
 {
     log2file("Loading profile");
     draw_progress_bar();
     log2file(" loading '%s'", options.lastProfile);
-    profile = is_safe_file_name(options.lastProfile, PROFILE_HANDLE_LEN) ? load_profile(options.lastProfile)
-                                                                         : nullptr;
+    Tdamaged_profile damaged;
+    profile = is_safe_file_name(options.lastProfile, PROFILE_HANDLE_LEN)
+                  ? load_profile(options.lastProfile, &damaged)
+                  : nullptr;
     std::string unreadable;
     if (!profile) {
         unreadable = profile_read_problem(options.lastProfile);
@@ -227,6 +257,7 @@ static int load_current_profile()
             log2file(" created profile '%s'", profile->handle);
         }
         tell_unreadable_last_profile(options.lastProfile, unreadable);
+        tell_damaged_last_profile(options.lastProfile, damaged);
     }
     snprintf(options.lastProfile, sizeof options.lastProfile, "%s", profile->handle);
     syncOptionsFromProfile();
@@ -398,6 +429,8 @@ int init_game(int argc, char **argv)
     rebuild_profile_list(nullptr);
     if (!load_current_profile())
         return 0;
+    session_loaded = true;
+    take_session_copy();
 
     log2file("Checking available characters");
     draw_progress_bar();
@@ -429,31 +462,31 @@ static void destroy_sample_slot(SAMPLE **s)
     *s = nullptr;
 }
 
-void save_session()
+void save_session() { save_session_once(true); }
+
+void session_between_passes(bool starting)
 {
-    std::lock_guard<std::mutex> hold(session_saves);
-    if (!init_ok || session_saved) return;
-    session_saved = true;
-    log2file("Saving config");
-    save_config();
-    if (profile) {
-        log2file("Saving profile '%s'", profile->handle);
-        syncProfileFromOptions();
-        save_profile(profile);
-    }
+    if (!session_loaded.load()) return;
+    if (starting) take_session_copy();
+    // the sender may kill soon: the saves come at once, on whatever screen
+    if (window_driver.close_signalled()) save_session();
 }
 
 void end_without_display()
 {
     log2file("\nThe display is gone: saving and leaving");
-    save_session();
+    // the copy of the last pass boundary: the main thread may be half-way through the next
+    save_session_once(false);
     log2file("\nDone...");
 }
 
 void uninit_game()
 {
     log2file("\nUNINIT");
-    save_session();
+    // a start-up that failed stores nothing, unless a signal had it saved already
+    if (init_ok) save_session();
+    session_loaded = false;
+    forget_session_copy();
     log2file("Freeing sound memory");
     for (SAMPLE *&s : combo_sound) destroy_sample_slot(&s);
     for (SAMPLE *&s : jump_sound) destroy_sample_slot(&s);

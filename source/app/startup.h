@@ -11,10 +11,15 @@ int init_game(int argc, char **argv);
 void uninit_game();
 
 // The settings file and the profile as a close saves them, once a run whoever asks first;
-// nothing before start-up completed. Touches no display.
+// nothing before start-up has loaded them. Main thread, between passes. Touches no display.
 void save_session();
 
-// The X server is gone: the saves of a close, logged, on whichever thread met the loss.
+// The program's between-passes hook (platform/clock): the session's copy taken anew at each
+// wait, and the saves at once after a signal.
+void session_between_passes(bool starting);
+
+// The X server is gone: the saves of a close from the copy of the last pass boundary, logged,
+// on whichever thread met the loss.
 void end_without_display();
 
 // Start-up's graphics mode: 640x480 windowed unless the full-screen option is set, a failed

@@ -71,6 +71,7 @@ void fadeOut(int speed)
     if (copy) {
         window_driver.read_screen(copy);
         for (int alpha : fade_out_alphas(speed)) {
+            if (window_driver.close_signalled()) break;
             clock_driver.restart_tick();
             draw_sprite(swap_screen, copy, 0, 0);
             darken_bitmap(swap_screen, alpha);
@@ -92,12 +93,15 @@ void fadeIn(BITMAP *bmp, int speed)
         return;
     }
     for (int alpha : fade_in_alphas(speed)) {
+        if (window_driver.close_signalled()) break;
         clock_driver.restart_tick();
         draw_sprite(work, bmp, 0, 0);
         darken_bitmap(work, alpha);
         blit_to_screen(work);
         clock_driver.wait_for_tick();
     }
+    // a fade cut short by a signal still ends on its picture
+    if (window_driver.close_signalled()) blit_to_screen(bmp);
     destroy_bitmap(work);
 }
 

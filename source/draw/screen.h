@@ -13,6 +13,8 @@ void blit_to_screen(BITMAP *bmp);
 void darken_grid(BITMAP *bmp);
 // Black at translucency level over the whole of bmp.
 void darken_bitmap(BITMAP *bmp, int level);
+// Fades of the screen to black and of bmp from black; a signal not yet answered cuts them
+// short (fadeIn then shows bmp as it is), since its sender may kill soon.
 void fadeOut(int speed);
 void fadeIn(BITMAP *bmp, int speed);
 // Saves bmp as the next free screenshot, then waits for F1 to be released. The file is made

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -113,9 +114,19 @@ void clear_save_error() { first_error = 0; }
 
 std::string atomic_temp_path(const char *path) { return std::string(path) + ".XXXXXX.tmp"; }
 
+static std::recursive_mutex &store_lock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+Tstore_section::Tstore_section() { store_lock().lock(); }
+Tstore_section::~Tstore_section() { store_lock().unlock(); }
+
 static int save_stdio(const std::string &stem, const char *path, const char *mode,
                       const std::function<bool(FILE *)> &write)
 {
+    Tstore_section whole;
     std::string temp;
     int fd = create_temp(stem, &temp);
     if (fd < 0)
@@ -204,6 +215,7 @@ bool reads_back_as(int fd, const char *mode, const std::string &bytes)
 int save_packfile_atomically(const char *path, const char *mode,
                              const std::function<bool(PACKFILE *)> &write)
 {
+    Tstore_section whole;
     Memory_sink sink;
     PACKFILE *mem = pack_fopen_vtable(&sink_vtable, &sink);
     if (!mem)

@@ -20,6 +20,18 @@ enum {
 // "<path>.tmp". For messages: the form of the names, the unique part shown as "XXXXXX".
 std::string atomic_temp_path(const char *path);
 
+// Saves made together (a game's end: its replays, the profile naming them, the tables) run
+// whole on one thread before a save on another may start: every atomic save below is such a
+// section of its own, and a caller holds one across saves that belong together. Sections
+// nest on one thread.
+class Tstore_section {
+public:
+    Tstore_section();
+    ~Tstore_section();
+    Tstore_section(const Tstore_section &) = delete;
+    Tstore_section &operator=(const Tstore_section &) = delete;
+};
+
 // Writes through stdio: write answers false when any of its writes failed.
 int save_file_atomically(const char *path, const char *mode, const std::function<bool(FILE *)> &write);
 

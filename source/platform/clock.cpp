@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 
 #include <allegro.h>
+#include <atomic>
 
 #include "platform/timer.h"
 
@@ -26,6 +27,15 @@ static int64_t monotonic_seconds()
 static uint32_t system_counter_frequency() { return 1000000u; }
 static unsigned int time_seed() { return (unsigned)time(nullptr); }
 
+static std::atomic<void (*)(bool)> between_passes_hook{nullptr};
+
+void set_between_passes(void (*hook)(bool starting)) { between_passes_hook = hook; }
+
+void between_passes(bool starting)
+{
+    if (void (*hook)(bool) = between_passes_hook.load()) hook(starting);
+}
+
 static int null_logic_steps_count = 0;
 static int null_ticks = 0;
 
@@ -40,8 +50,14 @@ static Tclock_driver null_clock()
     c.seed_source = time_seed;
     c.restart_tick = [] { null_ticks = 0; };
     c.ticks = [] { return null_ticks; };
-    c.wait_for_tick = [] { null_ticks++; };
-    c.rest = [](int) { null_ticks++; };
+    c.wait_for_tick = [] {
+        between_passes(true);
+        null_ticks++;
+    };
+    c.rest = [](int) {
+        between_passes(true);
+        null_ticks++;
+    };
     c.count_logic_step = [] { null_logic_steps_count++; };
     c.logic_steps = [] { return null_logic_steps_count; };
     return c;
@@ -68,7 +84,10 @@ void install_real_clock()
     c.restart_tick = [] { cycle_count = 0; };
     c.ticks = [] { return cycle_count.load(); };
     c.wait_for_tick = wait_for_tick;
-    c.rest = [](int ms) { rest(ms); };
+    c.rest = [](int ms) {
+        between_passes(true);
+        rest(ms);
+    };
     c.count_logic_step = [] { logic_count++; };
     c.logic_steps = [] { return logic_count.load(); };
 }

@@ -32,3 +32,10 @@ void use_null_clock();
 // The system clocks, the timer's tick (platform/timer) and its per-second step counter,
 // the library's rest.
 void install_real_clock();
+
+// Where the main thread waits, it stands between two passes: nothing it keeps is half-changed.
+// The program's hook runs there, at the start of every wait and rest of either driver
+// (starting true) and after each 2 ms slice of a wait (starting false); the message box and
+// the library's dialogs run it on each of their passes too. Null: nothing runs.
+void set_between_passes(void (*hook)(bool starting));
+void between_passes(bool starting);

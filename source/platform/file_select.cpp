@@ -1,17 +1,20 @@
 // The library's own dialogs, each cancelled by a close or a signal.
 #include "platform/file_select.h"
 
+#include "platform/clock.h"
 #include "platform/timer.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 
 // A dialog's loop answers only its own keys and clicks; it asks for the mouse buttons on
-// every pass, so a close or a signal is turned there into the Escape that cancels it.
+// every pass, so a close or a signal is turned there into the Escape that cancels it. Its
+// passes are the program's between-passes too.
 static int (*library_buttons)();
 
 static int buttons_or_escape_on_close()
 {
+    between_passes(false);
     if (closeButtonClicked.load() && !keypressed()) simulate_keypress(KEY_ESC << 8 | 27);
     return library_buttons();
 }
@@ -19,6 +22,7 @@ static int buttons_or_escape_on_close()
 template <typename Dialog>
 static int cancelled_on_close(Dialog run)
 {
+    between_passes(true);
     library_buttons = gui_mouse_b;
     gui_mouse_b = buttons_or_escape_on_close;
     const int answer = run();

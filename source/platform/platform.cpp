@@ -1,6 +1,7 @@
 // Platform substitutes for Linux.
 #include "platform/platform.h"
 
+#include "platform/clock.h"
 #include "platform/timer.h"
 
 #include <allegro.h>
@@ -65,6 +66,7 @@ static void show_in_xmessage(const std::string &text)
         return;
     }
     int status = 0;
+    between_passes(true);
     for (;;) {
         const pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
@@ -78,6 +80,7 @@ static void show_in_xmessage(const std::string &text)
             break;
         }
         usleep(20 * 1000);
+        between_passes(false);
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 101) puts(text.c_str());
 }

@@ -2,6 +2,8 @@
 // they only touch atomics, everything that follows runs on the main thread.
 #include "platform/timer.h"
 
+#include "platform/clock.h"
+
 #include <allegro.h>
 #include <csignal>
 #include <cstring>
@@ -15,6 +17,7 @@ std::atomic<int> lps{0};
 std::atomic<int> hasFocus{1};
 std::atomic<int> closeButtonClicked{0};
 std::atomic<int> closeSignalled{0};
+std::atomic<int> signalsAnswered{0};
 
 int lastFocus = 1;
 
@@ -51,8 +54,16 @@ void clickedCloseButton() { closeButtonClicked = 1; }
 // sender may kill soon after, so the saves come before the credits.
 static void close_signal(int)
 {
-    closeSignalled = 1;
+    closeSignalled++;
     closeButtonClicked = 1;
+}
+
+int signal_unanswered() { return closeSignalled.load() > signalsAnswered.load(); }
+
+void answer_close()
+{
+    closeButtonClicked = 0;
+    signalsAnswered = closeSignalled.load();
 }
 
 void install_close_signals()
@@ -73,6 +84,9 @@ void install_close_signals()
 
 void wait_for_tick()
 {
-    while (cycle_count.load() == 0)
+    between_passes(true);
+    while (cycle_count.load() == 0) {
         rest(2);
+        between_passes(false);
+    }
 }

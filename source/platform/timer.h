@@ -10,7 +10,8 @@ extern std::atomic<int> fps;                // frames of the last whole second
 extern std::atomic<int> lps;                // logic steps of the last whole second
 extern std::atomic<int> hasFocus;           // 1 while the window has the focus
 extern std::atomic<int> closeButtonClicked; // the window's close button was pressed
-extern std::atomic<int> closeSignalled;     // SIGTERM, SIGINT or SIGHUP came (it also presses the button)
+extern std::atomic<int> closeSignalled;     // SIGTERM, SIGINT and SIGHUP counted (each also presses the button)
+extern std::atomic<int> signalsAnswered;    // the count a screen that outlives the close has answered
 
 extern int lastFocus; // the focus state the music last followed (main thread)
 
@@ -22,9 +23,14 @@ void fps_counter();
 void switchedFromProgram();
 void switchedToProgram();
 void clickedCloseButton();
+// A signal came since a screen that outlives the close last answered (answer_close), which
+// also lets go of the close button.
+int signal_unanswered();
+void answer_close();
 // SIGTERM, SIGINT and SIGHUP press the close button and say a signal came; one the program
 // was started with ignored stays ignored.
 void install_close_signals();
 
-// Sleeps in 2 ms rests until the next tick has come.
+// Sleeps in 2 ms rests until the next tick has come; the program's between-passes hook runs
+// at its start and after each rest (platform/clock).
 void wait_for_tick();

@@ -85,8 +85,8 @@ void install_real_window()
     w.vsync = [] { vsync(); };
     w.take_focus_change = take_focus_change;
     w.close_requested = [] { return closeButtonClicked.load(); };
-    w.close_signalled = [] { return closeSignalled.load(); };
-    w.clear_close_request = [] { closeButtonClicked = 0; };
+    w.close_signalled = signal_unanswered;
+    w.clear_close_request = answer_close;
     w.file_select = library_file_select;
     XSetIOErrorHandler(display_lost);
 }

@@ -16,8 +16,12 @@ struct Twindow_driver {
     // state (1 focused).
     int (*take_focus_change)();
     int (*close_requested)(); // the close button was pressed
-    int (*close_signalled)(); // the close came from a signal, whose sender may kill soon
-    void (*clear_close_request)(); // a screen that outlives a close starts without one
+    // the close came from a signal, whose sender may kill soon: every save comes at once and
+    // every fade gives way, until a screen that outlives the close answers it
+    int (*close_signalled)();
+    // a screen that outlives a close (the credits) starts without one: the button and the
+    // signals so far are answered, and a new one ends that screen too
+    void (*clear_close_request)();
     // the library's file selector, modal; nonzero when closed with OK
     int (*file_select)(const char *message, char *path, const char *ext, int size, int w, int h);
 };

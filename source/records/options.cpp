@@ -142,15 +142,17 @@ int save_options(Toptions *o, PACKFILE *pf)
     return pack_fwrite(buf, OPTIONS_RECORD_SIZE, pf) == OPTIONS_RECORD_SIZE ? 0 : -1;
 }
 
-int save_config()
+int save_config() { return save_config_of(&options, hisc_tables); }
+
+int save_config_of(Toptions *o, Thisc_table *const tables[])
 {
     log2file("  saving config and scores");
     char path[256];
     get_configfile_path(path, sizeof path);
-    int saved = save_packfile_atomically(path, "wp", [](PACKFILE *pf) {
-        bool ok = save_options(&options, pf) == 0;
+    int saved = save_packfile_atomically(path, "wp", [&](PACKFILE *pf) {
+        bool ok = save_options(o, pf) == 0;
         for (int i = 0; i < NUM_HISC_TABLES; i++)
-            if (!hisc_tables[i] || save_hisc_table(hisc_tables[i], pf) != 0)
+            if (!tables[i] || save_hisc_table(tables[i], pf) != 0)
                 ok = false;
         return ok;
     });

@@ -41,6 +41,9 @@ int generate_options_checksum(Toptions *o);
 void load_options(Toptions *o, PACKFILE *pf);
 int save_options(Toptions *o, PACKFILE *pf);   // 0, or -1 when a write failed
 int save_config();                              // 0, or -1 with the old file kept
+// The same from the record and the 15 tables given.
+struct Thisc_table;
+int save_config_of(Toptions *o, Thisc_table *const tables[]);
 
 // Start-up's reading of "tower.cfg": the options (defaults when the file is missing) and the
 // 15 tables (a failing table becomes five "QFN" entries). Answers 1 when the file was read.

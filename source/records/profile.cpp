@@ -286,7 +286,9 @@ static int write_stats_text(FILE *f, const Tprofile *p)
 
 // ---- operations --------------------------------------------------------------------------
 
-int save_profile(Tprofile *p)
+int save_profile(Tprofile *p) { return save_profile_with(p, get_controls()); }
+
+int save_profile_with(Tprofile *p, const Tcontrol *controls)
 {
     if (!checked_handle(p->handle))
         return -1;
@@ -299,13 +301,16 @@ int save_profile(Tprofile *p)
     mkdir((dir + "replays/").c_str(), 0777);
 
     profile_date_text(p->saveDate, time(nullptr));
-    p->checksum = generate_profile_checksum(p);
-
+    // The checksum is made from the very bytes written: one reading of the record.
     unsigned char rec[PROFILE_RECORD_SIZE];
     profile_to_bytes(p, rec);
+    p->checksum = profile_checksum_of_bytes(rec);
+    le_put_i32(rec + offsetof(Tprofile, checksum), p->checksum);
+    // the folders, the record and the statistics go out as one
+    Tstore_section whole;
     int saved = save_file_atomically(file.c_str(), "wb", [&](FILE *f) {
         bool ok = fwrite(rec, 1, sizeof rec, f) == sizeof rec;
-        return save_control(get_controls(), f) == 1 && ok;
+        return save_control(controls, f) == 1 && ok;
     });
     if (saved == ATOMIC_NOT_CREATED) {
         log2file("Failed to open \"%s\" for writing", file.c_str());
@@ -395,16 +400,19 @@ static const size_t PROFILE_KEEP_LIMIT = 1 << 20;
 
 // A profile that does not load is about to be replaced by a new one: its bytes are kept as
 // "<handle>.vkp.bad" first (an older one is replaced), so a damaged record can be looked at.
-static void keep_damaged_profile(const std::string &file, const std::string &bytes)
+// Answers the copy's path, "" when it could not be made.
+static std::string keep_damaged_profile(const std::string &file, const std::string &bytes)
 {
     std::string bad = file + ".bad";
-    if (save_bytes_atomically(bad.c_str(), bytes.data(), bytes.size()) == ATOMIC_SAVED)
+    if (save_bytes_atomically(bad.c_str(), bytes.data(), bytes.size()) == ATOMIC_SAVED) {
         log2file(" damaged profile kept as \"%s\"", bad.c_str());
-    else
-        log2file(" *** failed to keep damaged profile as \"%s\"", bad.c_str());
+        return bad;
+    }
+    log2file(" *** failed to keep damaged profile as \"%s\"", bad.c_str());
+    return std::string();
 }
 
-Tprofile *load_profile(const char *handle)
+Tprofile *load_profile(const char *handle, Tdamaged_profile *damaged)
 {
     if (!checked_handle(handle))
         return nullptr;
@@ -432,10 +440,15 @@ Tprofile *load_profile(const char *handle)
         free(p);
         p = nullptr;
     }
-    if (p)
+    if (p) {
         *get_controls() = controls;
-    else
-        keep_damaged_profile(file, bytes);
+    } else {
+        const std::string kept = keep_damaged_profile(file, bytes);
+        if (damaged) {
+            damaged->file = file;
+            damaged->kept_as = kept;
+        }
+    }
     return p;
 }
 

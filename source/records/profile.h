@@ -51,7 +51,17 @@ extern Tprofile *profile;
 
 Tprofile *create_profile(const char *handle, int overwrite);
 int save_profile(Tprofile *p);                 // 0, or -1 with the old files kept
-Tprofile *load_profile(const char *handle);
+// The same with the controls given, not the player's own.
+int save_profile_with(Tprofile *p, const Tcontrol *controls);
+// A profile file that is there and reads but holds no usable record: its file, and where its
+// bytes were kept ("" when they could not be).
+struct Tdamaged_profile {
+    std::string file;
+    std::string kept_as;
+};
+// Null when the profile is missing, unreadable or damaged; a damaged one's bytes are kept as
+// "<file>.bad", named in *damaged when given.
+Tprofile *load_profile(const char *handle, Tdamaged_profile *damaged = nullptr);
 // Why handle's profile could not be read or made, for the player: its file and the system's
 // words ("profiles/guest/guest.vkp: Is a directory"); "" when nothing is known.
 std::string profile_file_problem(const char *handle);

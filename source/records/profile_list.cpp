@@ -108,12 +108,16 @@ void take_profile_settings()
         memcpy(replay_directory, folder.c_str(), folder.size() + 1);
 }
 
+void profile_settings_from(Tprofile *p, const Toptions *o)
+{
+    p->msc_volume = o->msc_volume;
+    p->snd_volume = o->snd_volume;
+    p->jump_hold = o->jump_hold;
+    p->flash = o->flash;
+}
+
 void syncProfileFromOptions()
 {
-    if (!profile)
-        return;
-    profile->msc_volume = options.msc_volume;
-    profile->snd_volume = options.snd_volume;
-    profile->jump_hold = options.jump_hold;
-    profile->flash = options.flash;
+    if (profile)
+        profile_settings_from(profile, &options);
 }

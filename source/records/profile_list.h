@@ -25,3 +25,7 @@ std::string profile_replay_folder(const char *handle);
 void take_profile_settings();
 // Options -> current profile (volumes, jump hold, eye candy); precedes every save of it.
 void syncProfileFromOptions();
+// The same for any profile record and options record.
+struct Tprofile;
+struct Toptions;
+void profile_settings_from(Tprofile *p, const Toptions *o);

@@ -87,12 +87,14 @@ void show_credits()
     text_centre(DATA_FONT_TEXT, design.c_str(), 360);
     text_centre(DATA_FONT_TEXT, graphics.c_str(), 390);
 
+    // The close that led here is answered: a new one, a second signal included, ends the
+    // page at once, fade-in or not.
+    window_driver.clear_close_request();
     fadeIn(swap_screen, 16);
 
     // From here the page counts ticks instead of clearing the counter each pass.
-    window_driver.clear_close_request();
     clock_driver.restart_tick();
-    while (!input_driver.key_down(KEY_ESC) && clock_driver.ticks() < ticks) {
+    while (!screen_closed() && !input_driver.key_down(KEY_ESC) && clock_driver.ticks() < ticks) {
         const int noted = clock_driver.ticks();
         checkMenuFocus();
         if (bg_menu) audio_driver.adjust_sample(bg_menu, (int)volume, 128, 1000, 1);

@@ -59,8 +59,9 @@ capture_still "$s/folder_selector.png" 10 "400x400+120+40" || fail "the folder s
 kill -TERM "$GAME_PID"
 wait_exit "$GAME_PID" 10
 [ "$EXIT_RC" = 0 ] || fail "SIGTERM at the folder selector: exit status $EXIT_RC: $(tail -3 "$dir/log.txt" | tr '\n' '|')"
-in_order "$dir/log.txt" "  folder selector closed" "Saving config" "Saving profile 'guest'" "Showing credits" \
-    "UNINIT" "Done..." || fail "SIGTERM at the folder selector: $(tail -12 "$dir/log.txt" | tr '\n' '|')"
+# the saves come at once, while the selector is still open
+in_order "$dir/log.txt" "  folder selector open" "Saving config" "Saving profile 'guest'" "  folder selector closed" \
+    "Showing credits" "UNINIT" "Done..." || fail "SIGTERM at the folder selector: $(tail -12 "$dir/log.txt" | tr '\n' '|')"
 expect_saved "$n" "SIGTERM at the folder selector"
 echo "ok: SIGTERM at the folder selector"
 

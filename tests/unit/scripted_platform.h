@@ -53,6 +53,6 @@ inline void read_scripted_keys_and_close()
         *buttons = mouse_b;
     };
     window_driver.close_requested = [] { return closeButtonClicked.load(); };
-    window_driver.close_signalled = [] { return closeSignalled.load(); };
-    window_driver.clear_close_request = [] { closeButtonClicked = 0; };
+    window_driver.close_signalled = signal_unanswered;
+    window_driver.clear_close_request = answer_close;
 }

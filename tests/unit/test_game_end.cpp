@@ -523,7 +523,8 @@ TEST_F(GameEndResultsTest, ResultsByKindOfGame)
         {"playback", "guest", 0, 0, 0, 0, 1, NOT_QUALIFIED, 0, 1, 0, 55, 0, 0, nullptr, 0, 0, 0, true},
         {"not qualifying", "Tester", 1, 0, 0, 1, 1, NOT_QUALIFIED, 0, 1, 1, 55, 1, 0, nullptr, 1, 1, 1, true},
         {"escape quit", "Tester", 1, 0, 1, 0, 1, NONE, 0, 0, 1, -1, 0, 0, nullptr, 0, 0, 0, false},
-        {"closed in the results", "Tester", 1, 0, 0, 0, 0, QUALIFIED, 1, 0, 0, 62, 1, 0, "Tester", 0, 0, 0, false},
+        // a registered player's entries are stored at once: a signal's sender may kill soon
+        {"closed in the results", "Tester", 1, 0, 0, 0, 0, QUALIFIED, 1, 0, 0, 62, 1, 0, "Tester", 0, 0, 0, true},
         {"guest closed in the results", "guest", 1, 0, 0, 0, 0, QUALIFIED, 1, 0, 0, 62, 1, 1, nullptr, 0, 0, 0, false},
     };
     const int place = ui_test::object_colour(DATA_HISC_PLACE_BADGE);

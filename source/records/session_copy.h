@@ -1,0 +1,14 @@
+// What the session's last save stores (the settings file with its 15 tables, the current
+// profile with the player's controls) copied as it stands between two passes, so that a save
+// from another thread (the X server gone) never reads what the game is changing.
+#pragma once
+
+// Main thread, between two passes or at the end of saves that belong together (inside their
+// store section, so that a waiting save stores what they stored): the copy taken anew.
+void take_session_copy();
+// Any thread: stores the copy as a close stores the session ("Saving config", "Saving profile
+// '<handle>'" in the log), in a store section, so a section of the main thread's saves ends
+// first. False with nothing stored when no copy was taken.
+bool save_session_copy();
+// The session is over: no copy is left to store.
+void forget_session_copy();
