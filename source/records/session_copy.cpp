@@ -27,6 +27,7 @@ struct Tsession_copy {
 // Lock order: a store section first, then this.
 std::mutex copy_lock;
 Tsession_copy copy;
+int kept = 0;   // Tsession_copy_kept alive (main thread only)
 } // namespace
 
 void forget_session_copy()
@@ -35,8 +36,16 @@ void forget_session_copy()
     copy.taken = false;
 }
 
+Tsession_copy_kept::Tsession_copy_kept() { kept++; }
+
+Tsession_copy_kept::~Tsession_copy_kept()
+{
+    if (--kept == 0) take_session_copy();
+}
+
 void take_session_copy()
 {
+    if (kept > 0) return;
     std::lock_guard<std::mutex> hold(copy_lock);
     copy.options = options;
     for (int i = 0; i < NUM_HISC_TABLES; i++) {

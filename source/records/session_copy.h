@@ -12,3 +12,15 @@ void take_session_copy();
 bool save_session_copy();
 // The session is over: no copy is left to store.
 void forget_session_copy();
+
+// While one lives, take_session_copy keeps the copy as it was: switching profiles changes the
+// player's controls well before the current profile (the chooser's boxes and slide run in
+// between), and a copy of one without the other would store a profile with another's
+// controls. The last one to go takes the copy anew. Main thread.
+class Tsession_copy_kept {
+public:
+    Tsession_copy_kept();
+    ~Tsession_copy_kept();
+    Tsession_copy_kept(const Tsession_copy_kept &) = delete;
+    Tsession_copy_kept &operator=(const Tsession_copy_kept &) = delete;
+};

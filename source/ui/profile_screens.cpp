@@ -25,6 +25,7 @@
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
+#include "records/session_copy.h"
 #include "ui/dialogs.h"
 #include "ui/list_cursor.h"
 #include "ui/profile_switch.h"
@@ -458,6 +459,7 @@ static void draw_welcome(BITMAP *bg)
 
 void force_create_profile()
 {
+    Tsession_copy_kept until_switched;
     Tprofile *before = profile;
     BITMAP *bg = swap_screen ? create_bitmap(640, 480) : nullptr;
     if (bg)

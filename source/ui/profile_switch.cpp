@@ -8,6 +8,7 @@
 #include "records/options.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
+#include "records/session_copy.h"
 #include "ui/character_choice.h"
 #include "ui/menu_tables.h"
 #include "ui/profile_screens.h"
@@ -28,6 +29,7 @@ void syncOptionsFromProfile()
 
 void change_profile()
 {
+    Tsession_copy_kept until_switched;
     if (profile) {
         syncProfileFromOptions();
         save_profile(profile);
