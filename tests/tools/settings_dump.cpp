@@ -54,6 +54,8 @@ int main(int argc, char **argv)
     printf("profile.flash %d\nprofile.jump_hold %d\nprofile.start_floor %d\nprofile.msc_volume %d\n"
            "profile.snd_volume %d\nprofile.last_avatar %.63s\n",
            p->flash, p->jump_hold, p->start_floor, p->msc_volume, p->snd_volume, p->last_avatar);
+    printf("profile.games_played %d\nprofile.total_jumps %d\nprofile.seconds_spent_playing %d\n",
+           p->games_played, p->total_jumps, p->seconds_spent_playing);
     printf("key_left %d\nkey_right %d\nkey_up %d\nkey_down %d\nkey_fire %d\nkey_enter %d\n"
            "key_pause %d\nuse_joy %d\n",
            ctrl.key_left, ctrl.key_right, ctrl.key_up, ctrl.key_down, ctrl.key_fire, ctrl.key_enter,
