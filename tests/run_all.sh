@@ -77,6 +77,8 @@ cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAKEN_TSAN=ON 
     -DVORLAKEN_PREBUILT_RUN_DIR="$plain/run" >/dev/null
 # only what the tests below run, to keep the stage short
 cmake --build "$tsan" -j "$jobs" --target vorlaken unit_tests settings_dump
+# without the sanitizer every test below would pass and check nothing
+case $(ldd "$tsan/run/vorlaken") in *libtsan*) ;; *) tsan_failed "the game was built without ThreadSanitizer" ;; esac
 phase "thread-sanitizer build: ad cache, HTTP and log unit tests"
 (cd "$tsan" && "${norand[@]}" ctest --output-on-failure -j "$jobs" \
     -R '^(AdCache|AdOffline|AdPick|Http|HttpSplit)\.|^LogDir\.TwoThreadsLog') || tsan_failed "unit tests failed"

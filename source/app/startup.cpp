@@ -50,6 +50,7 @@
 #include <ctime>
 #include <atomic>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -345,7 +346,8 @@ int init_game(int argc, char **argv)
     // before anything saves: what a kill left of earlier saves
     remove_stale_record_temporaries();
     qfnads_remove_stale_temporaries();
-    qfnads_start();
+    // never waited for: a slow listing must not hold up the end, which ends it too
+    if (qfnads_start() == 0) pthread_detach(gQFNADThread);
 
     if (!parse_command_line(argc, argv, tmpHandle))
         return 0;
