@@ -9,7 +9,7 @@
 #   thread-sanitizer build: the game, the unit tests and the one helper it needs, on the
 #                    plain build's data files; the tests where threads share state (the ad
 #                    cache and its thread, the HTTP client, the log) and the session-end
-#                    window test, whose saves run on the library's X thread
+#                    window tests, whose saves run on the library's X thread
 # The fuzz targets halt on undefined behaviour too. FUZZ_SECONDS (default 10, 0 skips)
 # is each fuzz target's run time; WINDOW_JOBS (default 3) how many window tests run at once.
 # LAYER_CHECK (default ON) is VORLAKEN_LAYER_CHECK: OFF prints the calls up a layer that
@@ -82,9 +82,9 @@ case $(ldd "$tsan/run/vorlaken") in *libtsan*) ;; *) tsan_failed "the game was b
 phase "thread-sanitizer build: ad cache, HTTP and log unit tests"
 (cd "$tsan" && "${norand[@]}" ctest --output-on-failure -j "$jobs" \
     -R '^(AdCache|AdOffline|AdPick|Http|HttpSplit)\.|^LogDir\.TwoThreadsLog') || tsan_failed "unit tests failed"
-phase "thread-sanitizer build: session-end window test"
-(cd "$tsan" && "${norand[@]}" ctest --output-on-failure -R '^e2e_test_session_end$') ||
-    tsan_failed "the session-end test failed"
+phase "thread-sanitizer build: session-end window tests"
+(cd "$tsan" && "${norand[@]}" ctest --output-on-failure -j 2 -R '^e2e_test_(session_end|display_lost_screens)$') ||
+    tsan_failed "a session-end test failed"
 if grep -qs "WARNING: ThreadSanitizer" "$tsan_logs"/tsan.*; then tsan_failed "a report, though every test passed"; fi
 unset TSAN_OPTIONS
 
