@@ -23,7 +23,8 @@ std::string atomic_temp_path(const char *path);
 // Saves made together (a game's end: its replays, the profile naming them, the tables) run
 // whole on one thread before a save on another may start: every atomic save below is such a
 // section of its own, and a caller holds one across saves that belong together. Sections
-// nest on one thread.
+// nest on one thread. A section holds no wait and no box: the lost display's save, which
+// waits for it, ends the process from whichever thread met the loss.
 class Tstore_section {
 public:
     Tstore_section();

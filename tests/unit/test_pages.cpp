@@ -125,4 +125,61 @@ TEST_F(Pages, CreditsClearTheCloseFlagAndEndOnASecondCloseOrEscape)
     EXPECT_EQ(st.volumes.size(), 40u);
 }
 
+// The close that led to the credits is answered before their fade-in, so the fade runs whole
+// and only a new close ends the page at once: a second signal cuts the fades too.
+class CreditsAfterAClose : public Pages {
+protected:
+    void TearDown() override
+    {
+        closeSignalled = 0;
+        signalsAnswered = 0;
+        Pages::TearDown();
+    }
+    static void signal_comes()
+    {
+        closeSignalled++;
+        closeButtonClicked = 1;
+    }
+};
+
+TEST_F(CreditsAfterAClose, OnlyANewCloseEndsThePageAtOnce)
+{
+    enum Close { NONE, BUTTON, SIGNAL };
+    struct Case {
+        const char *what;
+        Close left_by;
+        Close again;
+        int at_tick;  // of the fade-in
+        int at_rest;  // of the page
+        size_t volumes;
+        int ticks;
+    };
+    const std::vector<Case> cases = {
+        {"left by the button", BUTTON, NONE, 0, 0, 150, 2 * FADE_TICKS},
+        {"left by a signal", SIGNAL, NONE, 0, 0, 150, 2 * FADE_TICKS},
+        {"the button again during the fade-in", BUTTON, BUTTON, 5, 0, 0, 2 * FADE_TICKS},
+        {"a second signal during the fade-in", SIGNAL, SIGNAL, 5, 0, 0, 5},
+        {"a second signal on the page", SIGNAL, SIGNAL, 0, 20, 20, FADE_TICKS},
+        {"the button on the page after a signal", SIGNAL, BUTTON, 0, 20, 20, 2 * FADE_TICKS},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        st = State();
+        clear_keys();
+        closeSignalled = signalsAnswered = closeButtonClicked = 0;
+        options.msc_volume = 250;
+        if (c.left_by == SIGNAL) signal_comes();
+        else closeButtonClicked = 1;
+        auto close_again = [&c] {
+            if (c.again == SIGNAL) signal_comes();
+            else closeButtonClicked = 1;
+        };
+        st.on_tick = [&](int t) { if (t == c.at_tick) close_again(); };
+        st.on_rest = [&](int r) { if (r == c.at_rest) close_again(); };
+        show_credits();
+        EXPECT_EQ(st.volumes.size(), c.volumes);
+        EXPECT_EQ(st.ticks, c.ticks);
+    }
+}
+
 } // namespace

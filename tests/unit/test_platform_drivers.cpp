@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <allegro.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/drivers.h"
 #include "platform/timer.h"
+#include "scripted_platform.h"
 
 namespace {
 
@@ -418,6 +422,143 @@ TEST_F(NullDrivers, RealDriverCountsFreshPressesNotRepeats)
     EXPECT_EQ(input_driver.key_presses(KEY_MAX), 0u);
     keyboard_lowlevel_callback = nullptr;
     use_null_input();
+}
+
+// A signal stays unanswered until a screen that outlives the close answers it; answering
+// covers every signal so far and lets go of the button, and the next one is unanswered again.
+class CloseSignals : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        closeSignalled = 0;
+        signalsAnswered = 0;
+        closeButtonClicked = 0;
+        use_null_platform();
+    }
+    // what the handler does
+    static void signal_comes()
+    {
+        closeSignalled++;
+        closeButtonClicked = 1;
+    }
+};
+
+TEST_F(CloseSignals, AnUnansweredSignalLastsUntilTheCloseIsAnswered)
+{
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int unanswered, button;
+    };
+    const std::vector<Step> steps = {
+        {"no signal", [] {}, 0, 0},
+        {"a signal", signal_comes, 1, 1},
+        {"answered", [] { window_driver.clear_close_request(); }, 0, 0},
+        {"a second signal after the answer", signal_comes, 1, 1},
+        {"two more before an answer", [] { signal_comes(), signal_comes(); }, 1, 1},
+        {"one answer covers them all", [] { window_driver.clear_close_request(); }, 0, 0},
+        {"the close button alone", [] { closeButtonClicked = 1; }, 0, 1},
+        {"answered without a signal", [] { window_driver.clear_close_request(); }, 0, 0},
+    };
+    const struct {
+        const char *name;
+        void (*install)();
+    } windows[] = {{"real window", install_real_window}, {"scripted stand-in", read_scripted_keys_and_close}};
+    for (const auto &w : windows) {
+        closeSignalled = signalsAnswered = closeButtonClicked = 0;
+        w.install();
+        for (const Step &s : steps) {
+            SCOPED_TRACE(std::string(w.name) + ": " + s.what);
+            s.act();
+            EXPECT_EQ(window_driver.close_signalled(), s.unanswered);
+            EXPECT_EQ(window_driver.close_requested(), s.button);
+            EXPECT_EQ(closeButtonClicked.load(), s.button);
+        }
+        use_null_platform();
+    }
+}
+
+// The handlers count each signal: answering the first leaves the second unanswered. In a
+// child process, since the handlers stay for the rest of the process.
+TEST_F(CloseSignals, TheHandlersCountEverySignal)
+{
+    EXPECT_EXIT(
+        {
+            signal(SIGTERM, SIG_DFL); // as if the program was not started with it ignored
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            sigprocmask(SIG_UNBLOCK, &term, nullptr);
+            install_close_signals();
+            raise(SIGTERM);
+            answer_close();
+            raise(SIGTERM);
+            exit(closeSignalled.load() * 100 + signal_unanswered() * 10 + closeButtonClicked.load());
+        },
+        ::testing::ExitedWithCode(211), "");
+}
+
+// The between-passes hook: every wait and rest of either clock starts with it, and the real
+// wait runs it again after each slice until the tick comes.
+std::vector<bool> hook_calls;
+int tick_on_call = 0; // the hook call at which the real clock's tick comes; 0: never
+void record_hook(bool starting)
+{
+    hook_calls.push_back(starting);
+    if ((int)hook_calls.size() == tick_on_call) cycle_count = 1;
+}
+
+class BetweenPasses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hook_calls.clear();
+        tick_on_call = 0;
+        set_between_passes(record_hook);
+    }
+    void TearDown() override
+    {
+        set_between_passes(nullptr);
+        cycle_count = 0;
+        use_null_platform();
+    }
+};
+
+TEST_F(BetweenPasses, EveryWaitAndRestOfEitherClockRunsTheHook)
+{
+    struct Case {
+        const char *what;
+        void (*install)();
+        int tick_before, tick_on_call;
+        std::function<void()> wait;
+        std::vector<bool> calls;
+    };
+    const std::vector<Case> cases = {
+        {"null wait", use_null_clock, 0, 0, [] { clock_driver.wait_for_tick(); }, {true}},
+        {"null rest", use_null_clock, 0, 0, [] { clock_driver.rest(2); }, {true}},
+        {"real wait, the tick already there", install_real_clock, 1, 0, [] { clock_driver.wait_for_tick(); }, {true}},
+        {"real wait over two slices", install_real_clock, 0, 3, [] { clock_driver.wait_for_tick(); },
+         {true, false, false}},
+        {"real rest", install_real_clock, 0, 0, [] { clock_driver.rest(1); }, {true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.install();
+        hook_calls.clear();
+        cycle_count = c.tick_before;
+        tick_on_call = c.tick_on_call;
+        c.wait();
+        EXPECT_EQ(hook_calls, c.calls);
+        use_null_clock();
+    }
+    // no hook: the waits go on as before
+    set_between_passes(nullptr);
+    hook_calls.clear();
+    clock_driver.restart_tick();
+    clock_driver.wait_for_tick();
+    clock_driver.rest(2);
+    EXPECT_EQ(clock_driver.ticks(), 2);
+    EXPECT_TRUE(hook_calls.empty());
 }
 
 } // namespace

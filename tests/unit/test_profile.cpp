@@ -217,6 +217,34 @@ TEST_F(ProfileFile, FullProfileRoundTrip)
     EXPECT_EQ(ctrl.use_joy, 1);
 }
 
+
+// The session's copy is stored with the controls it copied: the player's own are neither
+// written nor touched, and the stored checksum is the written record's.
+TEST_F(ProfileFile, SaveWithGivenControlsStoresThoseAndTheWrittenRecordsChecksum)
+{
+    Tprofile p = busy_profile();
+    ctrl = sentinel_controls();
+    Tcontrol given;
+    init_control(&given);
+    given.key_left = KEY_A;
+    given.key_fire = KEY_LCONTROL;
+    given.key_pause = KEY_F3;
+    ASSERT_EQ(save_profile_with(&p, &given), 0);
+    EXPECT_TRUE(same_controls(ctrl, sentinel_controls()));
+
+    const std::vector<unsigned char> got = read_bytes(VKP);
+    ASSERT_EQ(got.size(), (size_t)PROFILE_FILE_SIZE);
+    unsigned char block[CONTROL_BLOCK_SIZE];
+    control_to_block(&given, block);
+    EXPECT_EQ(std::vector<unsigned char>(got.begin() + PROFILE_RECORD_SIZE, got.end()),
+              std::vector<unsigned char>(block, block + CONTROL_BLOCK_SIZE));
+    EXPECT_EQ((int)le32(got, 40), profile_checksum_of_bytes(got.data()));
+    EXPECT_EQ(p.checksum, profile_checksum_of_bytes(got.data()));
+
+    ProfilePtr back(load_profile("anna"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(same_controls(ctrl, given));
+}
 TEST_F(ProfileFile, TamperTable)
 {
     Tprofile p = busy_profile();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -95,6 +96,85 @@ TEST_F(ScreenTest, FadeInEndsWithAThinVeilAndLeavesThePictureAlone)
     EXPECT_NEAR(getr(c), 200 * 224 / 255, 2); // black at 31 over the picture
     EXPECT_NEAR(getb(c), 40 * 224 / 255, 2);
     EXPECT_EQ(getpixel(pic, 5, 400), makecol(200, 100, 40));
+    destroy_bitmap(pic);
+}
+
+// A signal not yet answered cuts a fade short: its sender may kill soon. The waits are
+// counted; a signal can come at one of them.
+int fade_waits = 0;
+int signal_at_wait = 0; // 0: none comes
+void counted_wait()
+{
+    if (++fade_waits == signal_at_wait) {
+        closeSignalled++;
+        closeButtonClicked = 1;
+    }
+}
+
+class SignalledFades : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        read_scripted_keys_and_close();
+        clock_driver.wait_for_tick = counted_wait;
+    }
+    void TearDown() override
+    {
+        closeSignalled = 0;
+        signalsAnswered = 0;
+        closeButtonClicked = 0;
+        ScreenTest::TearDown();
+    }
+    static bool screen_shows(BITMAP *pic)
+    {
+        for (int y = 0; y < pic->h; y++)
+            for (int x = 0; x < pic->w; x++)
+                if (getpixel(screen, x, y) != getpixel(pic, x, y)) return false;
+        return true;
+    }
+};
+
+TEST_F(SignalledFades, AnUnansweredSignalStopsTheStepsAndFadeInEndsOnItsPicture)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> before;
+        int signal_at;
+        int waits; // of a fade at speed 16
+    };
+    const std::vector<Case> cases = {
+        {"no close", [] {}, 0, 16},
+        {"a signal before the fade", [] { closeSignalled = 1, closeButtonClicked = 1; }, 0, 0},
+        {"a signal at the fifth step", [] {}, 5, 5},
+        {"a signal answered before", [] { closeSignalled = 1, window_driver.clear_close_request(); }, 0, 16},
+        {"the close button alone", [] { closeButtonClicked = 1; }, 0, 16},
+    };
+    BITMAP *pic = create_bitmap(640, 480);
+    clear_to_color(pic, makecol(200, 100, 40));
+    rectfill(pic, 100, 50, 300, 250, makecol(10, 220, 90));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool cut = c.waits < 16;
+        for (int fade_in : {1, 0}) {
+            SCOPED_TRACE(fade_in ? "fade-in" : "fade-out");
+            closeSignalled = signalsAnswered = closeButtonClicked = 0;
+            c.before();
+            fade_waits = 0;
+            signal_at_wait = c.signal_at;
+            clear_to_color(screen, makecol(1, 2, 3));
+            if (fade_in) {
+                fadeIn(pic, 16);
+                // a whole fade ends under a thin veil
+                EXPECT_EQ(screen_shows(pic), cut);
+            } else {
+                blit(pic, screen, 0, 0, 0, 0, 640, 480);
+                fadeOut(16);
+                EXPECT_EQ(getpixel(screen, 320, 240), makecol(0, 0, 0));
+            }
+            EXPECT_EQ(fade_waits, c.waits);
+        }
+    }
     destroy_bitmap(pic);
 }
 

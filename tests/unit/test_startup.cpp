@@ -4,11 +4,14 @@
 #include "records_test_util.h"
 
 #include "app/startup.h"
+#include "platform/clock.h"
+#include "platform/drivers.h"
 #include "platform/timer.h"
 #include "platform/window_mode.h"
 #include "records/hisc.h"
 #include "records/options.h"
 #include "records/profile.h"
+#include "records/session_copy.h"
 #include "replay/recorder.h"
 #include "replay/replay.h"
 #include "sim/player.h"
@@ -146,4 +149,63 @@ TEST_F(Startup, FailedWindowFallsBackToFullScreen)
                                         "Setting fullscreen mode 640x480\n *** failed\n"),
               std::string::npos)
         << read_text("log.txt");
+}
+
+// Check-mode start-up ends before the session is loaded (a full start-up needs a window): a
+// signal at a wait there stores nothing, even with a copy taken, so no default record ever
+// replaces the player's files.
+TEST_F(Startup, NothingIsSavedBetweenPassesBeforeTheSessionIsLoaded)
+{
+    ASSERT_EQ(start_in_check_mode(), -1);
+    options.timesStarted = 99;
+    take_session_copy();
+    window_driver.close_signalled = signal_unanswered;
+    closeSignalled = 1;
+    closeButtonClicked = 1;
+    set_between_passes(session_between_passes);
+    clock_driver.wait_for_tick();
+    clock_driver.rest(2);
+    session_between_passes(false);
+    set_between_passes(nullptr);
+    closeSignalled = 0;
+    closeButtonClicked = 0;
+    forget_session_copy();
+    use_null_platform();
+
+    EXPECT_FALSE(is_file("tower.cfg"));
+    EXPECT_EQ(read_text("log.txt").find("Saving config"), std::string::npos) << read_text("log.txt");
+}
+
+// The lost display's save may come while the main thread is half-way through a pass: it stores
+// the copy of the last boundary, and only once. In a child, since a run saves its session once.
+TEST_F(Startup, LostDisplayStoresTheCopyOfTheLastPassBoundaryOnce)
+{
+    ASSERT_EQ(create_hisc_tables(), 1);
+    reset_options(&options);
+    EXPECT_EXIT(
+        {
+            profile = nullptr;
+            options.timesStarted = 5;
+            hisc_tables[2]->posts[0].value = 4242;
+            take_session_copy();
+            options.timesStarted = 6;
+            hisc_tables[2]->posts[0].value = 4343;
+            end_without_display();
+            end_without_display();
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    std::vector<unsigned char> b = unpack_file("tower.cfg");
+    ASSERT_EQ(b.size(), (size_t)CONFIG_FILE_SIZE);
+    Toptions stored;
+    options_from_bytes(&stored, b.data());
+    EXPECT_EQ(stored.timesStarted, 5);
+    EXPECT_EQ(le32(b, OPTIONS_RECORD_SIZE + 2 * HISC_TABLE_SIZE + 32), 4242u);
+    const std::string log = read_text("log.txt");
+    size_t saves = 0;
+    for (size_t at = log.find("Saving config"); at != std::string::npos; at = log.find("Saving config", at + 1))
+        saves++;
+    EXPECT_EQ(saves, 1u) << log;
+    EXPECT_NE(log.find("The display is gone"), std::string::npos) << log;
 }
