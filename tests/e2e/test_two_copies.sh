@@ -1,7 +1,8 @@
 #!/bin/bash
 # Two copies in one run folder: the second start says the game is already running there and
 # ends with status 1, touching none of the first one's files, its log included, with and
-# without a display. Check mode still runs beside the game and leaves its log alone. The lock goes with the game:
+# without a display; SIGTERM at its box ends it and the box. Check mode still runs beside the
+# game and leaves its log alone. The lock goes with the game:
 # once it has ended, or been killed, the next start runs.
 . "$SOURCE_DIR/tests/e2e/lib.sh"
 start_window_test
@@ -47,6 +48,33 @@ set -e
 kill -0 "$pid" || fail "the first game ended after the check"
 cmp -s "$dir/second/log.before" "$dir/log.txt" ||
     fail "the check beside the game changed its log: $(diff "$dir/second/log.before" "$dir/log.txt" | head)"
+
+# the second copy's box as the player sees it; SIGTERM to that copy ends it and its box
+if command -v xmessage >/dev/null; then
+    (cd "$dir" && exec ./vorlaken >second/box_out.txt 2>&1) &
+    second=$!
+    _cleanup_pids+=("$second")
+    xm=$(wait_message_box "$second") || fail "the second copy showed no box: $(cat "$dir/second/box_out.txt")"
+    w=$(xdotool search --class xmessage | head -1)
+    geo=$(xwininfo -id "$w" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print w "x" h "+" x "+" y }')
+    # the first game's menu moves on around the box
+    capture_still "$s/second_copy_box.png" 10 "$geo" || fail "the second copy's box never held still"
+    kill -TERM "$second"
+    wait_exit "$second" 10
+    [ "$EXIT_RC" = 1 ] || fail "SIGTERM at the second copy's box: exit status $EXIT_RC"
+    kill -0 "$xm" 2>/dev/null && fail "the box outlived the second copy"
+    for i in $(seq 1 50); do
+        [ -z "$(xdotool search --class xmessage 2>/dev/null || true)" ] && break
+        sleep 0.1
+    done
+    [ -z "$(xdotool search --class xmessage 2>/dev/null || true)" ] || fail "a box window is left on the screen"
+    # the box's text stays readable once nobody answered it
+    grep -qF "Vorlaken is already running in this folder." "$dir/second/box_out.txt" ||
+        fail "the box's text is lost: $(cat "$dir/second/box_out.txt")"
+    [ "$(snapshot)" = "$before" ] || fail "the second copy with its box changed files"
+    kill -0 "$pid" || fail "the first game ended with the second copy's box"
+fi
 
 # a killed game leaves no lock behind (the first start's end let this game start)
 kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
