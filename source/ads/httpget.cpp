@@ -173,8 +173,68 @@ static bool add_header(HTTPResponse *r, const char *line)
     return true;
 }
 
-static HTTPResponse *extractHTTPResponse(const unsigned char *pHTTPData, unsigned int iResponseBytesCount)
+// What the Content-Length headers say of the body's length.
+struct BodyLength {
+    enum Kind { NONE, STATED, MALFORMED, CONFLICTING } kind;
+    unsigned long long bytes;  // when STATED
+};
+
+static bool is_ows(char c) { return c == ' ' || c == '\t'; }
+
+// One value of a Content-Length: digits only, blanks around them; a value too large for
+// any answer we take stays too large.
+static bool parse_length(const char *start, const char *end, unsigned long long *bytes)
 {
+    while (start < end && is_ows(*start)) start++;
+    while (end > start && is_ows(end[-1])) end--;
+    if (start == end)
+        return false;
+    unsigned long long value = 0;
+    for (const char *p = start; p < end; p++) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = value > (~0ull - 9) / 10 ? ~0ull : value * 10 + (unsigned)(*p - '0');
+    }
+    *bytes = value;
+    return true;
+}
+
+// Read from the header line itself, not from the stored value, which drops the first
+// character after the colon. HTTP allows the same length repeated, in more headers or
+// as a list in one; any other value makes the body's end unknown.
+static void note_content_length(BodyLength *length, const char *line)
+{
+    const char *colon = strchr(line, ':');
+    static const char name[] = "Content-Length";
+    if (!colon || (size_t)(colon - line) != sizeof name - 1 || strncasecmp(line, name, sizeof name - 1) != 0)
+        return;
+    if (length->kind == BodyLength::MALFORMED)
+        return;
+    const char *item = colon + 1;
+    for (;;) {
+        const char *comma = strchr(item, ',');
+        const char *end = comma ? comma : item + strlen(item);
+        unsigned long long bytes;
+        if (!parse_length(item, end, &bytes)) {
+            length->kind = BodyLength::MALFORMED;
+            return;
+        }
+        if (length->kind == BodyLength::NONE) {
+            length->kind = BodyLength::STATED;
+            length->bytes = bytes;
+        } else if (length->bytes != bytes) {
+            length->kind = BodyLength::CONFLICTING;
+        }
+        if (!comma)
+            return;
+        item = comma + 1;
+    }
+}
+
+static HTTPResponse *extractHTTPResponse(const unsigned char *pHTTPData, unsigned int iResponseBytesCount,
+                                         BodyLength *length)
+{
+    *length = BodyLength{BodyLength::NONE, 0};
     HTTPResponse *r = (HTTPResponse *)calloc(1, sizeof(HTTPResponse));
     if (!r)
         return nullptr;
@@ -199,6 +259,7 @@ static HTTPResponse *extractHTTPResponse(const unsigned char *pHTTPData, unsigne
         pos += used;
         if (used == 2)
             break;
+        note_content_length(length, line);
         if (!add_header(r, line)) {
             destroyHTTPResponse(r);
             return nullptr;
@@ -232,26 +293,42 @@ struct ReceiveEnd {
     int error;  // errno of the failed read when not closed
 };
 
-// The payload is whatever follows the headers; a body cut short or sent in chunks is not
-// the file, and must never be stored as a picture or applied as a listing. Without a
-// Content-Length only the server's close says the body is complete.
-static bool body_is_whole(const HTTPResponse *r, const ReceiveEnd &how)
+// The payload is what follows the headers, cut to its Content-Length; a body cut short,
+// sent in chunks or of an unknown length is not the file, and must never be stored as a
+// picture or applied as a listing. Without a Content-Length only the server's close says
+// the body is complete.
+static bool take_whole_body(HTTPResponse *r, const BodyLength &length, const ReceiveEnd &how)
 {
     const char *te = find_header_nocase(r, "Transfer-Encoding");
     if (te && strcasestr(te, "chunked")) {
         log2file(">>> HTTP:  Chunked response not supported");
         return false;
     }
-    const char *cl = find_header_nocase(r, "Content-Length");
-    char *digits_end = nullptr;
-    const unsigned long long want = cl ? strtoull(cl, &digits_end, 10) : 0;
-    if (cl && digits_end != cl) {
-        if (r->iPayloadSize < want) {
+    switch (length.kind) {
+    case BodyLength::MALFORMED:
+        log2file(">>> HTTP:  Response with a malformed Content-Length, dropped");
+        return false;
+    case BodyLength::CONFLICTING:
+        log2file(">>> HTTP:  Response with conflicting Content-Length values, dropped");
+        return false;
+    case BodyLength::STATED:
+        if (r->iPayloadSize < length.bytes) {
             log2file(">>> HTTP:  Response shorter than its Content-Length (%u of %llu bytes)",
-                     r->iPayloadSize, want);
+                     r->iPayloadSize, length.bytes);
             return false;
         }
+        // what follows the stated length belongs to no file
+        if (r->iPayloadSize > length.bytes) {
+            r->iPayloadSize = (unsigned int)length.bytes;
+            r->pPayload[r->iPayloadSize] = 0;
+            if (r->iPayloadSize == 0) {
+                free(r->pPayload);
+                r->pPayload = nullptr;
+            }
+        }
         return true;
+    case BodyLength::NONE:
+        break;
     }
     if (how.closed)
         return true;
@@ -385,9 +462,10 @@ HTTPResponse *HTTPFetchInternal(const char *pHost, int iPort, const char *pPathT
         total = grown_size;
     }
     close(sock);
-    HTTPResponse *r = extractHTTPResponse(buffer, total);
+    BodyLength length;
+    HTTPResponse *r = extractHTTPResponse(buffer, total, &length);
     free(buffer);
-    if (r && strcmp(pMethod, "HEAD") != 0 && r->iStatusCode == 200 && !body_is_whole(r, end)) {
+    if (r && strcmp(pMethod, "HEAD") != 0 && r->iStatusCode == 200 && !take_whole_body(r, length, end)) {
         destroyHTTPResponse(r);
         return nullptr;
     }

@@ -11,9 +11,15 @@
 
 #include <allegro.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
+
+enum Start_folder { START_NOT_TAKEN, START_KNOWN, START_LOST };
+Start_folder start_state = START_NOT_TAKEN;
+std::string start_folder;
 
 struct Switch {
     const char *name;
@@ -45,8 +51,9 @@ void print_check_error(const char *file)
 // A single argument: a replay to play, else the name of a profile to start with.
 int parse_dropped_file(const char *arg, char *tmpHandle)
 {
-    log2file("Loading %s", arg);
-    demo = load_replay(arg);
+    const std::string path = command_line_path(arg);
+    log2file("Loading %s", path.c_str());
+    demo = load_replay(path.c_str());
     if (demo)
         return 1;
 
@@ -71,6 +78,27 @@ int parse_dropped_file(const char *arg, char *tmpHandle)
 }
 
 } // namespace
+
+void remember_start_folder()
+{
+    char *cwd = getcwd(nullptr, 0);
+    start_state = cwd ? START_KNOWN : START_LOST;
+    start_folder = cwd ? cwd : "";
+    free(cwd);
+}
+
+std::string command_line_path(const char *arg)
+{
+    if (arg[0] == '/' || start_state == START_NOT_TAKEN)
+        return arg;
+    // joined to the program's folder instead, it would name another file or none
+    if (start_state == START_LOST)
+        return std::string();
+    std::string path = start_folder;
+    if (path.back() != '/')
+        path += '/';
+    return path + arg;
+}
 
 std::string file_name_part(const char *path)
 {
@@ -119,7 +147,7 @@ int parse_command_line(int argc, char **argv, char *tmpHandle)
         dropped_file_is_not_a_replay = 1;
         return 0;
     }
-    demo = checkFile ? load_replay(checkFile) : nullptr;
+    demo = checkFile ? load_replay(command_line_path(checkFile).c_str()) : nullptr;
     if (!demo) {
         print_check_error(checkFile);
         dropped_file_is_not_a_replay = 1;

@@ -12,3 +12,11 @@ int has_check_switch(int argc, char **argv);
 
 // The file name without its folder.
 std::string file_name_part(const char *path);
+
+// Takes the folder the program was started in, before it enters its own: a path on the
+// command line names a file from where the command was typed.
+void remember_start_folder();
+// A path from the command line as the program, in its own folder, opens it: an absolute
+// one as it is, a relative one from the start folder (an empty path when that folder
+// had no name left, such as one since removed). Until the folder is taken, as it is.
+std::string command_line_path(const char *arg);

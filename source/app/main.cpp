@@ -92,6 +92,7 @@ int main(int argc, char **argv)
     // shows none and ends on a signal at once.
     if (!check) install_close_signals();
     register_png_file_type();
+    remember_start_folder();   // the command line's paths name files from there
     if (!enter_program_folder())
         return 1;
     // Before the log: a second game in this folder ends touching none of the first one's

@@ -127,7 +127,13 @@ void update_file_list(const char *path)
         pattern += '/';
     const std::string folder = pattern;
     pattern += '*';
-    bytes_for_each_entry(pattern.c_str(), 0, 0, add_vkr_file, nullptr);
+    // The listing holds the first entries the folder gives: once it is full, no later
+    // entry could change it, and each would cost a look at the file.
+    bytes_for_each_entry(pattern.c_str(), 0, 0,
+                         [](const char *filename, int attrib, const struct stat &st, void *param) {
+                             add_vkr_file(filename, attrib, st, param);
+                             return num_vkr_files >= MAX_VKR_FILES ? 1 : 0;
+                         }, nullptr);
     // A folder that cannot be listed still offers the way back.
     bool has_parent = false;
     for (int i = 0; i < num_vkr_files; i++)

@@ -42,12 +42,16 @@ _cleanup_dirs+=("$_e2e_tmp")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Copies the run folder (binary, data, characters) into a fresh temporary folder
-# and prints its path: the game writes beside itself.
+# Copies a fresh install from the run folder (the binary, data/, characters/) into a new
+# temporary folder and prints its path: the game writes beside itself, and what a game run
+# in the build's folder left there (log, settings, profiles, cache...) stays out.
 make_run_copy() {
-    local dir
+    local dir part
     dir=$(mktemp -d "$_e2e_tmp/run.XXXXXX")
-    cp -a "$RUN_DIR"/. "$dir"/
+    for part in vorlaken data characters; do
+        [ -e "$RUN_DIR/$part" ] || fail "the run folder $RUN_DIR has no $part"
+        cp -a "$RUN_DIR/$part" "$dir"/
+    done
     echo "$dir"
 }
 

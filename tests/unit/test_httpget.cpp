@@ -240,6 +240,65 @@ TEST_F(Http, BodyEndsWithTheCloseOrItsContentLength)
     }
 }
 
+// The Content-Length says where the file ends: bytes past it are not the file, and a
+// length that does not parse, or two that differ, leave the end unknown. Answers close
+// after their bytes, so without a usable length the close alone would take them whole.
+TEST_F(Http, ContentLengthCutsTheBodyOrRefusesIt)
+{
+    const std::string huge(23, '9');
+    const struct {
+        const char *name;
+        std::string headers;
+        std::string body;
+        bool response;
+        std::string payload;
+        const char *logged;
+    } cases[] = {
+        {"more than stated", "Content-Length: 3\r\n", "abcdef", true, "abc", nullptr},
+        {"exactly as stated", "Content-Length: 3\r\n", "abc", true, "abc", nullptr},
+        {"zero", "Content-Length: 0\r\n", "abc", true, "", nullptr},
+        {"no blank after the colon", "Content-Length:3\r\n", "abcdef", true, "abc", nullptr},
+        {"blanks and a tab around it", "Content-Length: \t3  \r\n", "abcdef", true, "abc", nullptr},
+        {"the same length again", "Content-Length: 3\r\ncontent-length: 3\r\n", "abcdef", true, "abc", nullptr},
+        {"the same length as a list", "Content-Length: 3, 3\r\n", "abcdef", true, "abc", nullptr},
+        {"a longer name is another header", "Content-Length-Hint: 3\r\n", "abcdef", true, "abcdef", nullptr},
+        {"letters after the digits", "Content-Length: 3abc\r\n", "abc", false, "", "malformed Content-Length"},
+        {"a sign", "Content-Length: +3\r\n", "abc", false, "", "malformed Content-Length"},
+        {"a negative length", "Content-Length: -1\r\n", "abc", false, "", "malformed Content-Length"},
+        {"hexadecimal", "Content-Length: 0x3\r\n", "abc", false, "", "malformed Content-Length"},
+        {"blanks inside", "Content-Length: 1 2\r\n", "abcdefghijkl", false, "", "malformed Content-Length"},
+        {"no value", "Content-Length: \r\n", "abc", false, "", "malformed Content-Length"},
+        {"an empty list item", "Content-Length: 3,\r\n", "abc", false, "", "malformed Content-Length"},
+        {"a good one, then a malformed one", "Content-Length: 3\r\nContent-Length: 3x\r\n", "abc", false, "",
+         "malformed Content-Length"},
+        {"two lengths, the first shorter", "Content-Length: 3\r\nContent-Length: 5\r\n", "abcde", false, "",
+         "conflicting Content-Length"},
+        {"two lengths, the first longer", "Content-Length: 5\r\nContent-Length: 3\r\n", "abcde", false, "",
+         "conflicting Content-Length"},
+        {"a list of two lengths", "Content-Length: 3, 4\r\n", "abcd", false, "", "conflicting Content-Length"},
+        {"more digits than any answer", "Content-Length: " + huge + "\r\n", "abc", false, "",
+         "shorter than its Content-Length"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        remove("log.txt");
+        RawServer s("HTTP/1.1 200 OK\r\n" + c.headers + "\r\n" + c.body);
+        HTTPResponse *r = HTTPGet(s.url("/vorlaken_pc.csv").c_str());
+        EXPECT_EQ(r != nullptr, c.response) << log();
+        if (c.logged) {
+            EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+        }
+        if (r && c.response) {
+            EXPECT_EQ(std::string(r->pPayload ? (const char *)r->pPayload : "", r->iPayloadSize), c.payload);
+            EXPECT_EQ(r->pPayload == nullptr, c.payload.empty());
+            if (r->pPayload) {
+                EXPECT_EQ(r->pPayload[r->iPayloadSize], 0);
+            }
+        }
+        destroyHTTPResponse(r);
+    }
+}
+
 TEST_F(Http, LastModifiedNeedsItsExactNameAndADate)
 {
     const struct {

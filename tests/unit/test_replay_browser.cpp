@@ -2,11 +2,13 @@
 // (cursor, offset, sort, folder, sounds, result), and the scroll-bar thumb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +169,32 @@ TEST_F(BrowserTest, ListingHoldsAtMost1024Entries)
     clear_file_list();
     EXPECT_EQ(num_vkr_files, 0);
     EXPECT_TRUE(vkr_file_list[0].full_path.empty());
+}
+
+// A full listing holds the first entries the folder gives, those a scan to the end keeps.
+TEST_F(BrowserTest, AFullListingHoldsTheFoldersFirstEntries)
+{
+    write_replay(dir, "a.vkr", 1, 1, 1);
+    const std::string bytes = read_bytes(dir + "a.vkr");
+    for (int i = 0; i < 1100; i++) write_bytes(dir + "r" + std::to_string(i) + ".vkr", bytes);
+    for (int i = 0; i < 20; i++) write_bytes(dir + "notes" + std::to_string(i) + ".txt", "not listed");
+    std::vector<std::string> first;
+    DIR *d = opendir(dir.c_str());
+    ASSERT_NE(d, nullptr);
+    while (dirent *e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n != "." && n.find(".txt") == std::string::npos && first.size() < MAX_VKR_FILES) first.push_back(n);
+    }
+    closedir(d);
+    for (int sort = 1; sort <= 4; sort++) {
+        SCOPED_TRACE(sort);
+        options.sort_method = sort;
+        update_file_list(dir.c_str());
+        std::vector<std::string> listed = names();
+        std::sort(listed.begin(), listed.end());
+        std::sort(first.begin(), first.end());
+        EXPECT_EQ(listed, first);
+    }
 }
 
 // Folder: "..", "a.vkr" .. "e.vkr" (scores 50..10), a broken "f.vkr".
