@@ -46,13 +46,20 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # temporary folder and prints its path: the game writes beside itself, and what a game run
 # in the build's folder left there (log, settings, profiles, cache...) stays out.
 make_run_copy() {
-    local dir part
+    local dir
     dir=$(mktemp -d "$_e2e_tmp/run.XXXXXX")
+    copy_install_into "$dir"
+    echo "$dir"
+}
+# What a fresh install holds (the program, data/, characters/), copied into folder $1,
+# whatever the build's run folder has gathered since it last ran.
+copy_install_into() {
+    local part
+    mkdir -p "$1"
     for part in vorlaken data characters; do
         [ -e "$RUN_DIR/$part" ] || fail "the run folder $RUN_DIR has no $part"
-        cp -a "$RUN_DIR/$part" "$dir"/
+        cp -a "$RUN_DIR/$part" "$1"/
     done
-    echo "$dir"
 }
 
 # The test's X server still runs (a zombie has ended).
@@ -173,7 +180,7 @@ game_log() {
 # The game appends to its log: the steps count only the lines after the mark the start
 # helpers set (mark_log) before each start.
 LOG_FROM=0
-mark_log() { LOG_FROM=$(wc -l <"$(game_log)" 2>/dev/null || echo 0); }
+mark_log() { LOG_FROM=$( { wc -l <"$(game_log)"; } 2>/dev/null || echo 0); }
 _log_lines() { tail -n +"$((LOG_FROM + 1))" "$(game_log)" 2>/dev/null || true; }
 # How many lines of the log are $1; a $1 ending in "*" counts the lines that start with the rest.
 log_count() {

@@ -5,7 +5,7 @@
 # stays byte for byte.
 . "$(dirname "$0")/lib.sh"
 mnt=$(mktemp -d "${TMPDIR:-/tmp}/vorlaken-full.XXXXXX")
-size_kb=$(( $(du -sk "$RUN_DIR" | cut -f1) + 2048 ))
+size_kb=$(( $(du -sck "$RUN_DIR/vorlaken" "$RUN_DIR/data" "$RUN_DIR/characters" | tail -1 | cut -f1) + 2048 ))
 if [ "$(id -u)" != 0 ] || ! mount -t tmpfs -o size=${size_kb}k tmpfs "$mnt" 2>/dev/null; then
     rmdir "$mnt"
     echo "skipped: no tmpfs can be mounted here"
@@ -15,7 +15,7 @@ after_stop() { cd /; umount "$mnt/run/log.txt" 2>/dev/null; umount "$mnt" 2>/dev
 start_xvfb
 safe_path=$(no_xmessage_path)
 dir="$mnt/run"
-cp -a "$RUN_DIR"/. "$dir"/
+copy_install_into "$dir"
 # past the first start: no first-run dialog over the menu
 (cd "$dir" && "$TOOLS_DIR/write_config" 0) || fail "write_config failed"
 

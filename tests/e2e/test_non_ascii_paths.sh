@@ -49,7 +49,7 @@ run_in() {
     dir=$1
     local handle=$2 named=$3 reps saved
     mkdir -p "$dir"
-    cp -a "$RUN_DIR"/. "$dir"/
+    copy_install_into "$dir"
     (cd "$dir" && "$TOOLS_DIR/make_profile" "$handle") || fail "make_profile $handle failed"
     reps="$dir/profiles/$handle/replays"
     mkdir -p "$reps"

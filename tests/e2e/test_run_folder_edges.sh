@@ -61,7 +61,7 @@ mkdir -p "$deep"
 long=$(cd "$deep" && pwd -P)
 while [ ${#long} -lt 1100 ]; do long="$long/$(printf 'f%.0s' $(seq 1 120))"; done
 mkdir -p "$long"
-cp -a "$RUN_DIR"/. "$long"/
+copy_install_into "$long"
 echo "run folder path: ${#long} bytes"
 start_dir="$_e2e_tmp/started_here"
 mkdir -p "$start_dir"
