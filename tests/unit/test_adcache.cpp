@@ -173,6 +173,17 @@ protected:
         }
         return out;
     }
+    // "" for an empty log: a missing line fails its test instead of crashing the suite.
+    static std::string first_log_line()
+    {
+        const std::vector<std::string> lines = log_lines();
+        return lines.empty() ? "" : lines.front();
+    }
+    static std::string last_log_line()
+    {
+        const std::vector<std::string> lines = log_lines();
+        return lines.empty() ? "" : lines.back();
+    }
     void serve(const std::string &name, const std::string &content) { write_file(srv_ + "/www/" + name, content); }
     void run_thread() { qfnads_threadmain(nullptr); }
     std::string ad_line(const std::string &pic, const std::string &visit, const std::string &w) const
@@ -269,7 +280,7 @@ TEST_F(AdCache, ListingCopyIsFreshForThreeDaysInclusive)
     run_thread();
     ASSERT_FALSE(requests().empty());
     EXPECT_EQ(requests()[0], "GET /vorlaken_pc.csv");
-    EXPECT_EQ(log_lines().front(), "Downloading ad listing");
+    EXPECT_EQ(first_log_line(), "Downloading ad listing");
 }
 
 // A copy dated ahead of the clock (a clock set back, a copied folder) would stay fresh for
@@ -289,7 +300,7 @@ TEST_F(AdCache, ListingCopyDatedAheadOfTheClockIsStale)
         run_thread();
         ASSERT_FALSE(requests().empty());
         EXPECT_EQ(requests()[0], "GET /vorlaken_pc.csv");
-        EXPECT_EQ(log_lines().front(), "Downloading ad listing");
+        EXPECT_EQ(first_log_line(), "Downloading ad listing");
         EXPECT_EQ(giAdCacheSize, 1);
     }
 }
@@ -374,7 +385,7 @@ TEST_F(AdCache, PictureThatCannotBeFetchedLeavesThatAdAloneOut)
     EXPECT_EQ(read_whole_file("cache/ads.csv"),
               url("/a.png") + ",http://v/a,1.0\n" + url("/kept.png") + ",http://v/k,2.0\n");
     EXPECT_EQ(giAdCacheSize, 2);
-    EXPECT_EQ(log_lines().back(), "There are 2 available ad spots.");
+    EXPECT_EQ(last_log_line(), "There are 2 available ad spots.");
 }
 
 TEST_F(AdCache, ListingInCrLfFormAndEmptyPicturesAndOddWeights)
@@ -402,7 +413,7 @@ TEST_F(AdCache, BadFirstLineEmptiesTheListingCopy)
     EXPECT_TRUE(exists("cache/ads.csv"));
     EXPECT_EQ(read_whole_file("cache/ads.csv"), "");
     EXPECT_EQ(giAdCacheSize, 0);
-    EXPECT_EQ(log_lines().back(), "There are 0 available ad spots.");
+    EXPECT_EQ(last_log_line(), "There are 0 available ad spots.");
 }
 
 TEST_F(AdCache, FailedListingLeavesTheCopyUntouched)
@@ -418,7 +429,7 @@ TEST_F(AdCache, FailedListingLeavesTheCopyUntouched)
               std::string::npos);
     EXPECT_EQ(read_whole_file("cache/ads.csv"), copy);
     EXPECT_EQ(mtime_of("cache/ads.csv"), T0 - 300000);
-    EXPECT_EQ(log_lines().back(), "There are 1 available ad spots.");  // the stale copy's ads still show
+    EXPECT_EQ(last_log_line(), "There are 1 available ad spots.");  // the stale copy's ads still show
 
     reset_run();
     RawServer closed("", RawServer::HANG_UP);  // connection closed at once: no status line
@@ -657,7 +668,7 @@ TEST_F(AdCache, StartReturnsAtOnceWhileTheListingIsSlow)
     ASSERT_EQ(qfnads_start(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
     pthread_join(gQFNADThread, nullptr);
-    EXPECT_EQ(log_lines().back(), "There are 1 available ad spots.");
+    EXPECT_EQ(last_log_line(), "There are 1 available ad spots.");
 }
 
 // The build's own listing URL names a host that never resolves: the start without network.

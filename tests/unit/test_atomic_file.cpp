@@ -259,6 +259,42 @@ TEST_F(AtomicFile, NoFreshNameMeansNoSave)
     }
 }
 
+// A plain file at a temporary's name (another save's left-over, another program's file): the
+// save never opens it. At the first try's name the save goes on to the next try's; at every
+// try's name it is refused. Either way the plant keeps its content and the target its own.
+TEST_F(AtomicFile, PlantedFilesAreNeverOpened)
+{
+    const std::string planted = "planted content, longer than what is saved";
+    const struct Plant {
+        const char *what;
+        std::string (*namer)(int attempt);
+        const char *unique;   // of the name planted
+        int result;
+        const char *target_holds;
+    } plants[] = {
+        {"at the first try's name", planted_first, "plant0", ATOMIC_SAVED, "saved"},
+        {"at every try's name", [](int) { return std::string("fixed0"); }, "fixed0", ATOMIC_NOT_CREATED, "old"},
+    };
+    for (const Case &c : cases) {
+        for (const Plant &p : plants) {
+            SCOPED_TRACE(std::string(c.name) + ", " + p.what);
+            const std::string target = std::string(c.name) + "_" + p.unique + ".dat";
+            const std::string plant = target + "." + p.unique + ".tmp";
+            ASSERT_EQ(c.save(target.c_str(), "old"), ATOMIC_SAVED);
+            {
+                std::ofstream(plant) << planted;
+            }
+            set_atomic_temp_namer(p.namer);
+            const int result = c.save(target.c_str(), "saved");
+            set_atomic_temp_namer(nullptr);
+            EXPECT_EQ(result, p.result);
+            EXPECT_EQ(c.read(target), p.target_holds);
+            EXPECT_EQ(read_all(plant), planted);
+            EXPECT_EQ(temporaries_of(target), plant);   // nothing else left beside it
+        }
+    }
+}
+
 namespace {
 // What the saves asked of the disk, in order: each sync and each rename, the file it met
 // (by its name in the test's folder) and how many bytes that file held then.
