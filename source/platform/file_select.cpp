@@ -7,6 +7,8 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 
+#include <string>
+
 // A dialog's loop answers only its own keys and clicks; it asks for the mouse buttons on
 // every pass, so a close or a signal is turned there into the Escape that cancels it. Its
 // passes are the program's between-passes too.
@@ -47,11 +49,72 @@ int library_file_select(const char *message, char *path, const char *ext, int si
     return ok;
 }
 
+// The alert's frame and shadow around its widest line, and a gap to the screen's edges.
+static const int ALERT_SPARE = 48;
+static const char ELLIPSIS[] = "...";
+
+static int width_of(const std::string &s) { return text_length(font, s.c_str()); }
+
+// The most letters, up to most, for which fits holds. Widths grow with length, so it is
+// found by halving.
+template <typename Fits>
+static size_t most_that_fit(size_t most, Fits fits)
+{
+    size_t lo = 0, hi = most;
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+std::string alert_line(const std::string &line, int width)
+{
+    const int room = width - ALERT_SPARE;
+    if (width_of(line) <= room)
+        return line;
+    // Text's longest start that fits with "..." and end after it.
+    auto cut = [room](const std::string &text, const std::string &end) {
+        const size_t n = most_that_fit(text.size(), [&](size_t k) {
+            return width_of(text.substr(0, k) + ELLIPSIS + end) <= room;
+        });
+        return text.substr(0, n) + ELLIPSIS + end;
+    };
+    // The path is the word holding the first separator; what goes before it says what failed.
+    const size_t first = line.find('/'), slash = line.rfind('/');
+    const size_t space = first == std::string::npos ? first : line.rfind(' ', first);
+    const size_t path_at = space == std::string::npos ? 0 : space + 1;
+    const std::string said = line.substr(0, path_at);
+    if (first == std::string::npos || width_of(said + ELLIPSIS) > room)
+        return cut(line, "");
+    const std::string name = line.substr(slash);
+    if (width_of(said + ELLIPSIS + name) <= room)
+        return cut(line.substr(0, slash), name);
+    // The name alone is too wide: the path's start (its folders) and its end, half each.
+    const std::string path = line.substr(path_at);
+    const int half = (room - width_of(said + ELLIPSIS)) / 2;
+    const size_t head = most_that_fit(path.size(), [&](size_t k) { return width_of(path.substr(0, k)) <= half; });
+    const std::string front = said + path.substr(0, head) + ELLIPSIS;
+    const size_t tail = most_that_fit(path.size() - head, [&](size_t k) {
+        return width_of(front + path.substr(path.size() - k)) <= room;
+    });
+    return front + path.substr(path.size() - tail);
+}
+
 void library_alert(const char *title, const char *line1, const char *line2)
 {
     if (!screen)
         return;
+    // The box sizes itself to its widest line: one wider than the screen runs off both edges.
+    auto shown = [](const char *line) { return line ? alert_line(line, screen->w) : std::string(); };
+    const std::string t = shown(title), a = shown(line1), b = shown(line2);
     gui_fg_color = makecol(255, 255, 255);
     gui_bg_color = makecol(0, 0, 0);
-    cancelled_on_close([&] { return alert(title, line1, line2, "OK", nullptr, 0, 0); });
+    cancelled_on_close([&] {
+        return alert(title ? t.c_str() : nullptr, line1 ? a.c_str() : nullptr, line2 ? b.c_str() : nullptr, "OK",
+                     nullptr, 0, 0);
+    });
 }

@@ -2,9 +2,18 @@
 // Their loops read only their own keys and clicks: a close or a signal cancels them.
 #pragma once
 
+#include <string>
+
 // file_select_ex in black on white with the current font; installs the mouse for it
 // only when none is installed, and removes only a mouse it installed itself.
 int library_file_select(const char *message, char *path, const char *ext, int size, int w, int h);
 
 // The library's alert box with one "OK" button, white on black; nothing without a screen.
+// Each line is shown as alert_line gives it for the screen's width.
 void library_alert(const char *title, const char *line1, const char *line2);
+
+// A line as the alert shows it in the current font on a screen `width` px wide. The box
+// grows with its widest line and has no line to spare for a break, so a line too wide is
+// cut with "..." keeping its start (what went wrong) and its path's last part (the file's
+// own name); a name too wide even for that keeps its path's start and end.
+std::string alert_line(const std::string &line, int width);

@@ -363,8 +363,17 @@ int probe_replay_header(const char *filename, int property, Treplay_values *valu
     }
     // A count the file cannot hold would only make a huge allocation for nothing.
     int32_t size = got >= (long)OFF_NAME ? geti(head + OFF_SIZE) : 0;
-    if (got < (long)PROPERTY_BYTES || !size_fits_file(size, len) || !size_was_recorded(size)) {
-        log2file("Couldn't create a replay object");
+    char problem[96] = "";
+    if (got < (long)PROPERTY_BYTES || len < (long long)REPLAY_HEADER_BYTES)
+        snprintf(problem, sizeof problem, "shorter than its header (%lld bytes)", len);
+    else if (size < 0)
+        snprintf(problem, sizeof problem, "a bad record count (%d)", (int)size);
+    else if (!size_fits_file(size, len))
+        snprintf(problem, sizeof problem, "shorter than its %d records (%lld bytes)", (int)size, len);
+    else if (!size_was_recorded(size))
+        snprintf(problem, sizeof problem, "claims %d records, more than a game records", (int)size);
+    if (problem[0]) {
+        log2file("Couldn't create a replay object from %s: %s", filename, problem);
         return -1;
     }
     // The header alone: the records are never read here.

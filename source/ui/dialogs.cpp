@@ -3,8 +3,10 @@
 #include "ui/dialogs.h"
 
 #include <cstring>
+#include <vector>
 
 #include "data/datafile_ids.h"
+#include "data/shown_name.h"
 #include "draw/screen.h"
 #include "draw/text_fit.h"
 #include "platform/clock.h"
@@ -52,8 +54,9 @@ static void text_centre(BITMAP *bmp, int font_id, const char *s, int x, int y, i
 
 // Room for a line inside the message box, its rounded frame left out.
 static const int MESSAGE_MARGIN = 24;
-// From one line of the box's text to the next.
+// From one line of the box's text to the next, and how many lines it holds over its hint.
 static const int MESSAGE_LINE = 15;
+static const size_t MESSAGE_LINES = 2;
 
 static std::string name_in_box(int font_id, const char *name, const char *line)
 {
@@ -73,6 +76,43 @@ std::string dialog_title_name(const char *name, const char *line)
 std::string dialog_text_name(const char *name, const char *line)
 {
     return name_in_box(DATA_FONT_SMALL, name, line);
+}
+
+// The title cut to the box.
+static std::string box_title(const char *title)
+{
+    FONT *f = (FONT *)object(DATA_FONT_TITLE);
+    BITMAP *box = (BITMAP *)object(DATA_PANEL_MESSAGE);
+    return f && box ? fit_text(f, title, box->w - 2 * MESSAGE_MARGIN) : title;
+}
+
+std::vector<std::string> message_box_lines(const char *txt)
+{
+    std::vector<std::string> lines;
+    for (const char *line = txt; line;) {
+        const char *end = strchr(line, '\n');
+        lines.push_back(end ? std::string(line, end) : std::string(line));
+        line = end ? end + 1 : nullptr;
+    }
+    FONT *f = (FONT *)object(DATA_FONT_SMALL);
+    BITMAP *box = (BITMAP *)object(DATA_PANEL_MESSAGE);
+    if (!f || !box) return lines;
+    const int room = box->w - 2 * MESSAGE_MARGIN;
+    std::vector<std::string> fitted;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const std::string &l = lines[i];
+        const bool path = l.find('/') != std::string::npos;
+        // the last separator with a name after it: a folder's own ends the path
+        const size_t slash = l.size() > 1 ? l.find_last_of('/', l.size() - 2) : std::string::npos;
+        const bool spare_line = fitted.size() + (lines.size() - i) < MESSAGE_LINES;
+        if (spare_line && slash != std::string::npos && text_length(f, shown_name(l).c_str()) > room) {
+            fitted.push_back(fit_text_end(f, l.substr(0, slash + 1), room));
+            fitted.push_back(fit_text_end(f, l.substr(slash + 1), room));
+        } else {
+            fitted.push_back(path ? fit_text_end(f, l, room) : fit_text(f, l, room));
+        }
+    }
+    return fitted;
 }
 
 static int any_action() { return is_any(&ctrl) || is_any(&menu_params.ctrl); }
@@ -116,14 +156,12 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
         if (swap_screen) blit(shown, swap_screen, 0, 0, 0, 0, shown->w, shown->h);
 
         draw_object(shown, DATA_PANEL_MESSAGE, 103, 130);
-        text_centre(shown, DATA_FONT_TITLE, func, 320, 135, -1);
-        // a second line (after a line end) goes under the first, the hint under both
+        if (func) text_centre(shown, DATA_FONT_TITLE, box_title(func).c_str(), 320, 135, -1);
+        // a second line goes under the first, the hint under both
         int below = 0;
-        for (const char *line = txt; line; below += MESSAGE_LINE) {
-            const char *end = strchr(line, '\n');
-            const std::string one = end ? std::string(line, end) : std::string(line);
+        for (const std::string &one : message_box_lines(txt)) {
             text_centre(shown, DATA_FONT_SMALL, one.c_str(), 320, 180 + below, makecol(0, 0, 0));
-            line = end ? end + 1 : nullptr;
+            below += MESSAGE_LINE;
         }
         if (below) below -= MESSAGE_LINE;
         FONT *small = (FONT *)object(DATA_FONT_SMALL);

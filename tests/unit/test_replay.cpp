@@ -378,19 +378,21 @@ TEST_F(ReplayTest, HeaderPropertiesIgnoreTheChecksum)
 TEST_F(ReplayTest, DamagedFilesAreRefused)
 {
     Bytes good = saved_sample("good.vkr", 10);
+    enum Why { BAD_COUNT, SHORT_RECORDS, SHORT_HEADER };
     struct Case {
         const char *what;
         int32_t size;       // stored record count
         size_t length;      // bytes of the file kept
         int property;       // answer of get_replay_property(.., 2)
+        Why why;            // the reason its log line names
     } cases[] = {
-        {"negative count", -1, good.size(), -1},
-        {"most negative count", INT32_MIN, good.size(), -1},
-        {"huge count", INT32_MAX, good.size(), -1},
-        {"count one beyond the file", 11, good.size(), -1},
-        {"records cut short", 10, good.size() - 1, -1},
-        {"header cut short", 10, 1000, -1},
-        {"only magic and count", 10, 10, -1},
+        {"negative count", -1, good.size(), -1, BAD_COUNT},
+        {"most negative count", INT32_MIN, good.size(), -1, BAD_COUNT},
+        {"huge count", INT32_MAX, good.size(), -1, SHORT_RECORDS},
+        {"count one beyond the file", 11, good.size(), -1, SHORT_RECORDS},
+        {"records cut short", 10, good.size() - 1, -1, SHORT_RECORDS},
+        {"header cut short", 10, 1000, -1, SHORT_HEADER},
+        {"only magic and count", 10, 10, -1, SHORT_HEADER},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -404,7 +406,11 @@ TEST_F(ReplayTest, DamagedFilesAreRefused)
                   path("d.vkr") + (c.size < 0 ? " has a bad record count (" + n + ")"
                                               : " is shorter than its " + n + " records"));
         EXPECT_EQ(get_replay_property(path("d.vkr").c_str(), 2), c.property);
-        EXPECT_STREQ(last_log, "Couldn't create a replay object");
+        const std::string bytes = " (" + std::to_string(c.length) + " bytes)";
+        const std::string why = c.why == BAD_COUNT       ? "a bad record count (" + n + ")"
+                                : c.why == SHORT_RECORDS ? "shorter than its " + n + " records" + bytes
+                                                         : "shorter than its header" + bytes;
+        EXPECT_EQ(std::string(last_log), "Couldn't create a replay object from " + path("d.vkr") + ": " + why);
     }
     // a longer file than its count is fine: the records it names are there
     Bytes longer = good;
@@ -586,6 +592,8 @@ TEST_F(ReplayTest, RecordCountsBeyondARecordedGameAreRefused)
             EXPECT_EQ(std::string(last_log),
                       p + " claims " + std::to_string(c.count) + " records, more than a game records");
             EXPECT_EQ(get_replay_property(p.c_str(), 2), -1);
+            EXPECT_EQ(std::string(last_log), "Couldn't create a replay object from " + p + ": claims " +
+                                                 std::to_string(c.count) + " records, more than a game records");
         } else {
             EXPECT_EQ(get_replay_property(p.c_str(), 2), 1234);
         }
