@@ -15,23 +15,39 @@ BITMAP *pQFNAdBitmap = nullptr;
 // A poster fills at most the screen; anything larger from the network is refused.
 static const unsigned MAX_POSTER_W = 640, MAX_POSTER_H = 480;
 
+// Says in the log why the picture at path is no poster; none for it.
+static BITMAP *refused(const char *path, const char *why)
+{
+    log2file("Refused poster %s: %s", path, why);
+    return nullptr;
+}
+
 BITMAP *load_poster_picture(const char *path)
 {
+    if (!path)
+        return nullptr;
     // from the network: only pictures whose header the check passes, at most the screen
     Tpicture_header header;
-    if (!path || !picture_file_fits(path, &header) || header.w > MAX_POSTER_W ||
-        header.h > MAX_POSTER_H)
-        return nullptr;
-    const bool has_alpha = header.alpha;
+    if (const char *problem = picture_file_problem(path, &header))
+        return refused(path, problem);
+    if (header.w > MAX_POSTER_W || header.h > MAX_POSTER_H) {
+        char why[96];
+        snprintf(why, sizeof why, "%u x %u pixels, larger than the screen's %u x %u", header.w, header.h,
+                 MAX_POSTER_W, MAX_POSTER_H);
+        return refused(path, why);
+    }
     int conversion = get_color_conversion();
     set_color_conversion(COLORCONV_NONE);
     PALETTE pal;
     BITMAP *raw = load_png(path, pal);
     set_color_conversion(conversion);
     if (!raw)
-        return nullptr;
+        return refused(path, "the PNG loader could not read it");
+    // The loader answers 32 bits exactly for pictures with transparency (an alpha channel
+    // or a transparency chunk, palette ones too), 24 bits for other colour and grey, and
+    // 8 bits with its palette for other palette pictures.
     int depth = bitmap_color_depth(raw);
-    if (depth == 32 && has_alpha)
+    if (depth == 32)
         return raw;
     // Without an alpha channel the picture would load with alpha 0, which the alpha
     // blender draws invisible: rebuild it opaque in 32 bits.
@@ -42,15 +58,13 @@ BITMAP *load_poster_picture(const char *path)
         for (int y = 0; y < raw->h; y++)
             for (int x = 0; x < raw->w; x++) {
                 int c = getpixel(raw, x, y);
-                int a = has_alpha && depth == 32 ? geta32(c) : 255;
-                putpixel(out, x, y, makeacol32(getr_depth(depth, c), getg_depth(depth, c),
-                                               getb_depth(depth, c), a));
+                putpixel(out, x, y, makeacol32(getr_depth(depth, c), getg_depth(depth, c), getb_depth(depth, c), 255));
             }
         if (depth == 8)
             unselect_palette();
     }
     destroy_bitmap(raw);
-    return out;
+    return out ? out : refused(path, "no memory for its picture");
 }
 
 void load_new_ad_image()

@@ -11,9 +11,10 @@ extern BITMAP *pQFNAdBitmap;   // its picture (32-bit with alpha), none when it 
 // Picks the poster once after start-up (never in check mode): logs "Got ad: %s".
 void load_new_ad_image();
 
-// Loads a poster picture only when it is a PNG by signature whose header gives a width
-// and height of at most 640 x 480; always answers a 32-bit picture, opaque unless the PNG
-// has an alpha channel, or none.
+// Loads a poster picture only when the picture check passes it (a PNG of any colour type
+// and bit depth) with a width and height of at most 640 x 480; always answers a 32-bit
+// picture, opaque unless the PNG has an alpha channel or a transparency chunk, or none,
+// logging "Refused poster PATH: why".
 BITMAP *load_poster_picture(const char *path);
 
 // 1 when the mouse at (x, y) is on the poster as drawn: its size from (0, 280).

@@ -203,8 +203,21 @@ static int magenta(int depth)
     return makecol_depth(depth, 255, 0, 255);
 }
 
-// Probes the sheet's own depth, then loads it: 8-bit sheets stay 8-bit with
-// pink as entry 0, others come in at the current colour conversion.
+// A sheet with transparency (an alpha channel or a transparency chunk: the loader's 32-bit
+// pictures) flattened in place for masked sprites: magenta where it is see-through, as a
+// sheet without alpha says it, opaque colour without alpha elsewhere.
+static void see_through_as_magenta(BITMAP *sheet)
+{
+    for (int y = 0; y < sheet->h; y++)
+        for (int x = 0; x < sheet->w; x++) {
+            int c = getpixel(sheet, x, y);
+            putpixel(sheet, x, y, geta32(c) < 128 ? magenta(32) : makecol32(getr32(c), getg32(c), getb32(c)));
+        }
+}
+
+// Probes the sheet's own depth, then loads it: 8-bit sheets stay 8-bit with pink as
+// entry 0, sheets with transparency are flattened, others come in at the current colour
+// conversion.
 static BITMAP *load_sheet(const std::string &path, RGB *pal)
 {
     // The header is looked at first: the library would trust any size it states.
@@ -218,10 +231,17 @@ static BITMAP *load_sheet(const std::string &path, RGB *pal)
     BITMAP *probe = load_bitmap(path.c_str(), pal);
     if (!probe) {
         set_color_conversion(conversion);
+        log2file("   %-12s refused %s: the PNG loader could not read it", "[frames]", path.c_str());
         alert_path("failed depth loading: %s", path, "character will be skipped");
         return NULL;
     }
     int depth = bitmap_color_depth(probe);
+    if (depth == 32) {
+        // converted, the alpha would be lost and its see-through pixels drawn
+        set_color_conversion(conversion);
+        see_through_as_magenta(probe);
+        return probe;
+    }
     destroy_bitmap(probe);
 
     BITMAP *sheet;
@@ -575,6 +595,21 @@ static const char *const sound_tags[] = {
     "[greeting]", "[edge]", "[pause]", "[death]", "[jumplo]", "[jumpmed]", "[jumphi]", "[bgmusic]",
 };
 
+// Why a tune from outside is refused, for the log; empty when it passes its check. The
+// check answers only yes or no: what failed is named as far as it can be told apart.
+static std::string tune_problem(const char *path)
+{
+    long long length = 0;
+    unsigned char none;
+    if (read_regular_start(path, &none, 0, &length) < 0)
+        return "missing, or no regular file";
+    if (length > (long long)MIDI_FILE_MAX_BYTES)
+        return std::to_string(length) + " bytes, over the " + std::to_string(MIDI_FILE_MAX_BYTES) + " a tune may have";
+    if (!midi_file_fits(path))
+        return "damaged, or a tune the player cannot time";
+    return std::string();
+}
+
 static void load_sound_line(Tcustom *c, const std::string &line)
 {
     for (const char *tag : sound_tags) {
@@ -588,9 +623,12 @@ static void load_sound_line(Tcustom *c, const std::string &line)
             return;
         if (strcmp(tag, "[bgmusic]") == 0 &&
             (has_extension(path.c_str(), "mid") || has_extension(path.c_str(), "midi"))) {
-            MIDI *m = midi_file_fits(path.c_str()) ? load_midi(path.c_str()) : NULL;
+            std::string problem = tune_problem(path.c_str());
+            MIDI *m = problem.empty() ? load_midi(path.c_str()) : NULL;
+            if (!m && problem.empty())
+                problem = "the library could not read it";
             if (!m)   // refused as a missing sound is: the game plays without it
-                log2file("   %-12s could not open %s", tag, path.c_str());
+                log2file("   %-12s could not open %s: %s", tag, path.c_str(), problem.c_str());
             if (c->bg_midi)
                 destroy_midi(c->bg_midi);
             c->bg_midi = m;

@@ -1,6 +1,7 @@
 // Every picture from outside is looked at before the library loads it: the library trusts
 // a picture's stated size, and a header claiming 65536 x 65537 pixels overflows its bitmap
-// allocation. Only PNG files whose header states a size the game can hold pass.
+// allocation. Only PNG files whose header states a size the game can hold pass; their
+// colour format is the loader's business, and it reads every one PNG has.
 #pragma once
 #include <cstddef>
 
@@ -8,14 +9,14 @@
 constexpr unsigned PICTURE_MAX_SIDE = 4096;
 
 // The first bytes of a file: a PNG signature, then an IHDR of width and height each 1 to
-// PICTURE_MAX_SIDE, 8 bits per sample, as an 8-bit palette picture or 24/32-bit colour.
-// len is how many bytes there are (at least 33 are needed).
+// PICTURE_MAX_SIDE, in any colour type and bit depth PNG has (grey 1 to 16 bits, palette 1
+// to 8, grey with alpha, RGB and RGBA 8 or 16; interlaced or not). len is how many bytes
+// there are (at least 33 are needed).
 bool png_header_fits(const unsigned char *bytes, size_t len);
 
 // What a passing header states.
 struct Tpicture_header {
     unsigned w, h;
-    bool alpha;   // RGBA
 };
 
 // libpng's own bound on one chunk's allocation (its default user limit), and how many
@@ -25,8 +26,9 @@ constexpr unsigned PNG_MAX_CHUNKS = 1000;
 
 // The same for a file: false when it is no regular file, cannot be read, its header does
 // not pass, has no IEND, or any chunk before the IEND lies about its length (runs past the
-// end of the file or beyond PNG_MAX_CHUNK_BYTES). When it passes and header is given, the
-// header's figures go there.
+// end of the file or beyond PNG_MAX_CHUNK_BYTES); and when the loader would give up on its
+// chunks: no image data, or a palette picture without a whole palette before it. When it
+// passes and header is given, the header's figures go there.
 bool picture_file_fits(const char *path, Tpicture_header *header = nullptr);
 
 // The same, answering why the file does not pass in a few words for the log ("5000 x 40

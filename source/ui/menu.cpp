@@ -235,10 +235,15 @@ static void draw_character_preview(BITMAP *bmp, BITMAP *pic, int mid_x, int bott
     int h = (bottom_y - top_y) * pic->h / (pic->h - ink.top);
     h = MIN(h, 2 * half_room * pic->h / (ink.right - ink.left + 1));
     h = MIN(h, pic->h);
-    while (h > 0 && !preview_fits(pic, ink, MAX(1, pic->w * h / pic->h), h, mid_x, bottom_y, top_y, half_room))
+    while (h > 1 && !preview_fits(pic, ink, MAX(1, pic->w * h / pic->h), h, mid_x, bottom_y, top_y, half_room))
         h--;
-    const int w = pic->w * h / pic->h;
-    if (w > 0 && h > 0) stretch_sprite(bmp, pic, mid_x - w / 2, bottom_y - h, w, h);
+    // A sliver keeps a pixel each way: one far higher than wide stays a column wide, one
+    // far wider than high, too wide even one row high, is narrowed to the room.
+    h = MAX(1, h);
+    int w = MAX(1, pic->w * h / pic->h);
+    while (w > 1 && !preview_fits(pic, ink, w, h, mid_x, bottom_y, top_y, half_room))
+        w--;
+    stretch_sprite(bmp, pic, mid_x - w / 2, bottom_y - h, w, h);
 }
 
 void draw_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, int cx, int y, int dx)

@@ -217,7 +217,7 @@ for damage in sysex meta track tracks division0 tempo0div0 tempo0 eot_only delta
     case $damage in
     none) ! grep -qF "could not open" "$dir/log.txt" || fail "$what: a sound was refused: $(grep -F "could not open" "$dir/log.txt")" ;;
     flips) ;;   # a flip in a note may still add up
-    *) grep -qE "^   \[bgmusic\] +could not open .*characters/tuned/tune\.mid$" "$dir/log.txt" ||
+    *) grep -qE "^   \[bgmusic\] +could not open .*characters/tuned/tune\.mid: damaged, or a tune the player cannot time$" "$dir/log.txt" ||
            fail "$what: the tune was not refused: $(grep -F "bgmusic" "$dir/log.txt")" ;;
     esac
     case $damage in

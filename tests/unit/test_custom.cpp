@@ -6,6 +6,7 @@
 
 #include "character_fixtures.h"
 #include "characters/custom.h"
+#include "platform/file_checks.h"
 
 using namespace charfix;
 
@@ -422,6 +423,39 @@ TEST_F(CustomTest, OggMusicAndBadOgg)
     EXPECT_EQ(c.bg_midi, nullptr);
     EXPECT_EQ(c.jump_sound[2], nullptr);
     EXPECT_EQ(log().find("could not open"), std::string::npos);
+}
+
+// A refused tune's log line says why, each reason the checks can tell apart.
+TEST_F(CustomTest, ARefusedTuneNamesItsReason)
+{
+    const std::string big = std::to_string(MIDI_FILE_MAX_BYTES + 1);
+    struct Case {
+        const char *what;
+        void (*make)(const std::string &path);
+        std::string reason;
+    } cases[] = {
+        {"missing", [](const std::string &) {}, "missing, or no regular file"},
+        {"a folder", [](const std::string &p) { fs::create_directory(p); }, "missing, or no regular file"},
+        {"over the bound", [](const std::string &p) {
+             save_midi(p);
+             fs::resize_file(p, MIDI_FILE_MAX_BYTES + 1);
+         }, big + " bytes, over the " + std::to_string(MIDI_FILE_MAX_BYTES) + " a tune may have"},
+        {"damaged", [](const std::string &p) { write_file(p, "MThd but nothing after"); },
+         "damaged, or a tune the player cannot time"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string d = make_character("hero", "[bgmusic] tune.mid\n");
+        std::error_code ec;
+        fs::remove_all(d + "tune.mid", ec);
+        k.make(d + "tune.mid");
+        write_file("log.txt", "");
+        init_custom(&c, "hero", 0);
+        load_sounds(&c);
+        EXPECT_EQ(c.bg_midi, nullptr);
+        EXPECT_NE(log().find("   [bgmusic]    could not open characters/hero/tune.mid: " + k.reason + "\n"),
+                  std::string::npos) << log();
+    }
 }
 
 TEST_F(CustomTest, ReleaseLeavesAPreparedRecord)

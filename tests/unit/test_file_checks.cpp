@@ -35,8 +35,8 @@ void chunk(Bytes &png, const char *type, const Bytes &data, uint32_t stated_len)
 }
 void chunk(Bytes &png, const char *type, const Bytes &data) { chunk(png, type, data, (uint32_t)data.size()); }
 
-// A whole w x h RGB picture; extra chunks go before the IDAT, after ones between the IDAT
-// and the IEND.
+// A whole w x h picture of any colour type and depth; extra chunks go before the IDAT, after
+// ones between the IDAT and the IEND.
 Bytes png_file(uint32_t w, uint32_t h, int depth, int colour, const std::vector<std::pair<const char *, Bytes>> &extra = {},
                const std::vector<std::pair<const char *, Bytes>> &after = {})
 {
@@ -52,7 +52,8 @@ Bytes png_file(uint32_t w, uint32_t h, int depth, int colour, const std::vector<
         Bytes plte(3 * 256, 0x80);
         chunk(png, "PLTE", plte);
     }
-    size_t row = 1 + (size_t)w * (colour == 6 ? 4 : colour == 2 ? 3 : 1);
+    const size_t samples = colour == 6 ? 4 : colour == 4 ? 2 : colour == 2 ? 3 : 1;
+    size_t row = 1 + ((size_t)w * samples * depth + 7) / 8;
     Bytes raw(row * (h > 64 ? 64 : h), 0);
     uLongf n = compressBound(raw.size());
     Bytes z(n);
@@ -118,9 +119,10 @@ TEST(PictureChunks, HostilePicturesAreRefusedAndGoodOnesPass)
         {"cut inside a chunk", cut_chunk, false},
         {"10 MB text chunk", png_file(8, 8, 8, 2, {{"tEXt", text}}), false},
         {"huge dimensions", png_file(65536, 65537, 8, 2), false},
-        {"16 bits", png_file(8, 8, 16, 2), false},
-        {"grey", png_file(8, 8, 8, 0), false},
-        {"1 bit palette", png_file(8, 8, 1, 3), false},
+        {"16 bits", png_file(8, 8, 16, 2), true},
+        {"grey", png_file(8, 8, 8, 0), true},
+        {"1 bit palette", png_file(8, 8, 1, 3), true},
+        {"grey with alpha", png_file(8, 8, 16, 4), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

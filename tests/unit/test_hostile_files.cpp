@@ -61,8 +61,11 @@ TEST(PictureCheck, OnlyPngHeadersOfAHoldableSizePass)
         {"65536 x 65537", png_header(65536, 65537), false},
         {"sign bit", png_header(0x80000001u, 1), false},
         {"no width", png_header(0, 10), false},
-        {"16 bits per sample", png_header(10, 10, 16, 6), false},
-        {"grey", png_header(10, 10, 8, 0), false},
+        {"16 bits per sample", png_header(10, 10, 16, 6), true},
+        {"grey", png_header(10, 10, 8, 0), true},
+        {"2-bit palette", png_header(10, 10, 2, 3), true},
+        {"16-bit palette, which PNG does not have", png_header(10, 10, 16, 3), false},
+        {"3 bits per sample", png_header(10, 10, 3, 0), false},
         {"bad colour type", png_header(10, 10, 8, 7), false},
     };
     for (const Case &c : cases) {

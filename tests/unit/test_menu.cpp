@@ -730,4 +730,44 @@ TEST_F(MenuEngine, DrawMenuGeometry)
     destroy_bitmap(bmp);
 }
 
+// A character whose first frame is a sliver, far higher than wide or far wider than high,
+// still shows, inside the room the preview has: drawn smaller, neither side rounds to nothing.
+TEST_F(MenuEngine, PreviewsOfExtremeShapeStillShow)
+{
+    struct Case {
+        int w, h;
+    } cases[] = {{3, 440}, {1, 470}, {600, 4}, {470, 1}};
+    BITMAP *bmp = create_bitmap(1000, 480);
+    const int step = text_height(font) - 12;
+    const int mid = 40 + 229, bottom = 200 + step + 15, top = bottom - 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        BITMAP *pic = create_bitmap(c.w, c.h);
+        clear_to_color(pic, makecol(0, 0, 200));
+        Tmenu_char_selection who = {};
+        who.bmp = pic;
+        Tmenu m[] = {{"C", 0, MENU_CHARACTER_DOWN, MENU_CHARACTER_UP, MENU_CHAR | MENU_LAST, &who}};
+        menu_params.font_height = text_height(font);
+        menu_params.preview_top = top;
+        clear_to_color(bmp, makecol(0, 0, 0));
+        draw_menu(bmp, m, &menu_params, 40, 200, 0);
+        int drawn = 0, x0 = bmp->w, x1 = -1, y0 = bmp->h, y1 = -1;
+        for (int y = 0; y < bmp->h; y++)
+            for (int x = 0; x < bmp->w; x++)
+                if (is_colour(bmp, x, y, 0, 0, 200)) {
+                    drawn++;
+                    x0 = MIN(x0, x), x1 = MAX(x1, x), y0 = MIN(y0, y), y1 = MAX(y1, y);
+                }
+        EXPECT_GT(drawn, 0);
+        if (drawn) {
+            EXPECT_GE(x0, mid - 29);
+            EXPECT_LE(x1, mid + 29);
+            EXPECT_GE(y0, top);
+            EXPECT_EQ(y1, bottom - 1);   // standing on the line
+        }
+        destroy_bitmap(pic);
+    }
+    destroy_bitmap(bmp);
+}
+
 } // namespace

@@ -210,7 +210,7 @@ TEST_F(Poster, ChosenAdKeepsItsLinkWhenThePictureIsDamaged)
     ASSERT_NE(pQFNAd, nullptr);
     EXPECT_STREQ(pQFNAd->pVisitURL, "http://visit.example/bad");
     EXPECT_EQ(pQFNAdBitmap, nullptr);
-    EXPECT_EQ(read_whole_file("log.txt"), "Got ad: cache/bad.png\n");
+    EXPECT_EQ(read_whole_file("log.txt"), "Got ad: cache/bad.png\nRefused poster cache/bad.png: not a PNG picture\n");
 }
 
 TEST(PosterLink, OnlyPlainHttpAndHttpsLinksOpen)
