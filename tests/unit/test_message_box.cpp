@@ -64,7 +64,9 @@ TEST(PlatformMessageBox, PrintedTextIsCutAndBrokenToTheBoxsLines)
         ASSERT_FALSE(out.empty());
         ASSERT_EQ(out.back(), '\n');   // puts ends the text with one
         const std::string shown = out.substr(0, out.size() - 1);
-        for (const std::string &line : lines_of(shown)) EXPECT_LE(line.size(), MESSAGE_BOX_MAX_LINE) << line;
+        for (const std::string &line : lines_of(shown)) {
+            EXPECT_LE(line.size(), MESSAGE_BOX_MAX_LINE) << line;
+        }
         if (c.cut) {
             EXPECT_EQ(shown.substr(shown.size() - 3), "...");
             EXPECT_EQ(no_blanks(shown), no_blanks(c.text.substr(0, MESSAGE_BOX_MAX_TEXT - 3) + "..."));
