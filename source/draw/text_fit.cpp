@@ -1,26 +1,12 @@
 // Names and values cut to their column on screen.
 #include "draw/text_fit.h"
 
+#include "data/most_that_fit.h"
 #include "data/shown_name.h"
 
 #include <allegro.h>
 
 static const char ELLIPSIS[] = "...";
-
-// The most letters, up to most, for which fits holds. Widths grow with length, so it is
-// found by halving.
-static size_t most_that_fit(size_t most, const std::function<bool(size_t)> &fits)
-{
-    size_t lo = 0, hi = most;
-    while (lo < hi) {
-        const size_t mid = (lo + hi + 1) / 2;
-        if (fits(mid))
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return lo;
-}
 
 std::string fit_text(const std::string &text, int width,
                      const std::function<int(const std::string &)> &measure)

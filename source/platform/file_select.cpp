@@ -1,6 +1,7 @@
 // The library's own dialogs, each cancelled by a close or a signal.
 #include "platform/file_select.h"
 
+#include "data/most_that_fit.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 
@@ -54,22 +55,6 @@ static const int ALERT_SPARE = 48;
 static const char ELLIPSIS[] = "...";
 
 static int width_of(const std::string &s) { return text_length(font, s.c_str()); }
-
-// The most letters, up to most, for which fits holds. Widths grow with length, so it is
-// found by halving.
-template <typename Fits>
-static size_t most_that_fit(size_t most, Fits fits)
-{
-    size_t lo = 0, hi = most;
-    while (lo < hi) {
-        const size_t mid = (lo + hi + 1) / 2;
-        if (fits(mid))
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return lo;
-}
 
 std::string alert_line(const std::string &line, int width)
 {
