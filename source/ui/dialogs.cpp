@@ -86,7 +86,7 @@ static std::string box_title(const char *title)
     return f && box ? fit_text(f, title, box->w - 2 * MESSAGE_MARGIN) : title;
 }
 
-std::vector<std::string> message_box_lines(const char *txt)
+std::vector<std::string> alert_box_lines(const char *txt)
 {
     std::vector<std::string> lines;
     for (const char *line = txt; line;) {
@@ -159,7 +159,7 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
         if (func) text_centre(shown, DATA_FONT_TITLE, box_title(func).c_str(), 320, 135, -1);
         // a second line goes under the first, the hint under both
         int below = 0;
-        for (const std::string &one : message_box_lines(txt)) {
+        for (const std::string &one : alert_box_lines(txt)) {
             text_centre(shown, DATA_FONT_SMALL, one.c_str(), 320, 180 + below, makecol(0, 0, 0));
             below += MESSAGE_LINE;
         }

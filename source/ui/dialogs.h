@@ -17,11 +17,11 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint);
 std::string dialog_title_name(const char *name, const char *line);
 std::string dialog_text_name(const char *name, const char *line);
 
-// The message box's text as its lines (split at its line ends) that fit inside it. A path
+// my_alert's text as its lines (split at its line ends) that fit inside its box. A path
 // too wide goes onto two lines while the box has one to spare, its folders over the file's
 // own name; what is still too wide is cut with "...", a path keeping its end, where the
 // name is, any other text its start. None for no text.
-std::vector<std::string> message_box_lines(const char *txt);
+std::vector<std::string> alert_box_lines(const char *txt);
 
 // Darkens the screen, draws a one-line banner and returns at once.
 void line_alert(const char *txt);

@@ -431,14 +431,33 @@ start_to_menu() {
 
 # Starts $dir's game with $safe_path (output in $dir/stdout.txt) to its menu; sets pid and win.
 start_game_safe() {
-    # the last run's lines would answer the waits below before this game has begun its log
+    launch_game_safe
+    wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
+    win=$(wait_window) || fail "no window"
+}
+# The start alone, for a test that waits on something else than the menu; sets pid.
+launch_game_safe() {
+    # the last run's lines would answer the waits after this before this game has begun its log
     [ -f "$dir/log.txt" ] && [ ! -L "$dir/log.txt" ] && : >"$dir/log.txt"
     GAME_LOG="$dir/log.txt" mark_log
     PATH="$safe_path" "$dir/vorlaken" >"$dir/stdout.txt" 2>&1 &
     pid=$!
     _cleanup_pids+=("$pid")
-    wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
-    win=$(wait_window) || fail "no window"
+}
+
+# $dir's first start with $safe_path: the profile $1 made through the first-run dialog, then
+# the program left from the menu.
+first_start_as() {
+    local handle=$1
+    start_game_safe
+    wait_for_count "  text entry open" 20 || fail "no name entry at the first start"
+    xdotool type --delay 30 "$handle"
+    tap_until Return "  box Welcome $handle!"
+    answer_box "Welcome $handle!"
+    exit_from_menu "$dir/log.txt"
+    wait_exit "$pid" 15
+    [ "$EXIT_RC" = 0 ] || fail "first start: exit status $EXIT_RC"
+    [ -f "$dir/profiles/$handle/$handle.vkp" ] || fail "no profile $handle: $(ls "$dir/profiles")"
 }
 
 # Starts $dir's game past its first start (the dialog answered) and a classic game from the

@@ -16,3 +16,13 @@ play_to_post_game_menu() {
 
 # before another try: a run copy as the program found it
 fresh_start() { rm -rf "$dir/profiles" "$dir/tower.cfg" "$dir/log.txt"; LOG_FROM=0; }
+
+# From the post-game menu: Save Replay chosen, and its form's name field open.
+open_save_form() {
+    local entries
+    menu_to "Save Replay"
+    entries=$(log_count "  text entry open")
+    hold_until Return "  menu chose Save Replay"
+    wait_for_line "$dir/log.txt" 5 "  save replay selected" || fail "Save Replay was not chosen"
+    wait_for_count "  text entry open" 10 "$entries" || fail "no name field"
+}

@@ -61,11 +61,7 @@ expect_left_whole "at the results"
 # --- at the post-game save form ---------------------------------------------------------
 next_case
 play_to_post_game_menu
-menu_to "Save Replay"
-entries=$(log_count "  text entry open")
-hold_until Return "  menu chose Save Replay"
-wait_for_line "$dir/log.txt" 5 "  save replay selected" || fail "Save Replay was not chosen"
-wait_for_count "  text entry open" 10 "$entries" || fail "no name field"
+open_save_form
 xdotool type --delay 80 Climber
 capture "$s/display_lost_save_form.png"
 display_gone

@@ -38,11 +38,7 @@ if sum(inside) / len(inside) < 300:
 PY
 
 # --- Save Replay as the guest: name, the suggested file name, a comment -----------------
-menu_to "Save Replay"
-entries=$(log_count "  text entry open")
-hold_until Return "  menu chose Save Replay"
-wait_for_line "$dir/log.txt" 5 "  save replay selected" || fail "Save Replay was not chosen"
-wait_for_count "  text entry open" 10 "$entries" || fail "no name field"
+open_save_form
 xdotool type --delay 80 Climber
 tap_until Return "  text entry open"        # the file name, suggested
 capture suggestion.png

@@ -15,19 +15,7 @@ cd "$dir"
 results_ended() { grep -A1000 " player qualified" log.txt | grep -qF "  saving config and scores"; }
 
 # The first start makes the profile through the first-run dialog.
-PATH="$safe_path" ./vorlaken >first_start.txt 2>&1 &
-pid=$!
-_cleanup_pids+=("$pid")
-wait_for_line log.txt 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 log.txt)"
-wait_window >/dev/null || fail "no window"
-wait_for_count "  text entry open" 20 || fail "no name entry at the first start"
-xdotool type --delay 30 climber
-tap_until Return "  box Welcome climber!"
-answer_box "Welcome climber!"
-exit_from_menu
-wait_exit "$pid" 15
-[ "$EXIT_RC" = 0 ] || fail "first start: exit status $EXIT_RC"
-[ -f profiles/climber/climber.vkp ] || fail "no profile climber: $(ls profiles)"
+first_start_as climber
 
 # Starts "vorlaken climber" and a game.
 start_climber() {

@@ -60,13 +60,7 @@ s="$dir/shots"; mkdir -p "$s"
 (cd "$dir" && "$TOOLS_DIR/write_config" 0) || fail "write_config failed"
 sheet_character short 3
 n=$(started)
-: >"$dir/log.txt"
-GAME_LOG="$dir/log.txt" mark_log
-(cd "$dir" && PATH="$safe_path" exec ./vorlaken >stdout.txt 2>&1) &
-pid=$!
-_cleanup_pids+=("$pid")
-wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
-win=$(wait_window) || fail "no window"
+start_game_safe
 xdotool windowfocus "$win" 2>/dev/null || true
 # the first frame makes its preview: the check takes it
 grep -q "^ short (.*): ok$" "$dir/log.txt" || fail "the short sheet was refused at start-up: $(grep -F short "$dir/log.txt")"
@@ -101,11 +95,7 @@ for name in cut_one cut_two; do
     truncate -s 60 "$dir/characters/$name/$name.png"
 done
 n=$(started)
-: >"$dir/log.txt"
-GAME_LOG="$dir/log.txt" mark_log
-(cd "$dir" && PATH="$safe_path" exec ./vorlaken >stdout.txt 2>&1) &
-pid=$!
-_cleanup_pids+=("$pid")
+launch_game_safe
 wait_for_line "$dir/log.txt" 30 "  character alert: " || fail "no alert at start-up: $(tail -5 "$dir/log.txt")"
 capture_alert "$s/alert_at_start_up.png"
 [ "$(grep -c "^  character alert: " "$dir/log.txt")" = 1 ] || fail "the first alert did not wait for an answer"

@@ -49,21 +49,7 @@ echo "ok: SIGTERM in a game, SIGKILL 0.2 s later: start counted, settings and pr
 rm -rf "$dir/profiles" "$dir/tower.cfg" "$dir/log.txt"
 (cd "$dir" && "$hisc" zero) || fail "could not write empty tables"
 # the first start makes the profile through the first-run dialog
-: >"$dir/log.txt"
-GAME_LOG="$dir/log.txt" mark_log
-(cd "$dir" && PATH="$safe_path" exec ./vorlaken >first_start.txt 2>&1) &
-pid=$!
-_cleanup_pids+=("$pid")
-wait_for_line "$dir/log.txt" 30 "MAIN MENU LOOP" || fail "no menu: $(tail -5 "$dir/log.txt")"
-wait_window >/dev/null || fail "no window"
-wait_for_count "  text entry open" 20 || fail "no name entry at the first start"
-xdotool type --delay 30 climber
-tap_until Return "  box Welcome climber!"
-answer_box "Welcome climber!"
-exit_from_menu
-wait_exit "$pid" 15
-[ "$EXIT_RC" = 0 ] || fail "first start: exit status $EXIT_RC"
-[ -f "$dir/profiles/climber/climber.vkp" ] || fail "no profile climber: $(ls "$dir/profiles")"
+first_start_as climber
 
 # climber is the last profile: a plain start plays as him
 start_climber() {

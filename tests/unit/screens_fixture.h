@@ -6,9 +6,11 @@
 #include "draw/screen.h"
 #include "records_test_util.h"
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "platform/drivers.h"
 #include "app/globals.h"
@@ -183,6 +185,18 @@ inline Ink ink_rows(BITMAP *bmp, int x0, int x1, int y0, int y1, int r, int g, i
                 break;
             }
     return {first, last};
+}
+
+// Saves a picture for looking at when VORLAKEN_SHOTS names a folder.
+inline void keep(BITMAP *bmp, const std::string &name)
+{
+    const char *dir = getenv("VORLAKEN_SHOTS");
+    if (!dir || !*dir)
+        return;
+    BITMAP *rgb = create_bitmap_ex(24, bmp->w, bmp->h);
+    blit(bmp, rgb, 0, 0, 0, 0, bmp->w, bmp->h);
+    save_bitmap((std::string(dir) + "/" + name).c_str(), rgb, nullptr);
+    destroy_bitmap(rgb);
 }
 
 }  // namespace screens_test

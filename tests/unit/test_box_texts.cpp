@@ -21,18 +21,6 @@ namespace {
 
 const std::string FOLDER(63, 'W');   // CHARACTER_NAME_LEN, the widest letter
 
-// Saves a picture for looking at when VORLAKEN_SHOTS names a folder.
-void keep(BITMAP *bmp, const std::string &name)
-{
-    const char *dir = getenv("VORLAKEN_SHOTS");
-    if (!dir || !*dir)
-        return;
-    BITMAP *rgb = create_bitmap_ex(24, bmp->w, bmp->h);
-    blit(bmp, rgb, 0, 0, 0, 0, bmp->w, bmp->h);
-    save_bitmap((std::string(dir) + "/" + name).c_str(), rgb, nullptr);
-    destroy_bitmap(rgb);
-}
-
 // The columns of bmp holding colour c in rows [y0, y1): first and last, or -1.
 Ink ink_cols(BITMAP *bmp, int y0, int y1, int c)
 {
@@ -221,7 +209,7 @@ TEST_F(BoxTexts, FailedSaveBoxAtTheLongestHandleAndFileName)
         EXPECT_GT(rows, 2 * text_height((FONT *)data[DATA_FONT_SMALL].dat)) << "not two lines and the hint";
         keep(shot, "failed_save_box_" + std::to_string(&c - cases) + ".png");
 
-        const std::vector<std::string> lines = message_box_lines(path.c_str());
+        const std::vector<std::string> lines = alert_box_lines(path.c_str());
         ASSERT_EQ(lines.size(), 2u) << "the folders over the file's own name";
         EXPECT_EQ(lines[0].substr(lines[0].size() - 9), "/replays/") << lines[0];
         if (c.name_whole)
@@ -244,7 +232,7 @@ TEST_F(BoxTexts, LinesThatFitTheBoxStayWhole)
         {"(last_game.vkr, best replays)\nInput/output error", {"(last_game.vkr, best replays)", "Input/output error"}},
         {"profiles/anna/replays/anna_980_95_30.vkr", {"profiles/anna/replays/anna_980_95_30.vkr"}},
     };
-    for (const Case &c : cases) EXPECT_EQ(message_box_lines(c.txt), c.lines) << c.txt;
+    for (const Case &c : cases) EXPECT_EQ(alert_box_lines(c.txt), c.lines) << c.txt;
 }
 
 }  // namespace

@@ -52,18 +52,6 @@ Box changed(BITMAP *a, BITMAP *b)
     return box;
 }
 
-// Saves a picture for looking at when VORLAKEN_SHOTS names a folder.
-void keep(BITMAP *bmp, const std::string &name)
-{
-    const char *dir = getenv("VORLAKEN_SHOTS");
-    if (!dir || !*dir)
-        return;
-    BITMAP *rgb = create_bitmap_ex(24, bmp->w, bmp->h);
-    blit(bmp, rgb, 0, 0, 0, 0, bmp->w, bmp->h);
-    save_bitmap((std::string(dir) + "/" + name).c_str(), rgb, nullptr);
-    destroy_bitmap(rgb);
-}
-
 using PanelEdges = ScreensTest;
 
 // Every floor's preview (and the character over it) lies inside the plate's frame, its
