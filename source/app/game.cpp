@@ -629,11 +629,12 @@ static Tgame_end show_results(const Tplayer *p, int unsaved)
     v.new_rank_id = profile ? get_rank_id(profile) : 0;
     memset(v.initials, '.', sizeof v.initials);
 
+    // A registered profile's entries need no input: they are in the tables and stored before
+    // the results show, so that however the session ends there, they count.
+    if (classic_recorded && !guest) unsaved |= store_high_scores(&v, profile->handle);
     const int ended = game_windowed ? results_screen(&v) : 1;
     if (!ended) {
-        // a registered profile's results need no input, so they still count, stored at once
-        // since a signal's sender may kill soon. A guest's unfinished initials enter nothing.
-        if (classic_recorded && !guest) unsaved |= store_high_scores(&v, profile->handle);
+        // a guest's unfinished initials enter nothing
         stop_game_sounds();
         tell_unsaved(unsaved, true);
         return GAME_LEAVE;
@@ -641,7 +642,7 @@ static Tgame_end show_results(const Tplayer *p, int unsaved)
 
     if (classic_recorded) {
         char initials[4] = {v.initials[0], v.initials[1], v.initials[2], 0};
-        unsaved |= store_high_scores(&v, guest ? initials : profile->handle);
+        if (guest) unsaved |= store_high_scores(&v, initials);
         if (start_floor_unlocked(floor, old_unlocked) && game_windowed) unlock_screen();
     } else if (save_config() != 0) {
         unsaved |= UNSAVED_SETTINGS;
@@ -742,22 +743,9 @@ void run_demo(const char *file_name)
         demo = load_replay(file_name);
     }
     if (!demo) return;
-
-    // a playback always shows the first tile set
-    int fo = 0;
-    const bool touch_profile = profile;
-    if (touch_profile) {
-        fo = profile->start_floor;
-        profile->start_floor = 0;
-        set_start_floor_choice(profile);
-    }
     if (new_game() == 1) {
         play();
         end_game();
-    }
-    if (touch_profile) {
-        profile->start_floor = fo;
-        floors.value = fo;
     }
 }
 

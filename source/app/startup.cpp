@@ -56,20 +56,33 @@
 
 static char init_string[7] = VORLAKEN_DATA_KEY;
 
-// Once a run, from whichever thread ends the session first: a second caller waits for the
-// first one's saves and adds none.
+// The session's last save comes once a run, from whichever thread ends the session first: a
+// second caller waits for the first one's saves and adds none. Before it, while a signal is
+// unanswered, every pass boundary stores what changed since (the sender may kill soon).
 static std::mutex session_saves;
 static bool session_saved = false;
-// Start-up has loaded what a close stores: from here a signal or a lost display saves it.
+// Start-up can no longer fail: from here a signal or a lost display saves what a close stores.
 static std::atomic<bool> session_loaded{false};
 
-// take_copy: the caller is the main thread, between two passes or past the last one.
-static void save_session_once(bool take_copy)
+// take_copy: the caller is the main thread, between two passes or past the last one. last:
+// the session ends with this save.
+static void save_session_copy_now(bool take_copy, bool last)
 {
     std::lock_guard<std::mutex> hold(session_saves);
     if (session_saved) return;
     if (take_copy) take_session_copy();
-    session_saved = save_session_copy();
+    if (save_session_copy() && last) session_saved = true;
+}
+
+static void save_session_once(bool take_copy) { save_session_copy_now(take_copy, true); }
+
+// Start-up is past what can fail: a close from here stores the session.
+static void session_is_loaded()
+{
+    session_loaded = true;
+    take_session_copy();
+    // a signal during start-up's boxes is answered by its first save here
+    session_between_passes(true);
 }
 
 // Start-up failure: the step's log line (none when the step wrote it), text mode, the step's
@@ -431,8 +444,6 @@ int init_game(int argc, char **argv)
     rebuild_profile_list(nullptr);
     if (!load_current_profile())
         return 0;
-    session_loaded = true;
-    take_session_copy();
 
     log2file("Checking available characters");
     draw_progress_bar();
@@ -440,6 +451,7 @@ int init_game(int argc, char **argv)
         return fail_startup(" *** no characters available",
                             "No characters available.\nPlease reinstall game or add custom "
                             "characters.\nRefer to readme.txt.");
+    session_is_loaded();
     load_sounds();
     set_menu_values();
     log2file("Cleaning up");
@@ -470,8 +482,9 @@ void session_between_passes(bool starting)
 {
     if (!session_loaded.load()) return;
     if (starting) take_session_copy();
-    // the sender may kill soon: the saves come at once, on whatever screen
-    if (window_driver.close_signalled()) save_session();
+    // the sender may kill soon: what changed comes at once, on whatever screen, while the
+    // screens wind down as after the close button; the shutdown still stores the end
+    if (window_driver.close_signalled()) save_session_copy_now(false, false);
 }
 
 void end_without_display()
@@ -485,7 +498,7 @@ void end_without_display()
 void uninit_game()
 {
     log2file("\nUNINIT");
-    // a start-up that failed stores nothing, unless a signal had it saved already
+    // a start-up that failed stores nothing
     if (init_ok) save_session();
     session_loaded = false;
     forget_session_copy();

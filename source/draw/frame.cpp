@@ -101,7 +101,8 @@ static void draw_hurry_sign(BITMAP *bmp)
 
 static void draw_floors(BITMAP *bmp, const Tmap *m)
 {
-    const int sf = profile ? profile->start_floor : 0;
+    // a playback always shows the first tile set
+    const int sf = profile && recorder.recording ? profile->start_floor : 0;
     FONT *sign_font = font_obj(DATA_FONT_SMALL);
     const int grey = makecol(55, 55, 55), white = makecol(255, 255, 255);
     for (int k = 0; k < MAP_ROWS; k++) {

@@ -120,8 +120,30 @@ static std::recursive_mutex &store_lock()
     return lock;
 }
 
-Tstore_section::Tstore_section() { store_lock().lock(); }
-Tstore_section::~Tstore_section() { store_lock().unlock(); }
+// Sections this thread holds: a wait or a box meeting one is refused.
+static thread_local int sections_held = 0;
+
+Tstore_section::Tstore_section()
+{
+    store_lock().lock();
+    sections_held++;
+}
+Tstore_section::~Tstore_section()
+{
+    sections_held--;
+    store_lock().unlock();
+}
+
+bool store_section_held_here() { return sections_held > 0; }
+
+void refuse_wait_in_store_section(const char *where)
+{
+    if (sections_held == 0) return;
+    // the lost display's save would wait for this section for ever: a fault of the caller
+    log2file(" *** %s inside a store section", where);
+    fprintf(stderr, "vorlaken: %s inside a store section\n", where);
+    abort();
+}
 
 static int save_stdio(const std::string &stem, const char *path, const char *mode,
                       const std::function<bool(FILE *)> &write)

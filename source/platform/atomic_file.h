@@ -24,7 +24,8 @@ std::string atomic_temp_path(const char *path);
 // whole on one thread before a save on another may start: every atomic save below is such a
 // section of its own, and a caller holds one across saves that belong together. Sections
 // nest on one thread. A section holds no wait and no box: the lost display's save, which
-// waits for it, ends the process from whichever thread met the loss.
+// waits for it, ends the process from whichever thread met the loss. Every wait and box
+// passes refuse_wait_in_store_section, which ends the program when its own thread holds one.
 class Tstore_section {
 public:
     Tstore_section();
@@ -32,6 +33,9 @@ public:
     Tstore_section(const Tstore_section &) = delete;
     Tstore_section &operator=(const Tstore_section &) = delete;
 };
+bool store_section_held_here();
+// where: what waits ("a wait", "a box"), for the log line and the message before the abort.
+void refuse_wait_in_store_section(const char *where);
 
 // Writes through stdio: write answers false when any of its writes failed.
 int save_file_atomically(const char *path, const char *mode, const std::function<bool(FILE *)> &write);

@@ -4,6 +4,7 @@
 #include <allegro.h>
 #include <atomic>
 
+#include "platform/atomic_file.h"
 #include "platform/timer.h"
 
 static time_t system_time() { return time(nullptr); }
@@ -33,6 +34,7 @@ void set_between_passes(void (*hook)(bool starting)) { between_passes_hook = hoo
 
 void between_passes(bool starting)
 {
+    refuse_wait_in_store_section("a wait or a box");
     if (void (*hook)(bool) = between_passes_hook.load()) hook(starting);
 }
 

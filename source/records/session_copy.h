@@ -8,9 +8,11 @@
 void take_session_copy();
 // Any thread: stores the copy as a close stores the session ("Saving config", "Saving profile
 // '<handle>'" in the log), in a store section, so a section of the main thread's saves ends
-// first. False with nothing stored when no copy was taken.
+// first. A part (the settings file, the profile) that an earlier store of the copy wrote as it
+// stands now is not written again; one whose save failed is. False with nothing stored when
+// no copy was taken.
 bool save_session_copy();
-// The session is over: no copy is left to store.
+// The session is over: no copy is left to store, and the next store writes every part.
 void forget_session_copy();
 
 // While one lives, take_session_copy keeps the copy as it was: switching profiles changes the

@@ -457,15 +457,11 @@ static void draw_welcome(BITMAP *bg)
     blit_to_screen(swap_screen);
 }
 
-void force_create_profile()
+// The first-run dialog's passes until a profile is current: the name typed, made into a
+// profile; else the guest. Its title for the welcome box when one was made.
+static void first_run_passes(BITMAP *bg, std::string *welcome)
 {
-    Tsession_copy_kept until_switched;
-    Tprofile *before = profile;
-    BITMAP *bg = swap_screen ? create_bitmap(640, 480) : nullptr;
-    if (bg)
-        window_driver.read_screen(bg);
     char name[32] = {0};
-
     for (;;) {
         clock_driver.restart_tick();
         checkMenuFocus();
@@ -475,38 +471,54 @@ void force_create_profile()
             r = get_string(swap_screen, name, 300, 32, data_font(DATA_FONT_SMALL), 130, 240,
                                            makecol(0, 0, 0), -1);
         }
-        if (screen_closed()) {
-            take_guest();
-            syncOptionsFromProfile();
-            break;
-        }
-        if (r == -2)
+        // the entry answers a close as Enter: a name typed still becomes the profile
+        const bool closed = screen_closed();
+        if (r == -2 && !closed)
             continue;
-        if (r == -1) {
+        if (r == -1 && !closed)
             my_alert("Oh Well...", "You can create a profile later in the Profile menu.", 0, 1);
+        if (r != 0 || !name[0]) {
+            if (r == 0 && !closed)
+                continue;
             take_guest();
             syncOptionsFromProfile();
-            break;
+            return;
         }
-        if (!name[0])
-            continue;
         replaceBadCharacters(name, '_');
         Tprofile *made = profile_name_taken(name) ? nullptr : create_profile(name, 0);
         if (made) {
             profile = made;
-            char title[64];
-            snprintf(title, sizeof title, "Welcome %s!", dialog_title_name(made->handle, "Welcome !").c_str());
-            my_alert(title, "Your profile has been created!", 0, 1);
-            break;
+            *welcome = "Welcome " + dialog_title_name(made->handle, "Welcome !") + "!";
+            return;
+        }
+        if (closed) {
+            take_guest();
+            syncOptionsFromProfile();
+            return;
         }
         my_alert("Ooops!", "That profile name is taken.", 0, 1);
     }
+}
 
-    if (before && before != profile)
-        free(before);
+void force_create_profile()
+{
+    BITMAP *bg = swap_screen ? create_bitmap(640, 480) : nullptr;
+    if (bg)
+        window_driver.read_screen(bg);
+    std::string welcome;
+    {
+        // the session's copy stays as it was until the new profile is current and named
+        Tsession_copy_kept until_switched;
+        Tprofile *before = profile;
+        first_run_passes(bg, &welcome);
+        if (before && before != profile)
+            free(before);
+        if (profile)
+            snprintf(options.lastProfile, sizeof options.lastProfile, "%s", profile->handle);
+        rebuild_profile_list(nullptr);
+    }
+    if (!welcome.empty())
+        my_alert(welcome.c_str(), "Your profile has been created!", 0, 1);
     if (bg)
         destroy_bitmap(bg);
-    if (profile)
-        snprintf(options.lastProfile, sizeof options.lastProfile, "%s", profile->handle);
-    rebuild_profile_list(nullptr);
 }

@@ -341,29 +341,39 @@ TEST_F(ProfileScreens, FirstRunAsksAgainUntilANameIsFree)
     EXPECT_EQ(alerts_[1].text, "Your profile has been created!");
 }
 
-TEST_F(ProfileScreens, FirstRunEscapeAndCloseGiveTheGuest)
+// The entry answers a close as it answers Enter: a name typed becomes the profile, as Enter
+// makes it; Escape, or a close with nothing typed or a name taken, leaves the guest.
+TEST_F(ProfileScreens, FirstRunEndedByEscapeOrACloseKeepsWhatWasTyped)
 {
-    for (bool close : {false, true}) {
-        SCOPED_TRACE(close ? "close" : "escape");
+    make("taken");
+    struct Case {
+        const char *what;
+        Answer answer;
+        const char *current;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"escape", {-1, ""}, "guest", {"Oh Well..."}},
+        {"close, nothing typed", {0, "", true}, "guest", {}},
+        {"close, a name taken", {0, "taken", true}, "guest", {}},
+        {"close, a name typed", {0, "someone", true}, "someone", {"Welcome someone!"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         closeButtonClicked = 0;
         alerts_.clear();
         free(profile);
         profile = nullptr;
-        answers_.push_back(close ? Answer{0, "someone", true} : Answer{-1, ""});
+        answers_.push_back(c.answer);
         force_create_profile();
         ASSERT_NE(profile, nullptr);
-        EXPECT_STREQ(profile->handle, "guest");
-        EXPECT_STREQ(options.lastProfile, "guest");
-        EXPECT_STREQ(replay_directory, "profiles/guest/replays/");
-        EXPECT_FALSE(is_dir("profiles/someone"));
-        if (close) {
-            EXPECT_TRUE(alerts_.empty());
-        } else {
-            ASSERT_EQ(alerts_.size(), 1u);
-            EXPECT_EQ(alerts_[0].title, "Oh Well...");
-            EXPECT_EQ(alerts_[0].text, "You can create a profile later in the Profile menu.");
-        }
+        EXPECT_STREQ(profile->handle, c.current);
+        EXPECT_STREQ(options.lastProfile, c.current);
+        // the caller syncs a made profile's folders
+        if (strcmp(c.current, "guest") == 0) EXPECT_STREQ(replay_directory, "profiles/guest/replays/");
+        EXPECT_EQ(is_dir("profiles/someone"), strcmp(c.current, "someone") == 0);
+        EXPECT_EQ(alert_titles(), c.titles);
     }
+    closeButtonClicked = 0;
 }
 
 TEST_F(ProfileScreens, FirstRunKeepsTheCurrentRecordWhenNoGuestCanBeMade)
