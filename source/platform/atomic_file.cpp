@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -114,9 +116,44 @@ void clear_save_error() { first_error = 0; }
 
 std::string atomic_temp_path(const char *path) { return std::string(path) + ".XXXXXX.tmp"; }
 
-static std::recursive_mutex &store_lock()
+namespace {
+// A recursive lock taken in the order asked: a save that waits (the lost display's) goes next
+// once the section it waits for ends, never overtaken by the holder's next save.
+class Tturn_lock {
+public:
+    void lock()
+    {
+        std::unique_lock<std::mutex> hold(m_);
+        if (depth_ > 0 && owner_ == std::this_thread::get_id()) {
+            depth_++;
+            return;
+        }
+        const unsigned long mine = next_++;
+        turn_.wait(hold, [&] { return serving_ == mine; });
+        owner_ = std::this_thread::get_id();
+        depth_ = 1;
+    }
+    void unlock()
+    {
+        std::lock_guard<std::mutex> hold(m_);
+        if (--depth_ > 0) return;
+        owner_ = std::thread::id();
+        serving_++;
+        turn_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable turn_;
+    unsigned long next_ = 0, serving_ = 0;
+    std::thread::id owner_;
+    int depth_ = 0;
+};
+} // namespace
+
+static Tturn_lock &store_lock()
 {
-    static std::recursive_mutex lock;
+    static Tturn_lock lock;
     return lock;
 }
 

@@ -163,15 +163,18 @@ TEST_F(FrameTest, FloorTilesAndSignsSitAtTheirPlaces)
     struct Case {
         int start, end, level, tiles, start_floor;
         int left_obj, mid_obj, right_obj, right_x;
+        int recording = 1;
     } cases[] = {
         {10, 14, 6, 0, 0, 17, 18, 19, 16 * 14},
         {12, 12, 6, 1, 0, 20, -1, 22, 16 * 13},       // one tile: no middle, right end beside
         {10, 13, 5001, 10, 0, 47, 48, 49, 16 * 13},   // from floor 1000 on: beyond the cap
         {10, 13, 6, 2, 3, 17 + 15, 18 + 15, 19 + 15, 16 * 13}, // the start floor's set
+        {10, 13, 6, 2, 3, 17 + 6, 18 + 6, 19 + 6, 16 * 13, 0}, // a playback: the first set
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.left_obj);
         for (auto &r : game.map.room) r.empty = 1, r.sign = 0;
+        recorder.recording = c.recording;
         prof.start_floor = c.start_floor;
         profile = &prof;
         Tfloor &r = row_from_top(20); // base line -32 + 320

@@ -6,12 +6,19 @@
 #include <memory>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "platform/drivers.h"
 #include "file_size_limit.h"
 #include "game_fixture.h"
 #include "records/game_end.h"
 #include "records/profile_list.h"
 #include "records_test_util.h"
+#include "records/session_copy.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -371,6 +378,9 @@ std::string read_file(const char *name)
 
 const char kNoScreen[] = "(no results screen)";
 
+const char *handle_for_tick = "";
+const char *prof_handle() { return handle_for_tick; }
+
 }  // namespace
 
 // The game end as a window shows it: the real results, unlock and post-game screens on
@@ -500,6 +510,53 @@ protected:
         EXPECT_NE(std::find(std::begin(summary_tips), std::end(summary_tips), tip), std::end(summary_tips)) << shown;
     }
 };
+
+// A registered player's entries need no input: while the results show they are in the tables
+// and stored, so that the copy a lost display stores there, and a kill, keep them. A guest's
+// wait for the initials typed.
+TEST_F(GameEndResultsTest, ARegisteredPlayersEntriesAreStoredBeforeTheResultsShow)
+{
+    struct Case {
+        const char *handle;
+        bool stored_while_shown;
+    } cases[] = {{"Tester", true}, {"guest", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.handle);
+        prof = Tprofile();
+        strcpy(prof.header, "VKP140");
+        strcpy(prof.handle, c.handle);
+        recorder.recording = 1;
+        fresh_play();
+        game_run.oldUnlockedFloors = 0;
+        fill_tables(false);
+        seen_ = Seen();
+        seen_.menu_codes = {MENU_PLAY_GAME};
+        script(CLOSE);
+        remove("tower.cfg");
+        // the score table's third place is the game's, once entered
+        static bool in_table, in_file;
+        in_table = in_file = false;
+        screens_.state().on_tick = [](int t) {
+            if (t == 40) closeButtonClicked = 1;
+            if (t != 39) return;   // the results on the screen, taking keys
+            in_table = strcmp(hisc_tables[0]->posts[2].name, prof_handle()) == 0;
+            Toptions o;
+            reset_options(&o);
+            Thisc posts[HISC_POSTS];
+            Thisc_table stored = {"", posts};
+            PACKFILE *pf = pack_fopen("tower.cfg", "rp");
+            if (!pf) return;
+            load_options(&o, pf);
+            load_hisc_table(&stored, pf);
+            pack_fclose(pf);
+            in_file = strcmp(posts[2].name, prof_handle()) == 0;
+        };
+        handle_for_tick = c.handle;
+        EXPECT_EQ(run(kGame), 0);
+        EXPECT_EQ(in_table, c.stored_while_shown);
+        EXPECT_EQ(in_file, c.stored_while_shown);
+    }
+}
 
 // One finished game of each kind, and how it left the results screen.
 TEST_F(GameEndResultsTest, ResultsByKindOfGame)
@@ -696,6 +753,57 @@ TEST_F(GameEndTest, OldBestReplaysStayUntilTheirReplacementsAreStored)
         }
         ASSERT_EQ(system(("rm -rf '" + dir + "' profiles/Tester/Tester.vkp").c_str()), 0);
     }
+}
+
+// Another thread's save (the lost display's) that comes during a recorded game's end waits
+// for all of it, then stores the profile as the end left it: the new bests' names and the
+// game counted. The save starts inside the end's first file save and queues there; nothing
+// waits on its speed: a slow thread only makes the check pass without testing anything.
+namespace whole_end {
+std::thread::id main_thread;
+std::thread other;
+std::atomic<bool> other_saved{false};
+std::vector<unsigned char> other_profile;   // the profile file the other thread wrote
+
+int rename_seen(const char *from, const char *to)
+{
+    const std::string target = to;
+    if (std::this_thread::get_id() != main_thread) {
+        if (target.size() >= 4 && target.compare(target.size() - 4, 4, ".vkp") == 0)
+            other_profile = records_test::read_bytes(from);
+    } else if (!other.joinable()) {
+        other = std::thread([] { other_saved = save_session_copy(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return rename(from, to);
+}
+} // namespace whole_end
+
+TEST_F(GameEndTest, AnotherThreadsSaveWaitsForTheWholeEndAndStoresWhatItLeft)
+{
+    using namespace whole_end;
+    main_thread = std::this_thread::get_id();
+    other_saved = false;
+    other_profile.clear();
+    prof.best_score = 10;
+    take_session_copy();   // the last pass boundary, before the end
+    static const Tatomic_file_calls seen = {fsync, rename_seen};
+    set_atomic_file_calls(&seen);
+    fresh_play();
+    finish(kGame, 1);
+    set_atomic_file_calls(nullptr);
+    ASSERT_TRUE(other.joinable());
+    other.join();
+    forget_session_copy();
+
+    EXPECT_TRUE(other_saved.load());
+    EXPECT_EQ(prof.games_played, 1);
+    ASSERT_EQ(other_profile.size(), (size_t)PROFILE_FILE_SIZE);
+    Tprofile stored;
+    profile_from_bytes(&stored, other_profile.data());
+    EXPECT_EQ(stored.games_played, 1);
+    EXPECT_EQ(stored.best_score, 1545);
+    EXPECT_STREQ(stored.best_replay_names[0], "Tester_best_score_1545.vkr");
 }
 
 // The browser edits the replay folder in place, so new bests go to the folder it was left

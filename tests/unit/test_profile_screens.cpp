@@ -9,6 +9,7 @@
 
 #include "records/hisc.h"
 #include "records/profile.h"
+#include "records/session_copy.h"
 #include "records/profile_list.h"
 #include "ui/dialogs.h"
 #include "ui/profile_screens.h"
@@ -369,7 +370,9 @@ TEST_F(ProfileScreens, FirstRunEndedByEscapeOrACloseKeepsWhatWasTyped)
         EXPECT_STREQ(profile->handle, c.current);
         EXPECT_STREQ(options.lastProfile, c.current);
         // the caller syncs a made profile's folders
-        if (strcmp(c.current, "guest") == 0) EXPECT_STREQ(replay_directory, "profiles/guest/replays/");
+        if (strcmp(c.current, "guest") == 0) {
+            EXPECT_STREQ(replay_directory, "profiles/guest/replays/");
+        }
         EXPECT_EQ(is_dir("profiles/someone"), strcmp(c.current, "someone") == 0);
         EXPECT_EQ(alert_titles(), c.titles);
     }
@@ -435,6 +438,44 @@ TEST_F(ProfileScreens, ChangeProfileMakesTheAnswerCurrent)
     pack_fclose(pf);
     EXPECT_STREQ(stored.lastProfile, "climber");
     EXPECT_GT(row_of("climber"), 0);
+}
+
+// The chooser loads the chosen profile, which puts its controls into force, well before the
+// switch makes it current; a signal's store at a pass of the chooser's boxes then must not
+// write the new one's controls into the old one's file.
+Tprofile *chooser_storing_at_its_box(Tprofile *, Tavailable_profile *, int, Tcontrol *)
+{
+    Tprofile *chosen = load_profile("climber");
+    take_session_copy();
+    save_session_copy();
+    return chosen;
+}
+
+TEST_F(ProfileScreens, AStoreDuringTheSwitchKeepsEachProfilesOwnControls)
+{
+    make("climber");
+    Tprofile *climber = load_profile("climber");
+    ASSERT_NE(climber, nullptr);
+    ctrl.key_fire = KEY_A;
+    ASSERT_EQ(save_profile(climber), 0);
+    free(climber);
+    ctrl.key_fire = KEY_LCONTROL;
+    profile = create_profile("anna", 0);
+    ASSERT_NE(profile, nullptr);
+    ctrl.key_fire = KEY_LCONTROL;
+    take_session_copy();
+    use_chooser(chooser_storing_at_its_box);
+    change_profile();
+    forget_session_copy();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_STREQ(profile->handle, "climber");
+    EXPECT_EQ(ctrl.key_fire, KEY_A);
+
+    ctrl.key_fire = KEY_B;
+    Tprofile *anna = load_profile("anna");
+    ASSERT_NE(anna, nullptr);
+    free(anna);
+    EXPECT_EQ(ctrl.key_fire, KEY_LCONTROL);
 }
 
 TEST_F(ProfileScreens, ChoosingTheCurrentProfileReloadsItFromItsFile)

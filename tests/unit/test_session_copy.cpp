@@ -3,6 +3,7 @@
 #include "records_test_util.h"
 
 #include "platform/atomic_file.h"
+#include "platform/clock.h"
 #include "platform/control.h"
 #include "records/hisc.h"
 #include "records/options.h"
@@ -224,3 +225,24 @@ TEST_F(SessionCopy, SaveInsideTheSameThreadsSectionNests)
 }
 
 } // namespace
+
+// A wait or a box inside a store section would hold the lost display's save for as long as
+// it waits: the program ends there instead, naming it.
+TEST(StoreSectionWaits, AWaitInsideASectionEndsTheProgram)
+{
+    void (*const waits[])() = {[] { clock_driver.wait_for_tick(); }, [] { clock_driver.rest(2); },
+                               [] { between_passes(false); }};
+    for (void (*wait)() : waits) {
+        EXPECT_DEATH(
+            {
+                Tstore_section held;
+                wait();
+            },
+            "a wait or a box inside a store section");
+    }
+    // the same waits outside a section, and after one, go on
+    {
+        Tstore_section ended;
+    }
+    for (void (*wait)() : waits) wait();
+}
