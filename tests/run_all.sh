@@ -8,7 +8,8 @@
 #                    tests, many side by side (they mostly sleep, each on its own Xvfb)
 #   thread-sanitizer build: the game, the unit tests and the one helper it needs, on the
 #                    plain build's data files; the tests where threads share state (the ad
-#                    cache and its thread, the HTTP client, the log) and the session-end
+#                    cache and its thread, the HTTP client, the log, the session copy and
+#                    a save waiting for a game end) and the session-end
 #                    window tests, whose saves run on the library's X thread
 # The fuzz targets halt on undefined behaviour too. FUZZ_SECONDS (default 10, 0 skips)
 # is each fuzz target's run time; WINDOW_JOBS (default 3) how many window tests run at once.
@@ -79,9 +80,10 @@ cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAKEN_TSAN=ON 
 cmake --build "$tsan" -j "$jobs" --target vorlaken unit_tests settings_dump
 # without the sanitizer every test below would pass and check nothing
 case $(ldd "$tsan/run/vorlaken") in *libtsan*) ;; *) tsan_failed "the game was built without ThreadSanitizer" ;; esac
-phase "thread-sanitizer build: ad cache, HTTP and log unit tests"
+phase "thread-sanitizer build: ad cache, HTTP, log and session-save unit tests"
 (cd "$tsan" && "${norand[@]}" ctest --output-on-failure -j "$jobs" \
-    -R '^(AdCache|AdOffline|AdPick|Http|HttpSplit)\.|^LogDir\.TwoThreadsLog') || tsan_failed "unit tests failed"
+    -R '^(AdCache|AdOffline|AdPick|Http|HttpSplit|SessionCopy)\.|^LogDir\.TwoThreadsLog|^GameEndTest\.AnotherThreads') ||
+    tsan_failed "unit tests failed"
 phase "thread-sanitizer build: session-end window tests"
 (cd "$tsan" && "${norand[@]}" ctest --output-on-failure -j 2 -R '^e2e_test_(session_end|display_lost_screens)$') ||
     tsan_failed "a session-end test failed"
