@@ -1,7 +1,7 @@
 #!/bin/bash
 # The first start of a fresh run folder asks for a profile name over the faded-in menu:
 # a typed name makes the profile and the next start does not ask; Escape takes the guest;
-# the close button during entry ends the program with the guest and no new profile.
+# the close button during entry ends the program as Enter would: the name typed is the profile.
 . "$SOURCE_DIR/tests/e2e/lib.sh"
 start_xvfb
 
@@ -65,8 +65,11 @@ wait_shot close_dialog.png 5 dialog_shown || fail "no name dialog"
 wait_for_count "  text entry open" 10 || fail "the name entry takes no keys"
 xdotool type --delay 30 "leaver"
 wait_shot close_typed.png 3 typed_in 132 240
+# Tab opens the entry anew, the name kept: every letter typed has been read before the close
+tap_until Tab "  text entry open"
 "$TOOLS_DIR/wm_close" "$win" || fail "could not send the close message"
 expect_exit_0 "the close during entry"
-only_guest "after the close"
-expect_last_profile guest "after the close"
+[ -f profiles/leaver/leaver.vkp ] || fail "the close made no profile leaver: $(ls profiles | tr '\n' ' ')"
+expect_last_profile leaver "after the close"
+grep -qxF "Saving profile 'leaver'" log.txt || fail "leaver was not the profile saved at the close"
 echo "ok: the first-run dialog through the real start"
