@@ -1,8 +1,8 @@
 #!/bin/bash
 # A registered profile's classic game, started as "vorlaken climber" on tables that start
-# empty: no initials prompt, Enter ends the results and the handle goes into the tables.
-# A second game closed by the window's button in its results ends with status 0 and
-# keeps its entry.
+# empty: no initials prompt, the handle goes into the tables and is stored before the results
+# show, and Enter ends them. A second game closed by the window's button in its results ends
+# with status 0 and keeps its entry; a third whose X server is lost there keeps its own.
 . "$SOURCE_DIR/tests/e2e/lib.sh"
 
 hisc="$BUILD_DIR/tests/hisc_tool"
@@ -12,7 +12,15 @@ safe_path=$(no_xmessage_path)
 dir=$(make_run_copy)
 cd "$dir"
 "$hisc" zero || fail "could not write empty tables"
-results_ended() { grep -A1000 " player qualified" log.txt | grep -qF "  saving config and scores"; }
+results_ended() { grep -A1000 " player qualified" log.txt | grep -qxF " replay_menu launched"; }
+# How many entries of climber's the stored score table holds, read beside a copy of it: the
+# game's log stays its own.
+climber_entries() {
+    mkdir -p "$_e2e_tmp/tables"
+    cp tower.cfg "$_e2e_tmp/tables/"
+    (cd "$_e2e_tmp/tables" && "$hisc" print) >tables.txt || fail "$1: tower.cfg does not load"
+    grep -c "^0 [0-9]* climber [1-9]" tables.txt || true
+}
 
 # The first start makes the profile through the first-run dialog.
 first_start_as climber
@@ -43,6 +51,7 @@ play_climber
 capture "$dir/results.png"
 sleep 1
 results_ended && fail "the results ended before a key"
+[ "$(climber_entries "at the results")" = 1 ] || fail "the entry was not stored before the key: $(grep '^0 ' tables.txt)"
 press_key Return 0.2
 for i in $(seq 1 50); do results_ended && break; sleep 0.1; done
 results_ended || fail "Enter did not end a registered profile's results"
@@ -63,4 +72,13 @@ wait_exit "$pid" 15
 "$hisc" print >tables.txt || fail "tower.cfg does not load after the close"
 n=$(grep -c "^0 [0-9]* climber [1-9]" tables.txt || true)
 [ "$n" = 2 ] || fail "the score table holds $n entries of climber: $(grep '^0 ' tables.txt)"
+
+# The X server lost in the results: status 1, the third entry kept.
+play_climber
+{ kill -KILL "$XVFB_PID"; wait "$XVFB_PID"; } 2>/dev/null || true
+wait_exit "$pid" 20
+[ "$EXIT_RC" = 1 ] || fail "the X server lost in the results: exit status $EXIT_RC: $(tail -3 log.txt | tr '\n' '|')"
+grep -qxF "The display is gone: saving and leaving" log.txt || fail "the X server lost in the results: the log says not why"
+n=$(climber_entries "after the X server was lost")
+[ "$n" = 3 ] || fail "the X server lost in the results: the table holds $n entries of climber: $(grep '^0 ' tables.txt)"
 echo "registered profile's results ok"
