@@ -656,6 +656,30 @@ quit_from_menu() {
 # between two screen captures. $1 $2 PNG files.
 count_changed_pixels() { pixels changed "$@"; }
 
+# Gives the profile file $1 a best floor of 400 (start floors up to 4 open) and start floor
+# $2, its checksum made anew as the game makes it.
+set_start_floor() {
+    python3 - "$1" "$2" <<'PY'
+import struct, sys
+path, floor = sys.argv[1], int(sys.argv[2])
+b = bytearray(open(path, "rb").read())
+struct.pack_into("<i", b, 76, 400)      # best_floor
+struct.pack_into("<i", b, 1316, floor)  # start_floor
+def wang(k):
+    k = (k ^ 61) ^ (k >> 16)
+    k = (k + (k << 3)) & 0xffffffff
+    k ^= k >> 4
+    k = (k * 0x27d4eb2d) & 0xffffffff
+    return k ^ (k >> 15)
+s = 0
+for i in range(1360 // 4):
+    if i != 10:
+        s = (s + struct.unpack_from("<I", b, 4 * i)[0] * (2 * i + 1)) & 0xffffffff
+struct.pack_into("<I", b, 40, wang(s))
+open(path, "wb").write(b)
+PY
+}
+
 # Stops game $1 (default: the one start_at_menu started) without its shutdown: SIGTERM would
 # end it as the close button does, saves included.
 stop_game() {

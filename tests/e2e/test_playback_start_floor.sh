@@ -10,29 +10,6 @@ dump="$TOOLS_DIR/settings_dump"
 replay="$SOURCE_DIR/tests/golden/long30k.vkr"   # some ten minutes: it never ends here
 [ -f "$replay" ] || fail "no $replay"
 
-# Gives profile $1 in $dir a best floor of 400 (start floors up to 4 open) and start floor $2,
-# its checksum made anew as the game makes it.
-set_start_floor() {
-    python3 - "$dir/profiles/$1/$1.vkp" "$2" <<'PY'
-import struct, sys
-path, floor = sys.argv[1], int(sys.argv[2])
-b = bytearray(open(path, "rb").read())
-struct.pack_into("<i", b, 76, 400)      # best_floor
-struct.pack_into("<i", b, 1316, floor)  # start_floor
-def wang(k):
-    k = (k ^ 61) ^ (k >> 16)
-    k = (k + (k << 3)) & 0xffffffff
-    k ^= k >> 4
-    k = (k * 0x27d4eb2d) & 0xffffffff
-    return k ^ (k >> 15)
-s = 0
-for i in range(1360 // 4):
-    if i != 10:
-        s = (s + struct.unpack_from("<I", b, 4 * i)[0] * (2 * i + 1)) & 0xffffffff
-struct.pack_into("<I", b, 40, wang(s))
-open(path, "wb").write(b)
-PY
-}
 last_line() { grep -nxF -- "$1" "$dir/log.txt" | tail -1 | cut -d: -f1 | grep . || echo 0; }
 field() { "$dump" "$dir" climber | sed -n "s/^$1 //p"; }
 
@@ -41,7 +18,7 @@ fresh_climber() {
     dir=$(make_run_copy)
     (cd "$dir" && "$TOOLS_DIR/write_config" 0 climber && "$TOOLS_DIR/make_profile" climber) ||
         fail "could not make climber"
-    set_start_floor climber 3
+    set_start_floor "$dir/profiles/climber/climber.vkp" 3
     [ "$(field profile.start_floor)" = 3 ] || fail "the fixture's start floor does not load: $(field profile.start_floor)"
     touch -d '2001-01-01' "$dir/profiles/climber/climber.vkp"
 }
