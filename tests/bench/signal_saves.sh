@@ -11,7 +11,8 @@
 # drives it there and hands over to a Python helper, which sends the signal itself and
 # polls log.txt every millisecond: the figure is the time from the signal to "Saving
 # config" (for the credits, from a second SIGTERM to the exit), bash's start-up left out.
-# The last rows send SIGKILL 0.2 s after the SIGTERM and say what the files kept.
+# The last rows send SIGKILL 0.2 s after the SIGTERM and say what the files kept: the start
+# counted, a table entry, and during a playback the profile's start floor (3 before).
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -137,6 +138,9 @@ else:
     print("%.1f" % ((at - t0) * 1000.0))
 PY
 
+# The playback of the last rows: some ten minutes, it never ends there.
+playback=$src/tests/golden/long30k.vkr
+[ -f "$playback" ] || fail "no $playback"
 # A few replays for the browser, recorded once headless: bot_1 is a game of some 7 s.
 mkdir -p "$work/bot"
 (cd "$work/bot" && "$(tool bot)" . 1 1 >games.txt) || fail "the bot failed"
@@ -198,6 +202,7 @@ to_browser() {
     wait_for_count "  browser in place" 15 || fail "the browser's panel did not come to rest"
 }
 started() { "$(tool settings_dump)" "$dir" | sed -n 's/^timesStarted //p'; }
+start_floor() { "$(tool settings_dump)" "$dir" climber | sed -n 's/^profile.start_floor //p'; }
 yes_no() { if "$@"; then echo yes; else echo no; fi; }
 
 screen_game() { to_game; probe; settle; }
@@ -270,14 +275,15 @@ screen_alert_start() {
     launch
     probe --after "  character alert: " --delay 0.5; settle
 }
-# SIGKILL 0.2 s after the SIGTERM: "SAVE_MS COUNTED ENTRY_KEPT".
+# SIGKILL 0.2 s after the SIGTERM: "SAVE_MS COUNTED ENTRY_KEPT START_FLOOR_KEPT" ("-" where
+# a column does not apply).
 screen_kill_game() {
     local n
     to_game
     n=$(started)
     probe --kill-after 0.2
     wait "$pid" 2>/dev/null || true
-    echo "$(cat "$out") $(yes_no [ "$(started)" = $((n + 1)) ]) -" >"$out"
+    echo "$(cat "$out") $(yes_no [ "$(started)" = $((n + 1)) ]) - -" >"$out"
 }
 registered_game() { to_game; }
 screen_kill_results() {
@@ -293,7 +299,21 @@ screen_kill_results() {
     probe --kill-after 0.2
     wait "$pid" 2>/dev/null || true
     echo "$(cat "$out") $(yes_no [ "$(started)" = $((n + 1)) ])" \
-        "$(yes_no bash -c "cd '$dir' && '$(tool hisc_tool)' print | grep -q '^0 [0-9]* climber [1-9]'")" >"$out"
+        "$(yes_no bash -c "cd '$dir' && '$(tool hisc_tool)' print | grep -q '^0 [0-9]* climber [1-9]'")" - >"$out"
+}
+# A replay given on the command line, watched by climber whose start floor is 3.
+screen_kill_playback() {
+    local n
+    (cd "$dir" && "$(tool write_config)" 0 climber && "$(tool make_profile)" climber) || fail "no profile climber"
+    set_start_floor "$dir/profiles/climber/climber.vkp" 3
+    [ "$(start_floor)" = 3 ] || fail "the start floor does not load"
+    n=$(started)
+    launch "$playback"
+    wait_for_line "$dir/log.txt" 30 " play started" || fail "the replay did not start"
+    sleep 1
+    probe --kill-after 0.2
+    wait "$pid" 2>/dev/null || true
+    echo "$(cat "$out") $(yes_no [ "$(started)" = $((n + 1)) ]) - $(yes_no [ "$(start_floor)" = 3 ])" >"$out"
 }
 
 one_run() {   # $1 screen, $2 the answer's file
@@ -306,7 +326,7 @@ one_run() {   # $1 screen, $2 the answer's file
 }
 
 screen_list="game pause results post_game watch instructions loading alert_game browser browser_after credits alert_start"
-kill_list="kill_game kill_results"
+kill_list="kill_game kill_results kill_playback"
 declare -A title=(
     [game]="a game" [pause]="the pause screen" [results]="the results screen"
     [post_game]="the post-game menu" [watch]="watching the replay from the post-game menu"
@@ -315,6 +335,7 @@ declare -A title=(
     [browser_after]="the browser after a playback"
     [credits]="the credits (second SIGTERM to the exit)" [alert_start]="a character alert during start-up"
     [kill_game]="in a game" [kill_results]="at the results of a registered profile that qualified"
+    [kill_playback]="during a playback"
 )
 wanted=${SCREENS:-$screen_list $kill_list}
 
@@ -364,13 +385,14 @@ for s in $screen_list; do
         }'
 done
 echo
-echo "| SIGTERM then SIGKILL 0.2 s later | ms to \"Saving config\" | tower.cfg counted the start | table entry kept |"
-echo "|---|---|---|---|"
+echo "| SIGTERM then SIGKILL 0.2 s later | ms to \"Saving config\" | tower.cfg counted the start | table entry kept | start floor kept |"
+echo "|---|---|---|---|---|"
 for s in $kill_list; do
     case " $wanted " in *" $s "*) ;; *) continue ;; esac
     echo "| ${title[$s]} | $(awk '{ print $1 }' "$work/$s.txt" | tr '\n' ' ')|" \
          "$(awk '{ print $2 }' "$work/$s.txt" | tr '\n' ' ')|" \
-         "$(awk '{ print ($3 == "" ? "-" : $3) }' "$work/$s.txt" | tr '\n' ' ')|"
+         "$(awk '{ print ($3 == "" ? "-" : $3) }' "$work/$s.txt" | tr '\n' ' ')|" \
+         "$(awk '{ print ($4 == "" ? "-" : $4) }' "$work/$s.txt" | tr '\n' ' ')|"
 done
 echo
 echo "($(( ($(date +%s) - started_at) / 60 )) min)"
