@@ -5,6 +5,7 @@
 #include "draw/screen.h"
 #include "screens_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -188,7 +189,8 @@ TEST_F(BoxTexts, AlertShowsNamesAsTheOtherScreensDo)
         for (const Case &c : cases) {
             SCOPED_TRACE(c.shown);
             const std::string cut = alert_line(c.line, 640), given = alert_text(c.line, 640);
-            for (char ch : cut) ASSERT_TRUE(ch >= 0x20 && ch < 0x7F) << "a byte the font cannot draw: " << cut;
+            EXPECT_EQ(std::count_if(cut.begin(), cut.end(), [](char ch) { return ch < 0x20 || ch >= 0x7F; }), 0)
+                << "bytes the font cannot draw: " << cut;
             if (text_length(font, c.shown.c_str()) <= 640 - 48) {
                 EXPECT_EQ(cut, c.shown);
             } else {
