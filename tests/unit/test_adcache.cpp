@@ -479,6 +479,58 @@ TEST_F(AdCache, ListingCutOffKeepsTheOldCopyAndEveryPicture)
     }
 }
 
+// A header line of any length is one line: the listing after the headers is the listing, never
+// an empty one that would empty the cache. An answer cut inside its header section is a failed
+// fetch: nothing is rewritten or removed.
+TEST_F(AdCache, ListingHeaderSectionIsReadWholeOrTheFetchFails)
+{
+    const std::string copy = ad_line("a.png", "http://v/a", "1.0") + ad_line("b.png", "http://v/b", "1.0");
+    const std::string listing = ad_line("a.png", "http://v/a", "2") + ad_line("b.png", "http://v/b", "3");
+    const std::string line1023 = "X-Padding: " + std::string(1023 - 11, 'p');
+    const std::string line2046 = "X-Padding: " + std::string(2046 - 11, 'p');
+    const struct {
+        const char *what;
+        std::string answer;
+        bool applied;
+    } cases[] = {
+        {"a header line of 1023 characters",
+         "HTTP/1.1 200 OK\r\n" + line1023 + "\r\nContent-Type: text/csv\r\n\r\n" + listing, true},
+        {"a header line of 2046 characters",
+         "HTTP/1.1 200 OK\r\n" + line2046 + "\r\nContent-Type: text/csv\r\n\r\n" + listing, true},
+        {"cut inside a long header line", "HTTP/1.0 200 OK\r\n" + line1023, false},
+        {"cut before the empty line", "HTTP/1.0 200 OK\r\n" + line1023 + "\r\nContent-Type: text/csv\r\n", false},
+    };
+    serve("a.png", PNG_A);
+    serve("b.png", PNG_B);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_run();
+        clear_ads();
+        ASSERT_EQ(system("rm -rf cache && mkdir cache"), 0);
+        write_file("cache/a.png", PNG_A);
+        write_file("cache/b.png", PNG_B);
+        write_file("cache/ads.csv", copy);
+        set_mtime("cache/ads.csv", T0 - 300000);
+        RawServer server(c.answer);
+        qfnads_set_listing_url(server.url("/vorlaken_pc.csv").c_str());
+        run_thread();
+        EXPECT_EQ(folder("cache"), (std::set<std::string>{"a.png", "b.png", "ads.csv"}));
+        EXPECT_EQ(giAdCacheSize, 2);
+        if (c.applied) {
+            EXPECT_EQ(read_whole_file("cache/ads.csv"),
+                      ad_line("a.png", "http://v/a", "2.0") + ad_line("b.png", "http://v/b", "3.0"));
+        } else {
+            EXPECT_NE(log().find("Could not fetch ad listing from " + server.url("/vorlaken_pc.csv") +
+                                 " (0), skipping ad update"),
+                      std::string::npos)
+                << log();
+            EXPECT_EQ(read_whole_file("cache/ads.csv"), copy);
+            EXPECT_EQ(mtime_of("cache/ads.csv"), T0 - 300000);
+            EXPECT_TRUE(requests().empty());
+        }
+    }
+}
+
 // Every picture of a listing refused (not on the server, or larger than a poster can be):
 // no empty copy that would count as fresh for three days. The old copy, its ads and its
 // pictures stay, and the next start asks for the listing again.
