@@ -20,7 +20,7 @@
 #include <strings.h>
 
 static const unsigned int rBufferSize = 1024;
-static const unsigned int LINE_SIZE = 1024;
+static const unsigned int LINE_SIZE = 1024;  // the logged start of a malformed answer
 
 static std::atomic<int> sReceiveTimeoutMs{5000};
 static std::atomic<int> sOverallTimeoutMs{60000};
@@ -124,28 +124,30 @@ int SplitURL(const char *pURL, char **ppHost, char **ppPath, int *piPort)
     return 1;
 }
 
-// One line of at most iOutSize - 1 characters; answers the bytes consumed. A LF ends
-// the line only when the byte before it in the data is a CR; other CRs and LFs drop out.
+// One line, of any length the answer holds: a LF ends it only when the byte before it in the
+// data is a CR; other CRs and LFs drop out. Answers the bytes consumed; ended tells whether
+// the line's CR LF came before the data ran out.
 static unsigned int extractLine(const unsigned char *pData, unsigned int iOffset, unsigned int iDataSize,
-                                char *pOutBuffer, unsigned int iOutSize)
+                                std::string &out, bool *ended)
 {
-    unsigned int used = 0, stored = 0;
+    out.clear();
+    *ended = false;
+    unsigned int used = 0;
     while (iOffset + used < iDataSize) {
         unsigned int at = iOffset + used;
         unsigned char c = pData[at];
         used++;
         if (c == '\n') {
-            if (at > 0 && pData[at - 1] == '\r')
+            if (at > 0 && pData[at - 1] == '\r') {
+                *ended = true;
                 break;
+            }
             continue;
         }
         if (c == '\r')
             continue;
-        pOutBuffer[stored++] = (char)c;
-        if (stored == iOutSize - 1)
-            break;
+        out += (char)c;
     }
-    pOutBuffer[stored] = 0;
     return used;
 }
 
@@ -231,6 +233,8 @@ static void note_content_length(BodyLength *length, const char *line)
     }
 }
 
+// A header section not read whole up to its empty line is no answer: the headers after a
+// cut are unknown, and so is where the body starts.
 static HTTPResponse *extractHTTPResponse(const unsigned char *pHTTPData, unsigned int iResponseBytesCount,
                                          BodyLength *length)
 {
@@ -238,10 +242,11 @@ static HTTPResponse *extractHTTPResponse(const unsigned char *pHTTPData, unsigne
     HTTPResponse *r = (HTTPResponse *)calloc(1, sizeof(HTTPResponse));
     if (!r)
         return nullptr;
-    char line[LINE_SIZE];
+    std::string line;
     char version[LINE_SIZE];
-    unsigned int pos = extractLine(pHTTPData, 0, iResponseBytesCount, line, LINE_SIZE);
-    if (sscanf(line, "HTTP/%1023s %d", version, &r->iStatusCode) != 2) {
+    bool ended = false;
+    unsigned int pos = extractLine(pHTTPData, 0, iResponseBytesCount, line, &ended);
+    if (sscanf(line.c_str(), "HTTP/%1023s %d", version, &r->iStatusCode) != 2) {
         // The answer may be anything: log a bounded, terminated copy.
         unsigned int n = iResponseBytesCount < LINE_SIZE - 1 ? iResponseBytesCount : LINE_SIZE - 1;
         char shown[LINE_SIZE];
@@ -253,14 +258,18 @@ static HTTPResponse *extractHTTPResponse(const unsigned char *pHTTPData, unsigne
         return nullptr;
     }
     for (;;) {
-        if (pos >= iResponseBytesCount)
-            return r;
-        unsigned int used = extractLine(pHTTPData, pos, iResponseBytesCount, line, LINE_SIZE);
+        if (!ended) {
+            log2file(">>> HTTP:  Response cut short in its header section after %u bytes, dropped",
+                     iResponseBytesCount);
+            destroyHTTPResponse(r);
+            return nullptr;
+        }
+        unsigned int used = extractLine(pHTTPData, pos, iResponseBytesCount, line, &ended);
         pos += used;
-        if (used == 2)
+        if (ended && used == 2)
             break;
-        note_content_length(length, line);
-        if (!add_header(r, line)) {
+        note_content_length(length, line.c_str());
+        if (!add_header(r, line.c_str())) {
             destroyHTTPResponse(r);
             return nullptr;
         }

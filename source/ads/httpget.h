@@ -1,5 +1,6 @@
 // A small blocking HTTP/1.1 client for the poster-ad thread: one request per fresh
 // IPv4 connection, the whole answer collected and split into status, headers, payload.
+// An answer whose header section does not end in its empty line is none.
 #pragma once
 #include <ctime>
 

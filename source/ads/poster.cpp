@@ -1,19 +1,15 @@
 // Choosing, loading and drawing the poster. Main thread only: the pick hands over a
 // copy, so nothing here races with the ad thread.
 #include "ads/poster.h"
+#include "ads/poster_check.h"
 #include "ads/qfn_adspot.h"
 #include "platform/directories.h"
-#include "platform/picture_check.h"
 
 #include <loadpng.h>
-#include <cstdio>
 #include <cstring>
 
 QFNAdSpot *pQFNAd = nullptr;
 BITMAP *pQFNAdBitmap = nullptr;
-
-// A poster fills at most the screen; anything larger from the network is refused.
-static const unsigned MAX_POSTER_W = 640, MAX_POSTER_H = 480;
 
 // Says in the log why the picture at path is no poster; none for it.
 static BITMAP *refused(const char *path, const char *why)
@@ -26,16 +22,9 @@ BITMAP *load_poster_picture(const char *path)
 {
     if (!path)
         return nullptr;
-    // from the network: only pictures whose header the check passes, at most the screen
-    Tpicture_header header;
-    if (const char *problem = picture_file_problem(path, &header))
+    // from the network: only pictures the check passes, at most the screen
+    if (const char *problem = poster_file_problem(path))
         return refused(path, problem);
-    if (header.w > MAX_POSTER_W || header.h > MAX_POSTER_H) {
-        char why[96];
-        snprintf(why, sizeof why, "%u x %u pixels, larger than the screen's %u x %u", header.w, header.h,
-                 MAX_POSTER_W, MAX_POSTER_H);
-        return refused(path, why);
-    }
     int conversion = get_color_conversion();
     set_color_conversion(COLORCONV_NONE);
     PALETTE pal;

@@ -4,6 +4,7 @@
 #include "ads/qfn_adspot.h"
 #include "ads/csv.h"
 #include "ads/httpget.h"
+#include "ads/poster_check.h"
 #include "platform/atomic_file.h"
 #include "platform/directories.h"
 #include "sim/rand.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +35,10 @@ static const size_t MAX_CACHE_NAME = 249;    // "cache/" plus the name fits loca
 
 // What one listing may make the cache hold: rows past the first are ignored, rows naming a
 // picture past the first few distinct ones are dropped, and a picture larger than a poster
-// can be is neither stored nor shown. The cache holds only the pictures its listing names.
+// can be (POSTER_MAX_BYTES) is neither stored nor shown. The cache holds only the pictures its
+// listing names.
 static const int MAX_LISTING_ROWS = 64;
 static const int MAX_LISTING_PICTURES = 16;
-static const unsigned int MAX_PICTURE_BYTES = 2u * 1024u * 1024u;
 
 static char sListingUrl[1024] = VORLAKEN_AD_LISTING_URL;
 static time_t system_now() { return time(nullptr); }
@@ -68,7 +70,7 @@ static bool file_time(const char *path, time_t *mtime)
 static bool picture_too_large(const char *path)
 {
     struct stat st;
-    return stat(path, &st) == 0 && st.st_size > (off_t)MAX_PICTURE_BYTES;
+    return stat(path, &st) == 0 && (unsigned long long)st.st_size > POSTER_MAX_BYTES;
 }
 
 // The listing's rows within the bounds, one at a time: 3 fields each, the first
@@ -167,13 +169,15 @@ const char *qfnads_get_local_filename_from_url(const char *pRemoteName)
 }
 
 // Written beside the target under a name no network name can take (it starts with '.'),
-// then renamed: a half file from an exit mid-write never counts as fresh or newer.
-static bool write_file_atomically(const char *path, const char *name, const void *data, size_t size)
+// then renamed: a half file from an exit mid-write never counts as fresh or newer. accept,
+// when given, passes the written file before it replaces the old one.
+static bool write_file_atomically(const char *path, const char *name, const void *data, size_t size,
+                                  const std::function<bool(const char *temp)> &accept = nullptr)
 {
     char dir[256];
     get_adcache_dir(dir, sizeof dir);
     std::string stem = std::string(dir) + "." + name;
-    return save_bytes_atomically(path, data, size, stem.c_str()) == ATOMIC_SAVED;
+    return save_bytes_atomically(path, data, size, stem.c_str(), accept) == ATOMIC_SAVED;
 }
 
 void qfnads_remove_stale_temporaries()
@@ -228,7 +232,7 @@ static int build_ads(CSVParseContext *pCsv, QFNAdSpot *&fresh, int &count)
             continue;
         }
         if (picture_too_large(path)) {
-            log2file("Picture for %s larger than %u bytes, ad will not be shown", picture, MAX_PICTURE_BYTES);
+            log2file("Picture for %s larger than %llu bytes, ad will not be shown", picture, POSTER_MAX_BYTES);
             continue;
         }
         QFNAdSpot *grown = (QFNAdSpot *)realloc(fresh, (size_t)(count + 1) * sizeof(QFNAdSpot));
@@ -331,12 +335,20 @@ void qfnads_update_local_adimg(const char *pRemoteName)
     }
     HTTPResponse *r = HTTPGet(pRemoteName);
     log2file("Downloading %s -> %s", pRemoteName, path.c_str());
-    // An empty picture is a failed download: the older copy stays.
-    if (r && r->iStatusCode == 200 && r->iPayloadSize > MAX_PICTURE_BYTES)
-        log2file("Picture %s larger than %u bytes, not stored", pRemoteName, MAX_PICTURE_BYTES);
+    // An empty picture, or one no poster can be (cut short, a page of text, too large), is a
+    // failed download: the older copy stays.
+    std::string refused;
+    if (r && r->iStatusCode == 200 && r->iPayloadSize > POSTER_MAX_BYTES)
+        log2file("Picture %s larger than %llu bytes, not stored", pRemoteName, POSTER_MAX_BYTES);
     else if (r && r->iStatusCode == 200 && r->iPayloadSize > 0)
-        write_file_atomically(path.c_str(), name.c_str(), r->pPayload, r->iPayloadSize);
+        write_file_atomically(path.c_str(), name.c_str(), r->pPayload, r->iPayloadSize, [&](const char *temp) {
+            if (const char *problem = poster_file_problem(temp))
+                refused = problem;
+            return refused.empty();
+        });
     destroyHTTPResponse(r);
+    if (!refused.empty())
+        log2file("Picture %s not stored: %s", pRemoteName, refused.c_str());
 }
 
 void qfnads_update_cache(const unsigned char *pData, unsigned int iDataSize)

@@ -228,18 +228,21 @@ static void tell_unreadable_last_profile(const char *handle, const std::string &
                          "\n\nThe game starts with the profile '" + profile->handle + "'.");
 }
 
-// The last profile's file reads but holds no usable record: the same box, with where its
-// bytes were kept.
+// The last profile's file reads but holds no usable record: the same box, with what is wrong
+// with it and where its bytes were kept.
 static void tell_damaged_last_profile(const char *handle, const Tdamaged_profile &damaged)
 {
     if (damaged.file.empty())
         return;
+    const std::string wrong = damaged.record_of.empty()
+                                  ? std::string("The profile '") + handle + "' is damaged."
+                                  : std::string("The file of the profile '") + handle + "' holds the profile '" +
+                                        damaged.record_of + "'.";
     const std::string kept = damaged.kept_as.empty() ? "Its bytes could not be kept aside."
                                                      : "Its bytes are kept as \"" + damaged.kept_as + "\".";
     const bool same = strcmp(profile->handle, handle) == 0;
-    platform_message_box(std::string("The profile '") + handle + "' is damaged.\n\n" + damaged.file + "\n" +
-                         kept + "\n\nThe game starts with " + (same ? "a new profile '" : "the profile '") +
-                         profile->handle + "'.");
+    platform_message_box(wrong + "\n\n" + damaged.file + "\n" + kept + "\n\nThe game starts with " +
+                         (same ? "a new profile '" : "the profile '") + profile->handle + "'.");
 }
 
 static int load_current_profile()

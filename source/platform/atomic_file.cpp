@@ -183,7 +183,8 @@ void refuse_wait_in_store_section(const char *where)
 }
 
 static int save_stdio(const std::string &stem, const char *path, const char *mode,
-                      const std::function<bool(FILE *)> &write)
+                      const std::function<bool(FILE *)> &write,
+                      const std::function<bool(const char *temp)> &accept = nullptr)
 {
     Tstore_section whole;
     std::string temp;
@@ -201,6 +202,10 @@ static int save_stdio(const std::string &stem, const char *path, const char *mod
     ok = noted(fflush(f) == 0) && ok;
     ok = ok && noted(calls.load()->sync(fileno(f)) == 0);
     ok = noted(fclose(f) == 0) && ok;
+    if (ok && accept && !accept(temp.c_str())) {
+        unlink(temp.c_str());
+        return ATOMIC_REFUSED;
+    }
     return commit(temp, path, ok);
 }
 
@@ -209,10 +214,11 @@ int save_file_atomically(const char *path, const char *mode, const std::function
     return save_stdio(path, path, mode, write);
 }
 
-int save_bytes_atomically(const char *path, const void *bytes, size_t len, const char *temp_stem)
+int save_bytes_atomically(const char *path, const void *bytes, size_t len, const char *temp_stem,
+                          const std::function<bool(const char *temp)> &accept)
 {
     return save_stdio(temp_stem ? temp_stem : path, path, "wb",
-                      [&](FILE *f) { return fwrite(bytes, 1, len, f) == len; });
+                      [&](FILE *f) { return fwrite(bytes, 1, len, f) == len; }, accept);
 }
 
 // The writer's bytes go to memory first: a packed file's close does not tell whether its

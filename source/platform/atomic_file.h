@@ -13,6 +13,7 @@ enum {
     ATOMIC_SAVED = 0,
     ATOMIC_NOT_CREATED = -1,   // the temporary file could not be made
     ATOMIC_NOT_WRITTEN = -2,   // a write, the flush to disk or the rename failed
+    ATOMIC_REFUSED = -3,       // written whole, but the caller's look at it refused it
 };
 
 // The temporaries of a save of path are "<stem>.<six letters or digits>.tmp", the stem being
@@ -41,8 +42,11 @@ void refuse_wait_in_store_section(const char *where);
 int save_file_atomically(const char *path, const char *mode, const std::function<bool(FILE *)> &write);
 
 // The same for bytes already in memory; temp_stem (path when null) names the temporaries.
+// accept, when given, looks at the temporary file once it is written whole and closed: only
+// a file it answers true for is renamed over the old one.
 int save_bytes_atomically(const char *path, const void *bytes, size_t len,
-                          const char *temp_stem = nullptr);
+                          const char *temp_stem = nullptr,
+                          const std::function<bool(const char *temp)> &accept = nullptr);
 
 // Writes through the library's packfile layer (mode as for pack_fopen, e.g. "wp"): the packed
 // settings file.

@@ -2,6 +2,7 @@
 #include "platform/file_select.h"
 
 #include "data/most_that_fit.h"
+#include "data/shown_name.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 
@@ -56,8 +57,10 @@ static const char ELLIPSIS[] = "...";
 
 static int width_of(const std::string &s) { return text_length(font, s.c_str()); }
 
-std::string alert_line(const std::string &line, int width)
+std::string alert_line(const std::string &bytes, int width)
 {
+    // Measured and cut as the font draws it: a letter's bytes are never parted.
+    const std::string line = shown_name(bytes);
     const int room = width - ALERT_SPARE;
     if (width_of(line) <= room)
         return line;
@@ -89,12 +92,23 @@ std::string alert_line(const std::string &line, int width)
     return front + path.substr(path.size() - tail);
 }
 
+std::string alert_text(const std::string &line, int width)
+{
+    // The alert takes "&" for the mark under a shortcut's letter; "&&" draws one "&".
+    std::string text;
+    for (char c : alert_line(line, width)) {
+        text += c;
+        if (c == '&') text += '&';
+    }
+    return text;
+}
+
 void library_alert(const char *title, const char *line1, const char *line2)
 {
     if (!screen)
         return;
     // The box sizes itself to its widest line: one wider than the screen runs off both edges.
-    auto shown = [](const char *line) { return line ? alert_line(line, screen->w) : std::string(); };
+    auto shown = [](const char *line) { return line ? alert_text(line, screen->w) : std::string(); };
     const std::string t = shown(title), a = shown(line1), b = shown(line2);
     gui_fg_color = makecol(255, 255, 255);
     gui_bg_color = makecol(0, 0, 0);

@@ -9,11 +9,16 @@
 int library_file_select(const char *message, char *path, const char *ext, int size, int w, int h);
 
 // The library's alert box with one "OK" button, white on black; nothing without a screen.
-// Each line is shown as alert_line gives it for the screen's width.
+// Each line is handed to it as alert_text gives it for the screen's width.
 void library_alert(const char *title, const char *line1, const char *line2);
 
-// A line as the alert shows it in the current font on a screen `width` px wide. The box
-// grows with its widest line and has no line to spare for a break, so a line too wide is
-// cut with "..." keeping its start (what went wrong) and its path's last part (the file's
-// own name); a name too wide even for that keeps its path's start and end.
+// A line as the alert shows it in the current font on a screen `width` px wide: its bytes as
+// the ASCII fonts draw them (shown_name, "José" as "Jose"). The box grows with its widest
+// line and has no line to spare for a break, so a line too wide is cut with "..." keeping
+// its start (what went wrong) and its path's last part (the file's own name); a name too
+// wide even for that keeps its path's start and end.
 std::string alert_line(const std::string &line, int width);
+
+// The same line as the alert is to be given it: each "&" doubled, since the library's alert
+// reads a single one as a shortcut's mark and draws no "&".
+std::string alert_text(const std::string &line, int width);

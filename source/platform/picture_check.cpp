@@ -122,7 +122,7 @@ static const char *chunks_problem(FILE *f, uint64_t file_size, bool palette, cha
 
 const char *picture_file_problem(const char *path, Tpicture_header *header)
 {
-    static char why[WHY_LEN];
+    static thread_local char why[WHY_LEN];  // the ad thread checks its downloads too
     FILE *f = fopen_regular(path, "rb");
     if (!f)
         return "not a regular file, or unreadable";

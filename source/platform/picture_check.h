@@ -24,6 +24,22 @@ struct Tpicture_header {
 constexpr unsigned PNG_MAX_CHUNK_BYTES = 8000000;
 constexpr unsigned PNG_MAX_CHUNKS = 1000;
 
+// The largest file a PNG encoder makes of a picture of w x h pixels: 16 bits a sample in
+// RGBA (8 bytes a pixel), interlaced (a filter byte on each row of each of Adam7's seven
+// passes), the rows as large as zlib may make them (its compressBound), in image data chunks
+// of libpng's 8192 bytes; with the signature, the header and end chunks, and room for the
+// chunks beside the image data (text, a colour profile, ...).
+constexpr unsigned long long PNG_ANCILLARY_ROOM = 65536;
+constexpr unsigned long long png_largest_file_bytes(unsigned w, unsigned h)
+{
+    const unsigned long long rows =
+        2 * ((h + 7ull) / 8) + (h + 3ull) / 8 + (h + 3ull) / 4 + (h + 1ull) / 4 + (h + 1ull) / 2 + h / 2ull;
+    const unsigned long long filtered = 8ull * w * h + rows;
+    const unsigned long long zlib = filtered + (filtered >> 12) + (filtered >> 14) + (filtered >> 25) + 13;
+    const unsigned long long chunk_heads = (zlib + 8191) / 8192 * 12;
+    return 8 + 25 + zlib + chunk_heads + 12 + PNG_ANCILLARY_ROOM;
+}
+
 // The same for a file: false when it is no regular file, cannot be read, its header does
 // not pass, has no IEND, or any chunk before the IEND lies about its length (runs past the
 // end of the file or beyond PNG_MAX_CHUNK_BYTES); and when the loader would give up on its
@@ -33,5 +49,5 @@ bool picture_file_fits(const char *path, Tpicture_header *header = nullptr);
 
 // The same, answering why the file does not pass in a few words for the log ("5000 x 40
 // pixels, over the bound ...", "damaged: ..."), none when it passes. The answer lasts until
-// the next call.
+// the thread's next call.
 const char *picture_file_problem(const char *path, Tpicture_header *header = nullptr);

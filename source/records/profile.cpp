@@ -435,8 +435,10 @@ Tprofile *load_profile(const char *handle, Tdamaged_profile *damaged)
     Tcontrol controls = *get_controls();
     Tprofile *p = parse_profile_file((const unsigned char *)bytes.data(), bytes.size(), &controls);
     // A copied or renamed folder: saving this record would write over the profile it names.
+    std::string record_of;
     if (p && strcmp(p->handle, handle) != 0) {
         log2file(" profile file \"%s\" holds another profile's record", file.c_str());
+        record_of = p->handle;
         free(p);
         p = nullptr;
     }
@@ -447,6 +449,7 @@ Tprofile *load_profile(const char *handle, Tdamaged_profile *damaged)
         if (damaged) {
             damaged->file = file;
             damaged->kept_as = kept;
+            damaged->record_of = record_of;
         }
     }
     return p;

@@ -53,11 +53,13 @@ Tprofile *create_profile(const char *handle, int overwrite);
 int save_profile(Tprofile *p);                 // 0, or -1 with the old files kept
 // The same with the controls given, not the player's own.
 int save_profile_with(Tprofile *p, const Tcontrol *controls);
-// A profile file that is there and reads but holds no usable record: its file, and where its
-// bytes were kept ("" when they could not be).
+// A profile file that is there and reads but holds no usable record: its file, where its
+// bytes were kept ("" when they could not be) and, when the record is whole but another
+// profile's (a copied or renamed folder), that profile's handle.
 struct Tdamaged_profile {
     std::string file;
     std::string kept_as;
+    std::string record_of;
 };
 // Null when the profile is missing, unreadable or damaged; a damaged one's bytes are kept as
 // "<file>.bad", named in *damaged when given.

@@ -1,6 +1,7 @@
 // The post-game replay menu and its save form.
 #include "ui/post_game.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
 #include "draw/text_fit.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/directories.h"
@@ -125,7 +127,7 @@ Tform_status save(const char *pname, const char *fname, const char *comment, Tfo
     const std::string file = std::string(fname) + ".vkr";
     const std::string fpath = std::string(replay_directory) + file;
     if (fpath.size() >= SAVE_FIELD_SIZE) {
-        message("Failed to save replay.", fpath.c_str());
+        message("Failed to save replay.", (fpath + "\n" + strerror(ENAMETOOLONG)).c_str());
         return FORM_FILE;
     }
     if (file_exists(fpath)) {
@@ -133,8 +135,11 @@ Tform_status save(const char *pname, const char *fname, const char *comment, Tfo
         if (screen_closed()) return FORM_LEAVE;
         if (!yes) return FORM_FILE;
     }
+    // the reason told is this save's, not one from the game's end
+    clear_save_error();
     if (save_replay(replay_directory, file.c_str(), demo, demo->size, 1) != 0) {
-        message("Failed to save replay.", fpath.c_str());
+        const std::string reason = save_failure_reason();
+        message("Failed to save replay.", (reason.empty() ? fpath : fpath + "\n" + reason).c_str());
         return screen_closed() ? FORM_LEAVE : FORM_FILE;
     }
     message("Replay saved.", nullptr);

@@ -1,11 +1,13 @@
 // How long draw_frame takes: every pass of a recorded game drawn into a 640x480 memory
 // bitmap at 32 bits, display-less. The goal is well under 2 ms a frame.
 //
-//   bench_draw [run_folder] [replay.vkr] [--save out.vkr] [--seed N]
+//   bench_draw [run_folder] [replay.vkr] [--save out.vkr] [--seed N] [--no-draw]
 //
 // Without a replay it first records a game of its own with a simple climbing steerer
 // (--save keeps that replay) on the tower of seed N (default 5), so that every run
 // measures the same game. The run folder defaults to <build>/run beside the binary.
+// --no-draw plays the same game without drawing it: a counting tool's count of a drawing
+// run less that of this one is the drawing alone.
 #include <allegro.h>
 #include <loadpng.h>
 
@@ -91,9 +93,11 @@ static int run_game(bool timed)
 int main(int argc, char **argv)
 {
     std::string run = default_run_folder(), replay_file, save_file;
+    bool draw = true;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        if (a == "--save" && i + 1 < argc) save_file = argv[++i];
+        if (a == "--no-draw") draw = false;
+        else if (a == "--save" && i + 1 < argc) save_file = argv[++i];
         else if (a == "--seed" && i + 1 < argc) bench_seed = (unsigned)strtoul(argv[++i], nullptr, 10);
         else if (a.size() > 4 && a.substr(a.size() - 4) == ".vkr") replay_file = a;
         else run = a;
@@ -138,10 +142,15 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s did not load\n", replay_file.c_str());
         return 1;
     }
-    if (!run_game(true)) return 1;
+    if (!run_game(draw)) return 1;
     end_game();
 
     bench_leave_work_folder();
+
+    if (!draw) {
+        printf("played a game to floor %d, nothing drawn\n", player.level);
+        return 0;
+    }
 
     if (draw_times.empty()) return 1;
     std::vector<double> t = draw_times;

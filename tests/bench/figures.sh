@@ -6,8 +6,9 @@
 # long30k golden game (GOLDEN=folder overrides tests/golden).
 # Wall-clock medians move with the machine's load: each benchmark runs RUNS times (5) and
 # the median of its medians is printed. Instruction counts under callgrind are the same from
-# run to run (to a few hundred instructions in all); they take some five minutes. The replay
-# browser's rescan also gets its system calls a file counted under strace, where it is.
+# run to run (to a few hundred instructions in all); they take some six minutes, and each
+# figure of a function is held against the whole counts of its runs (TOLERANCE, below). The
+# replay browser's rescan also gets its system calls a file counted under strace, where it is.
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -73,24 +74,96 @@ if [ -x "$bench/bench_gamepad_file" ]; then
 fi
 
 [ "$callgrind" = 1 ] || exit 0
-command -v valgrind > /dev/null || { echo "valgrind missing (apt-get install valgrind)" >&2; exit 1; }
+for t in valgrind callgrind_annotate nm c++filt; do
+    command -v "$t" > /dev/null || { echo "$t missing (apt-get install valgrind binutils)" >&2; exit 1; }
+done
+
+# Every run collects everything. A name given to --toggle-collect is a pattern that also
+# takes what the function holds (its lambdas, its ".cold" part), and collection stops inside
+# those: such a figure once left out the rescan's visit of every file. A figure that names a
+# function is that function's inclusive count, found by its exact linker name and summed
+# over its callers, in a run of B operations less that in a run of A, over B - A. The whole
+# count of the one run less that of the other, over B - A, holds it: the two differ only by
+# the benchmark's own loop around the function (its clock reads and kept times), well under
+# TOLERANCE per cent (0.1). A wider gap, or calls that are not one an operation, is said
+# loudly and fails the script once every figure is out.
+tolerance=${TOLERANCE:-0.1}
+faults=0
+fault() { echo "*** FIGURE FAULT: $*" >&2; faults=$((faults + 1)); }
 
 # cg OUT LOG COMMAND...: COMMAND under callgrind, its stdout on stdout
 cg() {
     local out=$1 log=$2
     shift 2
-    valgrind --tool=callgrind --callgrind-out-file="$out" "$@" 2> "$log"
+    valgrind --tool=callgrind --demangle=no --callgrind-out-file="$out" "$@" 2> "$log"
 }
 collected() { awk '/Collected :/ { print $NF }' "$1"; }
-# inclusive instructions and calls of the function whose name starts NAME in a callgrind
-# file, from its first caller's line ("IR (..)  >  file:NAME... (CALLSx)"), as "IR CALLS"
-inclusive() {
-    callgrind_annotate --inclusive=yes --tree=calling --auto=no "$1" 2> /dev/null |
-        grep -F ":$2" | grep -E '^ *[0-9,]+ .*> .*\([0-9,]+x\)' | head -1 | tr -d ',' |
-        sed -E 's/^ *([0-9]+) .*\(([0-9]+)x\).*/\1 \2/'
+# symbol BIN NAME: the linker's name of BIN's function whose C++ name is NAME, or of the one
+# specialised copy the compiler made in its place ("NAME [clone .constprop.0]"); its
+# ".cold" or ".part" pieces run inside it and are not it. Anything but one fails.
+symbol() {
+    nm --defined-only "$1" | awk 'NF == 3 { print $3 }' > "$work/nm.txt"
+    c++filt < "$work/nm.txt" | paste "$work/nm.txt" - | awk -F'\t' -v name="$2" '
+        substr($2, 1, length(name)) == name {
+            rest = substr($2, length(name) + 1)
+            if (rest == "" || rest ~ /^( \[clone \.(constprop|isra)\.[0-9]+\])+$/) { print $1; n++ }
+        }
+        END { exit n == 1 ? 0 : 1 }' ||
+        { echo "no single function $2 in $1" >&2; exit 1; }
+}
+# calls_of OUT SYMBOL: "IR CALLS", the inclusive instructions and the calls of SYMBOL in the
+# callgrind file OUT, over every caller ("IR (..)  >   file:SYMBOL (CALLSx) [binary]")
+calls_of() {
+    callgrind_annotate --inclusive=yes --tree=calling --threshold=100 --auto=no "$1" 2> /dev/null |
+        awk -v sym="$2" '
+            / >   / && match($0, /:[^: ]+ \([0-9,]+x\)/) {
+                s = substr($0, RSTART + 1, RLENGTH - 1)
+                n = index(s, " (")
+                if (substr(s, 1, n - 1) != sym) next
+                c = substr(s, n + 2); gsub(/[,x)]/, "", c)
+                ir = $1; gsub(",", "", ir)
+                total += ir; calls += c
+            }
+            END { printf "%.0f %.0f\n", total, calls }'
+}
+# per_op WHAT B_OUT A_OUT OPS LABEL=SYMBOL...: the labelled functions' count an operation, in
+# the callgrind file of B operations less that of A, into $figure (and the sums into $parts)
+per_op() {
+    local what=$1 b=$2 a=$3 ops=$4 pair irb cb ira ca sum=0
+    shift 4
+    parts=
+    for pair in "$@"; do
+        read -r irb cb < <(calls_of "$b" "${pair#*=}")
+        read -r ira ca < <(calls_of "$a" "${pair#*=}")
+        [ $((cb - ca)) = "$ops" ] || fault "$what: ${pair%%=*} called $((cb - ca)) times more, not $ops"
+        sum=$((sum + irb - ira))
+        parts="$parts${parts:+, }${pair%%=*} ($irb - $ira)"
+    done
+    figure=$((sum / ops))
+}
+# hold WHAT WHOLE OPS: the all-collected line under $figure, and the check of the one by the other
+hold() {
+    local gap
+    gap=$(awk -v f="$figure" -v w="$2" 'BEGIN { printf "%.3f", 100 * (f - w) / w }')
+    echo "  all collected:                   $2 per $1 (the whole counts' difference / $3), $gap% apart"
+    awk -v g="$gap" -v t="$tolerance" 'BEGIN { exit (g < 0 ? -g : g) <= t ? 0 : 1 }' ||
+        fault "$1: the figure $figure is $gap% from the whole count's $2 (tolerance $tolerance%)"
 }
 
-echo "== instructions under callgrind"
+update_file_list=$(symbol "$bench/bench_replay_browser" 'update_file_list(char const*)')
+draw_frame=$(symbol "$bench/bench_draw" 'draw_frame(BITMAP*)')
+main_menu_callback=$(symbol "$bench/bench_menu" 'main_menu_callback()')
+draw_menu=$(symbol "$bench/bench_menu" 'draw_menu(BITMAP*, Tmenu*, Tmenu_params*, int, int, int)')
+check_pass=$(symbol "$build/run/vorlaken" 'check_pass(Tgame_context&)')
+
+echo "== instructions under callgrind (every run collects everything)"
+# The two long runs go side by side with the rest: the game drawn (its pair, the same game
+# not drawn, is short) and the menu drawn 3000 times (its pair 100 times, the fewest).
+cg "$work/draw.out" "$work/draw.log" "$bench/bench_draw" "$build/run" "$replay" > "$work/draw.cg.txt" &
+draw_pid=$!
+cg "$work/menu.out" "$work/menu.log" "$bench/bench_menu" "$build/run" 3000 > /dev/null &
+menu_pid=$!
+
 # The check's own loop: the game's recording costs the same in both runs and drops out.
 cg "$work/c1.out" "$work/c1.log" "$bench/bench_check" 1 > "$work/c1.txt"
 cg "$work/c11.out" "$work/c11.log" "$bench/bench_check" 11 > "$work/c11.txt"
@@ -99,31 +172,36 @@ ir11=$(collected "$work/c11.log")
 p1=$(tail -1 "$work/c1.txt" | awk '{ print $3 }')
 p11=$(tail -1 "$work/c11.txt" | awk '{ print $3 }')
 echo "check (bench_check 11 minus 1):    $(( (ir11 - ir1) / (p11 - p1) )) per pass" \
-     "(($ir11 - $ir1) / ($p11 - $p1) passes)"
+     "(($ir11 - $ir1) / ($p11 - $p1) passes, the whole counts)"
 
-# The whole -check of the golden game, start-up included, and its passes alone.
-(cd "$work/run" && env -u DISPLAY valgrind --tool=callgrind --callgrind-out-file="$work/vk.out" \
+# The whole -check of the golden game, start-up included, and its passes alone. The game
+# checks one replay a run and a check cannot be cut short, so this one has no second run
+# to be held against: its passes are counted in a run that collects everything.
+(cd "$work/run" && env -u DISPLAY valgrind --tool=callgrind --demangle=no --callgrind-out-file="$work/vk.out" \
     ./vorlaken -check "$replay" > /dev/null 2> "$work/vk.log")
 total=$(collected "$work/vk.log")
-read -r ir calls < <(inclusive "$work/vk.out" 'check_pass(')
+read -r ir calls < <(calls_of "$work/vk.out" "$check_pass")
+[ "$calls" -gt 0 ] || { fault "check_pass: no call counted"; calls=1; }
 echo "check (vorlaken -check long30k):   $total in all; check_pass $(( ir / calls )) per pass ($ir / $calls)"
 
-# Only the timed functions count; the two drawing runs go side by side.
-cg "$work/draw.out" "$work/draw.log" --toggle-collect='draw_frame(BITMAP*)' \
-    "$bench/bench_draw" "$build/run" "$replay" > /dev/null &
-draw_pid=$!
-cg "$work/menu.out" "$work/menu.log" --toggle-collect='main_menu_callback()' --toggle-collect='draw_menu(*' \
-    "$bench/bench_menu" "$build/run" 3000 > /dev/null &
-menu_pid=$!
+# 11 rescans and 1, as for the system calls
+cg "$work/rescan1.out" "$work/rescan1.log" "$bench/bench_replay_browser" "$work" 1 > /dev/null
+cg "$work/rescan.out" "$work/rescan.log" "$bench/bench_replay_browser" "$work" 11 > /dev/null
+per_op rescan "$work/rescan.out" "$work/rescan1.out" 10 "update_file_list=$update_file_list"
+echo "browser rescan (1023 by score):    $figure per rescan (11 rescans less 1: $parts / 10)"
+hold rescan $(( ($(collected "$work/rescan.log") - $(collected "$work/rescan1.log")) / 10 )) 10
+
+cg "$work/draw0.out" "$work/draw0.log" "$bench/bench_draw" "$build/run" "$replay" --no-draw > /dev/null
+cg "$work/menu0.out" "$work/menu0.log" "$bench/bench_menu" "$build/run" 100 > /dev/null
 wait "$draw_pid"
 wait "$menu_pid"
-read -r ir calls < <(inclusive "$work/draw.out" 'draw_frame(')
-echo "game frame (bench_draw long30k):   $(( ir / calls )) per frame ($ir / $calls)"
-cg "$work/rescan.out" "$work/rescan.log" --toggle-collect='update_file_list(*' \
-    "$bench/bench_replay_browser" "$work" > /dev/null
-read -r ir calls < <(inclusive "$work/rescan.out" 'update_file_list(')
-echo "browser rescan (1023 by score):    $(( ir / calls )) per rescan ($ir / $calls)"
-read -r ir1 calls < <(inclusive "$work/menu.out" 'main_menu_callback(')
-read -r ir2 calls2 < <(inclusive "$work/menu.out" 'draw_menu(')
-echo "menu frame (bench_menu 3000):      $(( (ir1 + ir2) / calls )) per frame" \
-     "(main_menu_callback $(( ir1 / calls )), draw_menu $(( ir2 / calls2 )))"
+frames=$(grep -o '[0-9]* frames' "$work/draw.cg.txt" | awk '{ print $1 }')
+per_op "game frame" "$work/draw.out" "$work/draw0.out" "$frames" "draw_frame=$draw_frame"
+echo "game frame (bench_draw long30k):   $figure per frame (drawn less not: $parts / $frames)"
+hold "game frame" $(( ($(collected "$work/draw.log") - $(collected "$work/draw0.log")) / frames )) "$frames"
+per_op "menu frame" "$work/menu.out" "$work/menu0.out" 2900 \
+    "main_menu_callback=$main_menu_callback" "draw_menu=$draw_menu"
+echo "menu frame (bench_menu 3000):      $figure per frame (3000 frames less 100: $parts / 2900)"
+hold "menu frame" $(( ($(collected "$work/menu.log") - $(collected "$work/menu0.log")) / 2900 )) 2900
+
+[ "$faults" = 0 ] || { echo "*** $faults figure fault(s): see above" >&2; exit 1; }

@@ -13,6 +13,21 @@ fixture="$SOURCE_DIR/tests/golden/climb_7001.vkr"
 root=$(mktemp -d "$_e2e_tmp/root.XXXXXX")
 mkdir -p "$root/build" "$root/other"
 mv "$(make_run_copy)" "$root/build/run"
+# The README's check of the guest's last game, as it is written there, on a fresh build: no
+# game has been played, so there is none and the report says "error"; the README says so.
+readme="$SOURCE_DIR/README.md"
+readme_check=$(tr '\n' ' ' <"$readme" | grep -o '`build/run/vorlaken -check build/run/profiles/guest/replays/last_game.vkr -all`' |
+    head -1 | tr -d '`')
+[ -n "$readme_check" ] || fail "the README has no check of the guest's last game"
+set +e
+(cd "$root" && unset DISPLAY && $readme_check) >"$root/report.xml" 2>/dev/null
+rc=$?
+set -e
+[ "$rc" = 1 ] && grep -q 'status="error"' "$root/report.xml" ||
+    fail "the README's check on a fresh build: exit $rc: $(head -c 300 "$root/report.xml")"
+tr '\n' ' ' <"$readme" | grep -qF 'last game, once a game has been played (before that there is none, and the report says `status="error"`): `build/run/vorlaken -check build/run/profiles/guest/replays/last_game.vkr -all`' ||
+    fail "the README does not say that its check of the last game needs a game played first"
+
 game="$root/build/run/profiles/newbie/replays"
 mkdir -p "$game"
 cp "$fixture" "$game/last_game.vkr"

@@ -2,7 +2,9 @@
 # A last profile whose file reads but holds a damaged record (one byte changed) is named in a
 # box with the file, the copy its bytes are kept in ("<file>.bad") and the profile the game
 # starts with, the guest; the start goes on to the menu as the guest. With the box on
-# standard output, then as a window (captured, then answered).
+# standard output, then as a window (captured, then answered). A file holding another
+# profile's whole record (a folder copied and renamed) is refused the same way, its box
+# saying whose record it holds.
 . "$(dirname "$0")/lib.sh"
 start_window_test
 base=$dir
@@ -43,6 +45,31 @@ in_order "$dir/stdout.txt" "The profile 'bob' is damaged." "$file" "Its bytes ar
 expect_started_as_guest "boxes on standard output"
 "$TOOLS_DIR/settings_dump" "$dir" | grep -qx "lastProfile guest" || fail "the guest was not stored as the last profile"
 echo "ok: the box names the file, its copy and the guest"
+
+# --- a folder copied and renamed: its file holds bob's whole record, refused all the same ----
+# The box says whose record it is, not that it is damaged; bob's own files and the copy's
+# bytes stay as they were.
+fresh
+mkdir "$dir/profiles/bobby"
+(cd "$dir" && rm -rf profiles/bob && "$TOOLS_DIR/make_profile" bob) || fail "could not make a whole bob"
+cp "$dir/profiles/bob/bob.vkp" "$dir/profiles/bobby/bobby.vkp"
+cp "$dir/profiles/bob/bob.vkp" "$_e2e_tmp/whole_bob.vkp"
+(cd "$dir" && "$TOOLS_DIR/write_config" 0 bobby) || fail "could not make bobby the last profile"
+start_game_safe
+kill -TERM "$pid"
+wait_exit "$pid" 20
+[ "$EXIT_RC" = 0 ] || fail "copied folder: exit status $EXIT_RC"
+copy=profiles/bobby/bobby.vkp
+in_order "$dir/stdout.txt" "The file of the profile 'bobby' holds the profile 'bob'." "$copy" \
+    "Its bytes are kept as \"$copy.bad\"." "The game starts with the profile 'guest'." ||
+    fail "the box does not say whose record the file holds: $(cat "$dir/stdout.txt")"
+grep -qF "is damaged" "$dir/stdout.txt" && fail "a whole record of another profile is called damaged: $(cat "$dir/stdout.txt")"
+grep -qxF " profile file \"$copy\" holds another profile's record" "$dir/log.txt" || fail "copied folder: no log line"
+cmp -s "$dir/$copy" "$_e2e_tmp/whole_bob.vkp" || fail "the copied folder's file changed"
+cmp -s "$dir/$copy.bad" "$_e2e_tmp/whole_bob.vkp" || fail "$copy.bad does not hold its bytes"
+cmp -s "$dir/profiles/bob/bob.vkp" "$_e2e_tmp/whole_bob.vkp" || fail "bob's own file changed"
+grep -qxF " created profile 'guest'" "$dir/log.txt" || fail "copied folder: not started with the guest"
+echo "ok: a folder copied and renamed is refused, the box naming whose record it holds"
 
 # --- as the player sees it: the box over the loading screen, answered, then the menu --------
 if command -v xmessage >/dev/null; then

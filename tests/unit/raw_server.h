@@ -1,6 +1,7 @@
 // A one-connection TCP server on 127.0.0.1 for the HTTP client's tests: it records the
 // request and answers with canned bytes, or hangs up, or keeps silent; or sends its bytes
 // and then stalls with the connection open, or breaks the connection off with a reset.
+// Given more connections, it serves each in turn the same way (a HEAD, then its GET).
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,7 +22,8 @@ class RawServer {
 public:
     enum Mode { ANSWER, HANG_UP, SILENT, TRICKLE, STALL, BREAK };
 
-    explicit RawServer(std::string answer, Mode mode = ANSWER) : answer_(std::move(answer)), mode_(mode)
+    explicit RawServer(std::string answer, Mode mode = ANSWER, int connections = 1)
+        : answer_(std::move(answer)), mode_(mode), connections_(connections)
     {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
@@ -35,7 +37,11 @@ public:
         getsockname(fd_, (sockaddr *)&a, &len);
         port_ = ntohs(a.sin_port);
         listen(fd_, 4);
-        thread_ = std::thread([this] { serve(); });
+        thread_ = std::thread([this] {
+            for (int i = 0; i < connections_ && !stop_; i++)
+                serve();
+            served_ = true;
+        });
     }
     ~RawServer()
     {
@@ -48,7 +54,7 @@ public:
     {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
-    // The request as received; valid after the client call returned.
+    // The requests as received, one after the other; valid after the client calls returned.
     std::string request()
     {
         for (int i = 0; i < 200 && !served_; i++)
@@ -69,7 +75,6 @@ private:
             return;
         if (mode_ == HANG_UP) {
             close(c);
-            served_ = true;
             return;
         }
         read_request(c);
@@ -89,14 +94,14 @@ private:
             while (!stop_)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        served_ = true;
         close(c);
     }
     void read_request(int c)
     {
         char buf[1024];
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (request_.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        const size_t start = request_.size();
+        while (request_.find("\r\n\r\n", start) == std::string::npos && std::chrono::steady_clock::now() < until) {
             pollfd p{c, POLLIN, 0};
             if (poll(&p, 1, 20) <= 0)
                 continue;
@@ -119,6 +124,7 @@ private:
 
     std::string answer_;
     Mode mode_;
+    int connections_;
     int fd_ = -1;
     int port_ = 0;
     std::thread thread_;

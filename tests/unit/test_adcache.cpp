@@ -5,8 +5,10 @@
 #include "comma_locale.h"
 #include "build_config.h"
 #include "ads/httpget.h"
+#include "ads/poster_check.h"
 #include "ads/qfn_adspot.h"
 #include "platform/atomic_file.h"
+#include "png_fixture.h"
 #include "raw_server.h"
 #include "sim/rand.h"
 #include "temp_dir.h"
@@ -19,6 +21,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <string>
@@ -202,8 +205,8 @@ pid_t AdCache::server_ = 0;
 int AdCache::port_ = 0;
 std::string AdCache::srv_;
 
-const std::string PNG_A("\x89PNG\r\n\x1a\n\0\0\0\rA-picture\0\xff", 22);
-const std::string PNG_B("\x89PNG\r\n\x1a\n\0\0\0\rB-picture\0\x01\x02", 23);
+const std::string PNG_A = pngfix::png_file(pngfix::Rgba(2, 2, 8, 'A'));
+const std::string PNG_B = pngfix::png_file(pngfix::Rgba(3, 1, 8, 'B'));
 
 TEST_F(AdCache, FirstDownloadWritesTheListingCopyAndPictures)
 {
@@ -479,6 +482,181 @@ TEST_F(AdCache, ListingCutOffKeepsTheOldCopyAndEveryPicture)
     }
 }
 
+// A header line of any length is one line: the listing after the headers is the listing, never
+// an empty one that would empty the cache. An answer cut inside its header section is a failed
+// fetch: nothing is rewritten or removed.
+TEST_F(AdCache, ListingHeaderSectionIsReadWholeOrTheFetchFails)
+{
+    const std::string copy = ad_line("a.png", "http://v/a", "1.0") + ad_line("b.png", "http://v/b", "1.0");
+    const std::string listing = ad_line("a.png", "http://v/a", "2") + ad_line("b.png", "http://v/b", "3");
+    const std::string line1023 = "X-Padding: " + std::string(1023 - 11, 'p');
+    const std::string line2046 = "X-Padding: " + std::string(2046 - 11, 'p');
+    const struct {
+        const char *what;
+        std::string answer;
+        bool applied;
+    } cases[] = {
+        {"a header line of 1023 characters",
+         "HTTP/1.1 200 OK\r\n" + line1023 + "\r\nContent-Type: text/csv\r\n\r\n" + listing, true},
+        {"a header line of 2046 characters",
+         "HTTP/1.1 200 OK\r\n" + line2046 + "\r\nContent-Type: text/csv\r\n\r\n" + listing, true},
+        {"cut inside a long header line", "HTTP/1.0 200 OK\r\n" + line1023, false},
+        {"cut before the empty line", "HTTP/1.0 200 OK\r\n" + line1023 + "\r\nContent-Type: text/csv\r\n", false},
+    };
+    serve("a.png", PNG_A);
+    serve("b.png", PNG_B);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_run();
+        clear_ads();
+        ASSERT_EQ(system("rm -rf cache && mkdir cache"), 0);
+        write_file("cache/a.png", PNG_A);
+        write_file("cache/b.png", PNG_B);
+        write_file("cache/ads.csv", copy);
+        set_mtime("cache/ads.csv", T0 - 300000);
+        RawServer server(c.answer);
+        qfnads_set_listing_url(server.url("/vorlaken_pc.csv").c_str());
+        run_thread();
+        EXPECT_EQ(folder("cache"), (std::set<std::string>{"a.png", "b.png", "ads.csv"}));
+        EXPECT_EQ(giAdCacheSize, 2);
+        if (c.applied) {
+            EXPECT_EQ(read_whole_file("cache/ads.csv"),
+                      ad_line("a.png", "http://v/a", "2.0") + ad_line("b.png", "http://v/b", "3.0"));
+        } else {
+            EXPECT_NE(log().find("Could not fetch ad listing from " + server.url("/vorlaken_pc.csv") +
+                                 " (0), skipping ad update"),
+                      std::string::npos)
+                << log();
+            EXPECT_EQ(read_whole_file("cache/ads.csv"), copy);
+            EXPECT_EQ(mtime_of("cache/ads.csv"), T0 - 300000);
+            EXPECT_TRUE(requests().empty());
+        }
+    }
+}
+
+// A picture answer without a Content-Length ends with the close, so one cut short looks whole;
+// a page of text, or a picture larger than the screen, is no poster either. Each is checked in
+// its temporary file and refused before it replaces the cached poster, which stays, and so
+// does its ad.
+TEST_F(AdCache, DownloadThatIsNoPosterKeepsTheCachedOne)
+{
+    const struct {
+        const char *what;
+        std::string body;
+        const char *why;  // none: stored
+    } cases[] = {
+        {"cut short before its end", PNG_B.substr(0, PNG_B.size() - 12), "damaged: cut short before its end"},
+        {"cut inside its image data", PNG_B.substr(0, PNG_B.size() - 20),
+         "damaged: a chunk runs past the end of the file"},
+        {"an HTML page", "<!DOCTYPE html>\n<html><body>Moved</body></html>\n", "not a PNG picture"},
+        {"wider than the screen", pngfix::png_file(pngfix::Rgba(641, 480)), "641 x 480 pixels, larger than the screen's 640 x 480"},
+        {"a whole poster", PNG_B, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_run();
+        clear_ads();
+        ASSERT_EQ(system("rm -rf cache && mkdir cache"), 0);
+        RawServer picture("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n\r\n" + c.body, RawServer::ANSWER, 2);
+        const std::string row = picture.url("/p.png") + ",http://v/p,1";
+        write_file("cache/p.png", PNG_A);
+        write_file("cache/ads.csv", row + ".0\n");
+        set_mtime("cache/ads.csv", T0 - 300000);
+        serve("vorlaken_pc.csv", row + "\n");
+        run_thread();
+        // no Last-Modified in the answer to the HEAD: the picture is fetched
+        EXPECT_EQ(picture.request(), "HEAD /p.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                                     "GET /p.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        EXPECT_EQ(read_whole_file("cache/p.png"), c.why ? PNG_A : PNG_B);
+        EXPECT_EQ(poster_file_problem("cache/p.png"), nullptr);
+        EXPECT_EQ(folder("cache"), (std::set<std::string>{"p.png", "ads.csv"}));  // no temporary left
+        const std::string refused = "Picture " + picture.url("/p.png") + " not stored: ";
+        EXPECT_EQ(log().find(refused + (c.why ? c.why : "")) != std::string::npos, c.why != nullptr) << log();
+        EXPECT_EQ(read_whole_file("cache/ads.csv"), row + ".0\n");
+        EXPECT_EQ(giAdCacheSize, 1);
+    }
+}
+
+// The byte bound is what a poster of the screen's size can be: the largest file an encoder
+// writes of one (16 bits a sample in RGBA, not compressed, or noise, interlaced), and with
+// other chunks up to the bound, is stored and shown; a byte more is not.
+TEST_F(AdCache, PosterAsLargeAsTheScreenAllowsIsStored)
+{
+    pngfix::Rgba stored{POSTER_MAX_W, POSTER_MAX_H, 16};
+    stored.level = 0;
+    pngfix::Rgba noise{POSTER_MAX_W, POSTER_MAX_H, 16};
+    noise.noise = true;
+    noise.interlaced = true;
+    noise.level = 9;
+    const std::string largest = pngfix::png_file(stored);
+    EXPECT_GT(largest.size(), 2u << 20);
+    const struct {
+        const char *what;
+        std::string picture;
+        bool shown;
+    } cases[] = {
+        {"16-bit RGBA, not compressed", largest, true},
+        {"16-bit RGBA noise, interlaced", pngfix::png_file(noise), true},
+        {"at the byte bound", pngfix::png_file_of_size(stored, POSTER_MAX_BYTES), true},
+        {"a byte over it", pngfix::png_file_of_size(stored, POSTER_MAX_BYTES + 1), false},
+    };
+    serve("vorlaken_pc.csv", ad_line("p.png", "http://v/p", "1"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_run();
+        clear_ads();
+        ASSERT_EQ(system("rm -rf cache"), 0);
+        serve("p.png", c.picture);
+        run_thread();
+        EXPECT_EQ(giAdCacheSize, c.shown ? 1 : 0);
+        if (c.shown) {
+            EXPECT_EQ(read_whole_file("cache/p.png"), c.picture);
+            EXPECT_EQ(poster_file_problem("cache/p.png"), nullptr);
+        } else {
+            EXPECT_FALSE(exists("cache/p.png"));
+            EXPECT_NE(log().find("larger than " + std::to_string(POSTER_MAX_BYTES) + " bytes, not stored"),
+                      std::string::npos)
+                << log();
+        }
+    }
+}
+
+// The thread checks its downloads while the main thread loads a poster: each thread's reason
+// for a refusal is its own.
+TEST_F(AdCache, DownloadsAreCheckedWhileAPosterIsLoaded)
+{
+    const std::string wide = pngfix::png_file(pngfix::Rgba(641, 480));
+    const std::string huge = pngfix::png_file(pngfix::Rgba(5000, 40));
+    const char *wide_why = "641 x 480 pixels, larger than the screen's 640 x 480";
+    const char *huge_why = "5000 x 40 pixels, over the bound of 4096 x 4096 or empty";
+    std::string listing;
+    for (int i = 0; i < 16; i++) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        serve(name, i % 2 ? wide : huge);
+        listing += ad_line(name, "http://v/p", "1");
+    }
+    serve("vorlaken_pc.csv", listing);
+    write_file("wide.png", wide);
+    write_file("huge.png", huge);
+    std::atomic<bool> done{false};
+    ASSERT_EQ(qfnads_start(), 0);
+    std::thread joiner([&] {
+        pthread_join(gQFNADThread, nullptr);
+        done = true;
+    });
+    for (int checks = 0; !done || checks < 100; checks++) {
+        EXPECT_STREQ(poster_file_problem("wide.png"), wide_why);
+        EXPECT_STREQ(poster_file_problem("huge.png"), huge_why);
+    }
+    joiner.join();
+    for (int i = 0; i < 16; i++)
+        EXPECT_NE(log().find("Picture " + url("/p" + std::to_string(i) + ".png") + " not stored: " +
+                             (i % 2 ? wide_why : huge_why)),
+                  std::string::npos)
+            << i;
+    EXPECT_EQ(giAdCacheSize, 0);
+}
+
 // Every picture of a listing refused (not on the server, or larger than a poster can be):
 // no empty copy that would count as fresh for three days. The old copy, its ads and its
 // pictures stay, and the next start asks for the listing again.
@@ -567,6 +745,7 @@ TEST_F(AdCache, HostileListingsAndCopiesAreBounded)
     for (int i = 0; i < 65; i++) one_picture += ad_line("a.png", "v" + std::to_string(i), "1");
     ASSERT_LT(thousand.size(), CSV_MAX_DOC_BYTES);
     const std::string eight_mb(8000000, 'x'), three_mb(3u << 20, 'y');
+    const std::string big_refused = "/big.png larger than " + std::to_string(POSTER_MAX_BYTES) + " bytes, not stored";
     std::set<std::string> sixteen = {"ads.csv"};
     std::vector<std::string> sixteen_gets = {"GET /vorlaken_pc.csv"};
     for (int i = 0; i < 16; i++) {
@@ -591,7 +770,7 @@ TEST_F(AdCache, HostileListingsAndCopiesAreBounded)
         {"8 MB and 3 MB pictures", ad_line("big.png", "v", "1") + ad_line("three.png", "v", "1") +
              ad_line("a.png", "v", "1") + ad_line("a.png", "w", "2"), 0,
          {"GET /vorlaken_pc.csv", "GET /big.png", "GET /three.png", "GET /a.png"}, {"ads.csv", "a.png"}, 2,
-         "/big.png larger than 2097152 bytes, not stored"},
+         big_refused.c_str()},
         {"listing copy at /dev/zero", ad_line("a.png", "v", "1"), 1, {"GET /vorlaken_pc.csv", "GET /a.png"},
          {"ads.csv", "a.png"}, 1, "Removed cache/old.png, no ad names it"},
         {"listing copy at a FIFO", ad_line("a.png", "v", "1"), 2, {"GET /vorlaken_pc.csv", "GET /a.png"},

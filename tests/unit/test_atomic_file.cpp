@@ -131,6 +131,31 @@ TEST_F(AtomicFile, SavesReplaceAndFailuresKeepTheOldFile)
     }
 }
 
+// The caller looks at the written file before it replaces the old one: what it refuses never
+// reaches the target, leaves no temporary behind, and is no failure of the disk.
+TEST_F(AtomicFile, ARefusedSaveKeepsTheOldFile)
+{
+    ASSERT_EQ(save_bytes_atomically("p.dat", "old", 3), ATOMIC_SAVED);
+    std::string seen_path, seen;
+    auto look = [&](bool answer) {
+        return [&seen_path, &seen, answer](const char *temp) {
+            seen_path = temp;
+            seen = read_all(temp);
+            return answer;
+        };
+    };
+    clear_save_error();
+    EXPECT_EQ(save_bytes_atomically("p.dat", "refused", 7, nullptr, look(false)), ATOMIC_REFUSED);
+    EXPECT_EQ(seen, "refused");  // written whole before the look
+    EXPECT_NE(seen_path, "p.dat");
+    EXPECT_EQ(read_all("p.dat"), "old");
+    EXPECT_EQ(temporaries_of("p.dat"), "");
+    EXPECT_EQ(first_save_error(), 0);
+    EXPECT_EQ(save_bytes_atomically("p.dat", "taken", 5, nullptr, look(true)), ATOMIC_SAVED);
+    EXPECT_EQ(read_all("p.dat"), "taken");
+    EXPECT_EQ(temporaries_of("p.dat"), "");
+}
+
 // A failed save keeps why it failed, in every way of saving: the first failure since the
 // clear, so that the saves after it (mostly failing for the same cause) do not hide it.
 TEST_F(AtomicFile, AFailedSaveKeepsItsReason)

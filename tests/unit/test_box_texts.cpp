@@ -5,6 +5,7 @@
 #include "draw/screen.h"
 #include "screens_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -155,6 +156,64 @@ TEST_F(BoxTexts, AlertLinesThatFitStayWhole)
     for (const char *l : {"failed loading: characters/hero/hero.dat", "character will be skipped",
                           "frame background color must be index 255 (no such pixel color found)", ""}) {
         EXPECT_EQ(alert_line(l, 640), l);
+    }
+}
+
+// Folder names beyond ASCII and with "&", as the alert draws them (the library's own text
+// drawing, which takes "&" for a shortcut's mark): every letter as the other screens show
+// it, "&" as itself with nothing underlined, the box as wide as that text, in either font.
+// A name too wide is cut between letters, never inside one.
+TEST_F(BoxTexts, AlertShowsNamesAsTheOtherScreensDo)
+{
+    const std::string jose = "Jos\xC3\xA9 & Zo\xC3\xAB", wide_e(100, 'e');
+    std::string wide_utf8;
+    for (int i = 0; i < 100; i++) wide_utf8 += "\xC3\xA9";
+    struct Case {
+        std::string line, shown;   // shown: as the plain text drawing draws it, uncut
+    } cases[] = {
+        {"failed depth loading: characters/" + jose + "/" + jose + ".png",
+         "failed depth loading: characters/Jose & Zoe/Jose & Zoe.png"},
+        {"failed loading: characters/Jos\xE9/Jos\xE9.dat", "failed loading: characters/Jose/Jose.dat"},
+        {"failed loading: characters/&/&&x&.dat", "failed loading: characters/&/&&x&.dat"},
+        {"&", "&"},
+        {"failed depth loading: characters/" + wide_utf8 + "/" + wide_utf8 + ".png",
+         "failed depth loading: characters/" + wide_e + "/" + wide_e + ".png"},
+    };
+    FONT *fonts[] = {old_font_here_, (FONT *)data[DATA_FONT_SMALL].dat};
+    const int white = makecol(255, 255, 255), black = makecol(0, 0, 0);
+    for (FONT *alert_font : fonts) {
+        SCOPED_TRACE(alert_font == old_font_here_ ? "default font" : "small font");
+        font = alert_font;
+        // a row under the text, where the shortcut's line would go
+        BITMAP *got = create_bitmap(640, text_height(font) + 2), *want = create_bitmap(640, text_height(font) + 2);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.shown);
+            const std::string cut = alert_line(c.line, 640), given = alert_text(c.line, 640);
+            EXPECT_EQ(std::count_if(cut.begin(), cut.end(), [](char ch) { return ch < 0x20 || ch >= 0x7F; }), 0)
+                << "bytes the font cannot draw: " << cut;
+            if (text_length(font, c.shown.c_str()) <= 640 - 48) {
+                EXPECT_EQ(cut, c.shown);
+            } else {
+                // cut: its start and its end are the shown text's, around the "..."
+                const size_t dots = cut.find("...");
+                ASSERT_NE(dots, std::string::npos) << cut;
+                EXPECT_EQ(c.shown.rfind(cut.substr(0, dots), 0), 0u) << cut;
+                const std::string end = cut.substr(dots + 3);
+                EXPECT_EQ(c.shown.substr(c.shown.size() - end.size()), end) << cut;
+            }
+            clear_to_color(got, black);
+            clear_to_color(want, black);
+            gui_textout_ex(got, given.c_str(), 0, 0, white, -1, 0);
+            textout_ex(want, font, cut.c_str(), 0, 0, white, -1);
+            int differ = 0;
+            for (int y = 0; y < got->h; y++)
+                for (int x = 0; x < got->w; x++) differ += getpixel(got, x, y) != getpixel(want, x, y);
+            EXPECT_EQ(differ, 0) << "the alert draws another text than " << cut;
+            EXPECT_EQ(gui_strlen(given.c_str()), text_length(font, cut.c_str())) << "the box is sized to another text";
+            EXPECT_LE(gui_strlen(given.c_str()), 640 - 48);
+        }
+        destroy_bitmap(got);
+        destroy_bitmap(want);
     }
 }
 

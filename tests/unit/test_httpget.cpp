@@ -7,6 +7,7 @@
 #include "temp_dir.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,17 +147,25 @@ TEST_F(Http, CannedAnswersParseAsTheirRulesSay)
 {
     const std::string long_value(1020, 'a');
     const std::vector<Canned> cases = {
-        {"status line only", "HTTP/1.1 200 OK", "GET", true, 200, {}, "", nullptr},
         {"headers end with the data", "HTTP/1.1 200 OK\r\nA: b\r\n\r\n", "GET", true, 200, {{"A", "b"}}, "", nullptr},
-        {"headers without the empty line", "HTTP/1.1 200 OK\r\nA: b\r\nC: d", "GET", true, 200,
-         {{"A", "b"}, {"C", "d"}}, "", nullptr},
+        // a header section cut before its empty line is no answer, whatever the status or method
+        {"status line only", "HTTP/1.1 200 OK", "GET", false, 0, {}, "",
+         ">>> HTTP:  Response cut short in its header section after 15 bytes, dropped"},
+        {"status line and its CR LF only", "HTTP/1.1 200 OK\r\n", "GET", false, 0, {}, "",
+         "cut short in its header section after 17 bytes"},
+        {"headers without the empty line", "HTTP/1.1 200 OK\r\nA: b\r\nC: d\r\n", "GET", false, 0, {}, "",
+         "cut short in its header section"},
+        {"cut inside a header line", "HTTP/1.1 200 OK\r\nA: b\r\nLast-Mod", "HEAD", false, 0, {}, "",
+         "cut short in its header section"},
+        {"a bare LF is no empty line", "HTTP/1.1 404 NF\r\nA: b\r\n\nrest", "GET", false, 0, {}, "",
+         "cut short in its header section"},
         {"1.0 and 404", "HTTP/1.0 404 Not Found\r\nServer: x\r\n\r\nnope", "GET", true, 404, {{"Server", "x"}}, "nope",
          nullptr},
         {"not HTTP", "SMTP ready\r\n", "GET", false, 0, {}, "", "Malformed HTTP response:\nSMTP ready"},
         {"no blank after the colon", "HTTP/1.1 200 OK\r\nX:value\r\nY:\r\nZ: \r\n:v w\r\nnocolon\r\n\r\n", "GET",
          true, 200, {{"X", "alue"}, {"Y", ""}, {"Z", ""}, {"", " w"}}, "", nullptr},
-        {"a line over 1023 characters", "HTTP/1.1 200 OK\r\nX: " + long_value + "Y: z\r\n\r\nP", "GET", true, 200,
-         {{"X", long_value}, {"Y", "z"}}, "P", nullptr},
+        {"a line over 1023 characters is one line", "HTTP/1.1 200 OK\r\nX: " + long_value + "Y: z\r\n\r\nP", "GET",
+         true, 200, {{"X", long_value + "Y: z"}}, "P", nullptr},
         {"zero bytes in the payload", std::string("HTTP/1.1 200 OK\r\n\r\na\0b\0c", 24), "GET", true, 200, {},
          std::string("a\0b\0c", 5), nullptr},
         {"chunked GET", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "GET", false, 0,
@@ -198,6 +207,28 @@ TEST_F(Http, CannedAnswersParseAsTheirRulesSay)
     }
 }
 
+// HTTP sets no bound on a header line: one of any length the answer holds is read whole, and
+// the headers after it stay headers, the body after them the body.
+TEST_F(Http, LongHeaderLinesAreReadWhole)
+{
+    for (size_t length : {1022u, 1023u, 1024u, 2046u, 2047u, 5000u}) {
+        SCOPED_TRACE(length);
+        remove("log.txt");
+        const std::string value(length - strlen("X-Long: "), 'v');
+        RawServer s("HTTP/1.1 200 OK\r\nX-Long: " + value + "\r\nContent-Type: text/csv\r\nContent-Length: 6\r\n\r\n" +
+                    "a,b,1\n");
+        HTTPResponse *r = HTTPGet(s.url("/vorlaken_pc.csv").c_str());
+        ASSERT_NE(r, nullptr) << log();
+        ASSERT_EQ(r->iNumHeaders, 3u);
+        EXPECT_STREQ(r->pHeaders[0].pHeader, "X-Long");
+        EXPECT_EQ(r->pHeaders[0].pValue, value);
+        EXPECT_STREQ(r->pHeaders[1].pHeader, "Content-Type");
+        EXPECT_STREQ(r->pHeaders[1].pValue, "text/csv");
+        EXPECT_EQ(std::string(r->pPayload ? (const char *)r->pPayload : "", r->iPayloadSize), "a,b,1\n");
+        destroyHTTPResponse(r);
+    }
+}
+
 // Without a Content-Length only the server's close ends a body: a time-out or a reset
 // before it is a body cut off, never the file. With one, the bytes it names are enough.
 TEST_F(Http, BodyEndsWithTheCloseOrItsContentLength)
@@ -217,7 +248,7 @@ TEST_F(Http, BodyEndsWithTheCloseOrItsContentLength)
         {"1.0, reset", RawServer::BREAK, "GET", "HTTP/1.0 200 OK\r\n\r\nrow1\n", false, "",
          "Response without Content-Length broke off after 5 bytes: 104"},
         {"headers stalled", RawServer::STALL, "GET", "HTTP/1.1 200 OK\r\nServer: x\r\n", false, "",
-         "stalled after 0 bytes"},
+         "cut short in its header section after 28 bytes"},
         {"Content-Length met, then kept open", RawServer::STALL, "GET",
          "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nrow1\n", true, "row1\n", nullptr},
         {"Content-Length met, then reset", RawServer::BREAK, "GET",

@@ -2,13 +2,17 @@
 // the save step (what lands on disk and what does not).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../tools/bot_game.h"
+#include "file_size_limit.h"
 #include "data/datafile_ids.h"
 #include "draw/screen.h"
+#include "platform/atomic_file.h"
 #include "platform/timer.h"
 #include "records/profile.h"
 #include "records/profile_list.h"
@@ -259,7 +263,7 @@ TEST_F(PostGameTest, AFileThatCannotBeWrittenShowsItsPath)
     s.alert_answers = {-1};
     replay_save_form(1);
     ASSERT_EQ(s.alerts.size(), 2u);
-    EXPECT_EQ(s.alerts[1], "Failed to save replay.|" + dir + "Climber_980_95_30.vkr|0|1");
+    EXPECT_EQ(s.alerts[1], "Failed to save replay.|" + dir + "Climber_980_95_30.vkr\nIs a directory|0|1");
     EXPECT_EQ(fields().back(), 250);
 
     std::string deep = dir;
@@ -274,9 +278,48 @@ TEST_F(PostGameTest, AFileThatCannotBeWrittenShowsItsPath)
     s.alerts.clear();
     seen.clear();
     replay_save_form(1);
-    EXPECT_EQ(s.alerts, std::vector<std::string>{"Failed to save replay.|" + deep + "deep.vkr|0|1"});
+    EXPECT_EQ(s.alerts, std::vector<std::string>{"Failed to save replay.|" + deep + "deep.vkr\nFile name too long|0|1"});
     EXPECT_FALSE(exists(deep + "deep.vkr"));
     EXPECT_EQ(seen.back().first, 250);
+}
+
+// A save that fails says why under the file's path, in the system's words, as the game end's
+// box does; the reason is this save's own, never one an earlier save left.
+TEST_F(PostGameTest, AFailedSaveSaysWhy)
+{
+    const std::string file = dir + "Climber_980_95_30.vkr";
+    struct Case {
+        const char *what;
+        bool folder_in_the_way;
+        rlim_t disk_left;     // 0: no limit
+        bool earlier_failure; // a save failed before the form's, for another reason
+        const char *why;
+    } cases[] = {
+        {"a folder in the way", true, 0, false, "Is a directory"},
+        {"a full disk", false, 64, false, "File too large"},
+        {"a folder in the way after another failure", true, 0, true, "Is a directory"},
+        {"a full disk after another failure", false, 64, true, "File too large"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder_in_the_way) make_dir(file);
+        clear_save_error();
+        if (c.earlier_failure) {
+            ASSERT_EQ(save_bytes_atomically((dir + "no/such/folder/x").c_str(), "x", 1), ATOMIC_NOT_CREATED);
+            ASSERT_EQ(first_save_error(), ENOENT);
+        }
+        entries = {{210, "Climber", 0}, {250, nullptr, 0}, {290, nullptr, 0}, {250, nullptr, -1}};
+        s.alerts.clear();
+        s.alert_answers = {-1};
+        {
+            std::unique_ptr<FileSizeLimit> full(c.disk_left ? new FileSizeLimit(c.disk_left) : nullptr);
+            replay_save_form(1);
+        }
+        ASSERT_FALSE(s.alerts.empty());
+        EXPECT_EQ(s.alerts.back(), "Failed to save replay.|" + file + "\n" + c.why + "|0|1");
+        if (c.folder_in_the_way) rmdir(file.c_str());
+        EXPECT_FALSE(exists(file));
+    }
 }
 
 TEST_F(PostGameTest, EscapeAndTheCloseButtonInEachFieldWriteNothing)

@@ -424,7 +424,8 @@ TEST_F(ProfileFile, NegativeCountersLoadAsZero)
 }
 
 // A record whose handle does not name its folder (a copied or renamed folder) is damage: kept
-// as ".bad", never loaded, so it is never saved over the profile it names.
+// as ".bad", never loaded, so it is never saved over the profile it names. The caller is told
+// whose record it is; a damaged record names nobody.
 TEST_F(ProfileFile, RecordInAnotherProfilesFolderIsDamaged)
 {
     Tprofile p = busy_profile();
@@ -439,6 +440,19 @@ TEST_F(ProfileFile, RecordInAnotherProfilesFolderIsDamaged)
         ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
         write_bytes(file, anna);
         ctrl = sentinel_controls();
+        Tdamaged_profile damaged;
+        EXPECT_FALSE(ProfilePtr(load_profile(h, &damaged)));
+        EXPECT_EQ(damaged.file, file);
+        EXPECT_EQ(damaged.kept_as, file + ".bad");
+        EXPECT_EQ(damaged.record_of, "anna");
+        std::vector<unsigned char> broken = anna;
+        broken[100] ^= 0x5A;
+        write_bytes(file, broken);
+        Tdamaged_profile plain;
+        EXPECT_FALSE(ProfilePtr(load_profile(h, &plain)));
+        EXPECT_EQ(plain.file, file);
+        EXPECT_EQ(plain.record_of, "");
+        write_bytes(file, anna);
         EXPECT_FALSE(ProfilePtr(load_profile(h)));
         EXPECT_EQ(ctrl.key_left, 1);   // the record's controls are not taken either
         EXPECT_EQ(read_bytes(file + ".bad"), anna);
