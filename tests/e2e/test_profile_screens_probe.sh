@@ -67,14 +67,16 @@ answer_box "Oh Well..."
 finish_probe "Escape in the first-run dialog"
 grep -q "done profile=guest lastProfile=guest" probe.txt || fail "Escape did not give the guest: $(cat probe.txt)"
 
-# --- first run: the close button during entry ---------------------------------------
+# --- first run: the close button during entry, as Enter: the name typed is made --------
 run_probe first-run
 wait_for_count "  text entry open" 10 || fail "no name entry"
 xdotool type --delay 40 "leaver"
+# every letter taken: the field's picture holds still
+capture_still typed.png 10 302x20+129+240 || fail "the name field never held still"
 "$BUILD_DIR/tests/wm_close" "$win" 2>/dev/null || fail "could not send the close message"
 finish_probe "the close button in the first-run dialog"
-grep -q "done profile=guest" probe.txt || fail "the close did not give the guest: $(cat probe.txt)"
-[ ! -e profiles/leaver ] || fail "a profile was made on close"
+grep -q "done profile=leaver lastProfile=leaver" probe.txt || fail "the close did not make the typed profile: $(cat probe.txt)"
+[ -f profiles/leaver/leaver.vkp ] || fail "no profile file for leaver"
 
 # --- the chooser: create climber, switch to guest, delete climber ------------------
 # Row of a name in the list the probe printed last.
