@@ -7,7 +7,9 @@
 hisc="$BUILD_DIR/tests/hisc_tool"
 [ -x "$hisc" ] || fail "missing hisc_tool"
 start_window_test
-results_ended() { _log_lines | grep -A1000 -xF " player qualified for highscore" | grep -qxF "  saving config and scores"; }
+# what comes after the results: the unlock screen or the post-game menu (a registered
+# player's entries are stored before the results show)
+results_ended() { _log_lines | grep -A1000 -xF " player qualified for highscore" | grep -qxE "  unlock takes keys| replay_menu launched"; }
 # the jump held from the climb on, let go by whoever fails
 held_fail() { xdotool keyup space; fail "$@"; }
 # after a game lost from the ground floor: a run copy as the program found it, empty tables
