@@ -17,9 +17,11 @@ struct Tshown_log {
     struct Line {
         std::string text;
         uint64_t frame;   // the digest of the screen when the line came
+        int shown;        // how many frames had been presented then
     };
     std::vector<Line> lines;
     uint64_t last = 0;
+    int shown = 0;     // frames presented since begin()
     size_t read = 0;   // what of log.txt has been read
 
     // A digest of every pixel of the screen.
@@ -37,6 +39,7 @@ struct Tshown_log {
     void begin()
     {
         lines.clear();
+        shown = 0;
         read = log_text().size();
         last = digest(screen);
     }
@@ -48,7 +51,7 @@ struct Tshown_log {
         while (read < all.size()) {
             const size_t end = all.find('\n', read);
             if (end == std::string::npos) break;
-            lines.push_back({all.substr(read, end - read), last});
+            lines.push_back({all.substr(read, end - read), last, shown});
             read = end + 1;
         }
     }
@@ -64,6 +67,13 @@ struct Tshown_log {
         for (const Line &l : lines)
             if (l.text == text) return true;
         return false;
+    }
+    // How many frames had been presented when line `text` came (its first time), or -1.
+    int shown_at(const std::string &text) const
+    {
+        for (const Line &l : lines)
+            if (l.text == text) return l.shown;
+        return -1;
     }
     static std::string log_text()
     {
@@ -84,6 +94,7 @@ inline void present_marking(BITMAP *bmp, int)
     acquire_screen();
     blit(bmp, screen, 0, 0, 0, 0, bmp->w, bmp->h);
     release_screen();
+    if (shown_log) shown_log->shown++;
 }
 
 }  // namespace ui_test
