@@ -181,7 +181,6 @@ void run_main_menu()
     // a signal's sender may kill soon after it: the saves come before the credits
     if (window_driver.close_signalled()) save_session();
     fadeOut(16);
-    log2file("\nShowing credits");
     show_credits();
     stopMenuMusic();
 }

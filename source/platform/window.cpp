@@ -2,13 +2,16 @@
 #include "platform/window.h"
 
 #include <allegro.h>
-#include <X11/Xlib.h>
+#include <xalleg.h>
 #include <atomic>
 #include <mutex>
 #include <unistd.h>
 
 #include "platform/file_select.h"
 #include "platform/timer.h"
+
+extern "C" void _xwin_lock(void);
+extern "C" void _xwin_unlock(void);
 
 static Twindow_driver null_window()
 {
@@ -36,6 +39,16 @@ static void show_whole(BITMAP *bmp)
     release_screen();
 }
 
+// Waits until the X server has drawn what went to the screen: the library's blit may leave
+// it in Xlib's buffer until its background thread flushes, and what the program logs after
+// a frame is to come after the frame is on the screen. A round trip to the server.
+static void wait_until_shown()
+{
+    _xwin_lock();
+    if (_xwin.display) XSync(_xwin.display, False);
+    _xwin_unlock();
+}
+
 static void present_frame(BITMAP *bmp, int shake_offset)
 {
     if (shake_offset > 0 && shake_offset < bmp->h) {
@@ -47,6 +60,7 @@ static void present_frame(BITMAP *bmp, int shake_offset)
     } else {
         show_whole(bmp);
     }
+    wait_until_shown();
 }
 
 static int take_focus_change()
@@ -76,7 +90,9 @@ void install_real_window()
     Twindow_driver &w = window_driver;
     w.present_frame = present_frame;
     w.clear_screen = [] {
-        if (screen) clear_bitmap(screen);
+        if (!screen) return;
+        clear_bitmap(screen);
+        wait_until_shown();
     };
     w.read_screen = [](BITMAP *into) {
         if (screen) blit(screen, into, 0, 0, 0, 0, into->w, into->h);

@@ -167,7 +167,9 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
         FONT *small = (FONT *)object(DATA_FONT_SMALL);
         if (enter_hint && small)
             textout_right_ex(shown, small, "(enter to continue)", 520, 200 + below, makecol(80, 80, 80), -1);
-        window_driver.present_frame(shown, 0);
+        // a question shows its buttons from its first frame, before it takes keys
+        if (choice) draw_buttons(shown, 0);
+        else window_driver.present_frame(shown, 0);
     }
 
     // The key that opened the box must not close it.
@@ -188,17 +190,18 @@ int my_alert(const char *func, const char *txt, int choice, int enter_hint)
             done = 1;
         }
         if (is_fire(&ctrl) || is_fire(&menu_params.ctrl) || is_enter(&menu_params.ctrl)) done = 1;
-        if (choice && result != was) log2file("  box on %s", result == -1 ? "left" : "right");
         if (choice) draw_buttons(shown, result);
+        if (choice && result != was) log2file("  box on %s", result == -1 ? "left" : "right");
         clock_driver.wait_for_tick();
     }
-    if (done) log2file("  box %s closed", func);
 
     wait_while([] {
         return any_action() || input_driver.key_down(KEY_ESC) || input_driver.key_down(KEY_ENTER);
     });
     input_driver.clear_keybuf();
     if (swap_screen && shown) window_driver.present_frame(swap_screen, 0);
+    // closed once the picture under it is back on the screen
+    if (done) log2file("  box %s closed", func);
     if (shown) destroy_bitmap(shown);
     return result;
 }
@@ -251,8 +254,9 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
         poll_keys();
     }
     input_driver.clear_keybuf();
-    log2file("  text entry open");
 
+    // the entry takes keys from here; it says so once its field shows
+    bool open_logged = false;
     for (;;) {
         if (screen_closed()) {
             ret = 0;
@@ -273,6 +277,8 @@ int get_string(BITMAP *bmp, char *string, int w, int max_chars, FONT *f, int pos
         if (bg_color >= 0) rectfill(bmp, pos_x, pos_y, pos_x + w - 1, pos_y + fh - 1, bg_color);
         textout_ex(bmp, f, shown.c_str(), pos_x + 2, pos_y, colour, -1);
         blit_to_screen(bmp);
+        if (!open_logged) log2file("  text entry open");
+        open_logged = true;
 
         if (input_driver.keypressed()) {
             const int k = input_driver.readkey();

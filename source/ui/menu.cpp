@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "draw/screen.h"
 #include "platform/clock.h"
@@ -326,7 +327,6 @@ int update_game_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, Tcontrol *c, int x
         m[cur].flags &= ~MENU_CURSOR;
         m[pos].flags |= MENU_CURSOR;
         play_menu_move();
-        log2file("  menu on %s", m[pos].caption);
     }
     if (is_fire(c) || is_enter(own) || is_fire(own))
         code = m[pos].return_select;
@@ -338,6 +338,15 @@ int update_game_menu(BITMAP *bmp, Tmenu *m, Tmenu_params *mp, Tcontrol *c, int x
     if (data) *data = m[pos].data;
     mp->pos = pos;
     return code;
+}
+
+// The item that carries the cursor.
+static int cursor_item(const Tmenu *m)
+{
+    const int last = last_index(m);
+    for (int i = 0; i <= last; i++)
+        if (m[i].flags & MENU_CURSOR) return i;
+    return 0;
 }
 
 // Waits for a key for the item under the cursor. Escape and the close button keep
@@ -364,7 +373,6 @@ static void bind_key(Tmenu *item, int32_t *binding)
     input_driver.forget_keys();
     *binding = code;
     play_menu_select();
-    log2file("  menu bound %s", item->caption);
 }
 
 // The codes that step an item's value, each value record's first field.
@@ -388,6 +396,13 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
     int repeat = 0;
     bool act = false;
     void *data = nullptr;
+    // What a pass changed (the cursor, a value, a key) shows in the next pass's frame: its
+    // lines are logged once that frame is on the screen.
+    std::vector<std::string> shown_next;
+    auto log_shown = [&shown_next] {
+        for (const std::string &line : shown_next) log2file("%s", line.c_str());
+        shown_next.clear();
+    };
 
     for (;;) {
         if (window_driver.close_requested())
@@ -401,8 +416,12 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
             callback();
         else
             clear_bitmap(bmp);
+        const int was_on = cursor_item(menu);
         code = update_game_menu(bmp, menu, mp, act ? c : nullptr, x, y, &data, escape);
         blit_to_screen(bmp);
+        log_shown();
+        const int now_on = cursor_item(menu);
+        if (now_on != was_on) shown_next.push_back(std::string("  menu on ") + menu[now_on].caption);
 
         // Key repeat, on the flags of the previous poll: a new press acts on the next
         // pass, a held one again every 40 passes.
@@ -422,6 +441,8 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
 
         if (code) {
             play_menu_select();
+            // a move in this same pass never shows: the choice acts now
+            log_shown();
             log2file("  menu chose %s", menu[mp->pos].caption);
             switch (code) {
             case MENU_PLAY_GAME: case MENU_PLAY_CUSTOM_GAME: case MENU_SHOW_INSTRUCTIONS:
@@ -469,6 +490,7 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
             }
             case MENU_BIND_KEY:
                 bind_key(&menu[mp->pos], (int32_t *)data);
+                shown_next.push_back(std::string("  menu bound ") + menu[mp->pos].caption);
                 break;
             case MENU_VIEW_PROFILE:
                 view_profile(profile);
@@ -483,7 +505,8 @@ int handle_menu(Tmenu *menu, Tmenu_params *mp, Tcontrol *c, BITMAP *bmp, void (*
                 break;
             }
             }
-            if (changes_value(code) && data) log2file("  menu value %d", (int)*(int32_t *)data);
+            if (changes_value(code) && data)
+                shown_next.push_back("  menu value " + std::to_string((int)*(int32_t *)data));
         }
         if (!(input_driver.key_down(KEY_TAB) && input_driver.key_down(KEY_LSHIFT)))
             clock_driver.wait_for_tick();

@@ -91,6 +91,7 @@ void show_credits()
     // page at once, fade-in or not.
     window_driver.clear_close_request();
     fadeIn(swap_screen, 16);
+    log2file("\nShowing credits");
 
     // From here the page counts ticks instead of clearing the counter each pass.
     clock_driver.restart_tick();

@@ -65,17 +65,17 @@ struct Tpause {
     int clock_angle;
 };
 
-static Tpause begin_pause(const char *log_line)
+static Tpause begin_pause()
 {
     Tpause p;
     p.pauseTime = (time_t)clock_driver.monotonic_seconds();
     p.fall_count = game.fall_count;
     p.clock_angle = game.clock_angle;
-    log2file("%s", log_line);
     return p;
 }
 
-static void show_pause_screen(const char *title, const char *second_line)
+// The pause screen over the game's last frame; its line once it is on the screen.
+static void show_pause_screen(const char *log_line, const char *title, const char *second_line)
 {
     darken_grid(swap_screen);
     if (data) {
@@ -86,6 +86,7 @@ static void show_pause_screen(const char *title, const char *second_line)
         if (second_line) textout_centre_ex(swap_screen, text, second_line, 320, 240, -1, -1);
     }
     blit_to_screen(swap_screen);
+    log2file("%s", log_line);
     const Tplayer *p = get_player();
     play_sound(custom.wazup, 0, 1, p ? p->x : 320);
 }
@@ -120,8 +121,8 @@ static bool buffer_held_escape()
 
 void escape_pause_screen(Tgame_run *s, const Tpass_keys &opening)
 {
-    const Tpause p = begin_pause("  game paused with esc");
-    show_pause_screen("DO YOU REALLY WANT TO EXIT?", "Press ESC to exit");
+    const Tpause p = begin_pause();
+    show_pause_screen("  game paused with esc", "DO YOU REALLY WANT TO EXIT?", "Press ESC to exit");
 
     // Every step acts on its one reading. A fresh press of Escape after the pass's
     // reading quits, even one that starts while the screen is shown or comes and goes
@@ -167,8 +168,8 @@ void escape_pause_screen(Tgame_run *s, const Tpass_keys &opening)
 
 void pause_key_screen(Tgame_run *s)
 {
-    const Tpause p = begin_pause("  game paused with pause key");
-    show_pause_screen("Game Paused", nullptr);
+    const Tpause p = begin_pause();
+    show_pause_screen("  game paused with pause key", "Game Paused", nullptr);
 
     Tpass_keys k = poll_now();
     while (!screen_closed() && k.action) k = next_step();

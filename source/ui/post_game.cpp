@@ -31,25 +31,33 @@
 #include "ui/scroller.h"
 #include "ui/services.h"
 
+static void show_menu_frame()
+{
+    replay_menu_callback();
+    draw_menu(swap_screen, replay_menu, &menu_params, 180, 160, 0);
+    blit_to_screen(swap_screen);
+}
+
 // A key held as the menu opens (a jump held through the fall, the press that ended the
-// results) is let go before it acts here: until then the menu shows and takes no key.
-static void show_menu_until_released()
+// results) is let go before it acts here: until then the menu shows and takes no key. The
+// menu shows at once; a new one says so once it is on the screen.
+static void show_menu_until_released(bool launched)
 {
     reset_menu(replay_menu, &menu_params, menu_params.pos);
+    show_menu_frame();
+    if (launched) log2file(" replay_menu launched");
     Tkeys_let_go held;
     while (!window_driver.close_requested() && !held.keys_free()) {
         clock_driver.restart_tick();
         checkMenuFocus();
-        replay_menu_callback();
-        draw_menu(swap_screen, replay_menu, &menu_params, 180, 160, 0);
-        blit_to_screen(swap_screen);
+        show_menu_frame();
         clock_driver.wait_for_tick();
     }
 }
 
-static int run_replay_menu()
+static int run_replay_menu(bool launched)
 {
-    show_menu_until_released();
+    show_menu_until_released(launched);
     return handle_menu(replay_menu, &menu_params, &ctrl, swap_screen, replay_menu_callback, 180, 160, 0);
 }
 
@@ -208,9 +216,11 @@ void replay_save_form(int isGuest)
 int do_replay_menu(int resumed)
 {
     const int isGuest = !profile || strcasecmp(profile->handle, "guest") == 0;
-    if (!resumed) log2file(" replay_menu launched");
+    bool launched = !resumed;
     while (!screen_closed()) {
-        const int code = ui_services().replay_menu ? ui_services().replay_menu() : run_replay_menu();
+        if (launched && ui_services().replay_menu) log2file(" replay_menu launched");
+        const int code = ui_services().replay_menu ? ui_services().replay_menu() : run_replay_menu(launched);
+        launched = false;
         if (screen_closed()) break;
         switch (code) {
         case MENU_PLAY_GAME:

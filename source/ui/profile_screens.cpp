@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "data/datafile_ids.h"
 #include "data/shown_name.h"
@@ -253,7 +254,15 @@ struct Tchooser {
     Tprofile *selected = nullptr;
     int done = 0;
     std::deque<int> stick_keys;   // presses made by the joystick, read before the key buffer
+    std::vector<std::string> shown_next;   // logged once the pass's frame is on the screen
 };
+
+// The lines of what a pass did, once its frame shows it.
+void log_shown(Tchooser &c)
+{
+    for (const std::string &line : c.shown_next) log2file("%s", line.c_str());
+    c.shown_next.clear();
+}
 
 void draw_chooser(Tchooser &c)
 {
@@ -307,7 +316,7 @@ void delete_from_chooser(Tchooser &c)
     char name[sizeof(Tavailable_profile::handle)];
     snprintf(name, sizeof name, "%s", c.list[c.selection].handle);
     if (c.selection == 0 || !chooser_may_delete(name, c.current ? c.current->handle : nullptr)) {
-        log2file("  chooser keeps row %d", c.selection);
+        c.shown_next.push_back("  chooser keeps row " + std::to_string(c.selection));
         return;
     }
     char question[64];
@@ -344,12 +353,12 @@ void act_on_key(Tchooser &c, int scancode)
     case KEY_UP:
         if (list_cursor_up(&c.selection, &c.offset))
             play_menu_move();
-        log2file("  chooser on row %d", c.selection);
+        c.shown_next.push_back("  chooser on row " + std::to_string(c.selection));
         break;
     case KEY_DOWN:
         if (list_cursor_down(&c.selection, &c.offset, c.count, CHOOSER_PAGE_SIZE))
             play_menu_move();
-        log2file("  chooser on row %d", c.selection);
+        c.shown_next.push_back("  chooser on row " + std::to_string(c.selection));
         break;
     default:
         break;
@@ -382,8 +391,9 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
     wait_for_released_controls();
     while (!screen_closed() && input_driver.key_down(KEY_ENTER)) clock_driver.rest(2);
     input_driver.clear_keybuf();
-    log2file("  chooser open");
 
+    // it takes keys from here, and says it is open once its first frame shows
+    bool open_logged = false;
     Tchooser c;
     c.current = current_profile;
     c.list = list;
@@ -403,6 +413,9 @@ Tprofile *select_profile(Tprofile *current_profile, Tavailable_profile *list, in
         }
         c.pageY = ease_step(c.pageY, 50);
         draw_chooser(c);
+        if (!open_logged) log2file("  chooser open");
+        open_logged = true;
+        log_shown(c);
         clock_driver.wait_for_tick();
     }
 

@@ -106,12 +106,12 @@ void act_on_key(Treplay_browser *b, int k)
     case KEY_F: options.sort_method = 4; b->need_to_update = 1; break;
     case KEY_UP:
         if (list_cursor_up(&b->curr_file_id, &b->offset)) play_menu_move();
-        log2file("  browser on row %d", b->curr_file_id);
+        b->shown_next.push_back("  browser on row " + std::to_string(b->curr_file_id));
         break;
     case KEY_DOWN:
         if (n == 0) break;
         if (list_cursor_down(&b->curr_file_id, &b->offset, n, b->page_size)) play_menu_move();
-        log2file("  browser on row %d", b->curr_file_id);
+        b->shown_next.push_back("  browser on row " + std::to_string(b->curr_file_id));
         break;
     case KEY_ENTER:
     case KEY_SPACE:
@@ -159,6 +159,16 @@ void draw_pass(BITMAP *bg, Treplay *rep, int pageY, int page_size, int cursor, i
 
 FONT *small_font() { return (FONT *)data[DATA_FONT_SMALL].dat; }
 
+// The pass's frame showed the entry under the cursor with what was read of it: a move's
+// replay is read in the pass after the move.
+bool shows_cursor_entry(const Treplay_browser &b)
+{
+    if (b.need_to_update) return false;
+    if (num_vkr_files == 0) return true;
+    return b.curr_file_id >= 0 && b.curr_file_id < num_vkr_files &&
+           vkr_file_list[b.curr_file_id].full_path == b.rep_path;
+}
+
 } // namespace
 
 int replay_browser_shade(int pageY)
@@ -184,6 +194,7 @@ void init_replay_browser(Treplay_browser *b, char *path, int page_size)
     b->ctrl_wait = 1000;
     b->need_to_update = 1;
     b->done = 0;
+    b->shown_next.clear();
 }
 
 void replay_browser_pass(Treplay_browser *b, int joy_flags)
@@ -234,8 +245,9 @@ Treplay *replay_selector(Tcontrol *ctrl, char *path)
     wait_for_released_controls();
     while (!window_driver.close_requested() && input_driver.key_down(KEY_ENTER)) clock_driver.rest(2);
     input_driver.clear_keybuf();
-    log2file("  browser open");
 
+    // it takes keys from here, and says it is open once its first frame shows
+    bool open_logged = false;
     bool in_place = false;
     while (!window_driver.close_requested() && !b.done) {
         clock_driver.restart_tick();
@@ -243,6 +255,12 @@ Treplay *replay_selector(Tcontrol *ctrl, char *path)
         poll_control(ctrl, 1);
         replay_browser_pass(&b, ctrl->flags);
         draw_pass(bg, b.rep, b.pageY, b.page_size, b.curr_file_id, b.offset);
+        if (!open_logged) log2file("  browser open");
+        open_logged = true;
+        if (shows_cursor_entry(b)) {
+            for (const std::string &line : b.shown_next) log2file("%s", line.c_str());
+            b.shown_next.clear();
+        }
         // once the panel's resting frame is shown: a picture of the panel taken after it holds still
         if (!in_place && replay_browser_slide(b.pageY, PANEL_REST_Y) == b.pageY) {
             in_place = true;

@@ -3,6 +3,9 @@
 #pragma once
 #include <allegro.h>
 
+#include <string>
+#include <vector>
+
 #include "ui/replay_list.h"
 
 struct Treplay;
@@ -23,6 +26,8 @@ struct Treplay_browser {
     int ctrl_wait;           // joystick repeat delay
     int need_to_update;      // a rescan is due
     int done;                // 1 chosen, -1 left
+    std::vector<std::string> shown_next;   // lines of what the pass did, for the caller to
+                                           // log once the pass's frame is on the screen
 };
 
 void init_replay_browser(Treplay_browser *b, char *path, int page_size);

@@ -291,18 +291,24 @@ int results_screen(Tresults_view *v)
         hurry_sign_rises();
         draw_panel(v, hy);
         if (v->initials_mode) draw_initials(&in, hy, game.ps.step_count);
+        // at rest once the places just drawn are their steps' own: this pass's frame is the
+        // still one, and every later one the same
+        bool drawn_at_rest = true;
         if (rank_up) {
             draw_sprite(swap_screen, (BITMAP *)data[DATA_RANK_FIRST + v->new_rank_id].dat, 20, rank_y);
             textout_outlined(swap_screen, text_font(), "rank up!", 20, rank_y + 70, OUTLINE_LEFT);
+            const int drawn = rank_y;
             rank_y = rank_y_step(rank_y);
+            drawn_at_rest = drawn_at_rest && rank_y == drawn;
         }
         if (summary_scroller_message[0]) {
             draw_banner(banner_y);
+            const int drawn = banner_y;
             banner_y = banner_y_step(banner_y);
+            drawn_at_rest = drawn_at_rest && banner_y == drawn;
         }
         fall_and_present(p);
-        if (!at_rest && (!rank_up || rank_y_step(rank_y) == rank_y) &&
-            (!summary_scroller_message[0] || banner_y_step(banner_y) == banner_y)) {
+        if (!at_rest && drawn_at_rest) {
             at_rest = true;
             log2file("  results at rest");
         }

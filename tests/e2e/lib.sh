@@ -308,22 +308,30 @@ capture() {
 
 # The pixels of xwd capture $1, or of its box $2 only.
 _still_px() { if [ -n "$2" ]; then /usr/bin/convert "xwd:$1" -crop "$2" rgb:-; else cat "$1"; fi; }
-# Captures the display into $1 (as capture does) once two captures in a row agree in every
-# pixel, up to $2 s (default 10): a picture that has stopped moving. $3, a box WxH+X+Y, when
-# only it is to hold still (a ticker runs elsewhere). 1 when none held still.
+# Captures the display into $1 (as capture does) once it has stopped moving, up to $2 s
+# (default 10): three captures in a row agree in every pixel, each at least a tenth of a
+# second after the last, so that the game has drawn several passes (each 20 ms) between
+# them; two captures one right after the other may both fall inside one pass. $3, a box
+# WxH+X+Y, when only it is to hold still (a ticker runs elsewhere). 1 when none held still.
 capture_still() {
-    local f=$1 secs=${2:-10} box=${3:-} a="$_e2e_tmp/still_a.xwd" b="$_e2e_tmp/still_b.xwd" i
+    local f=$1 secs=${2:-10} box=${3:-} a="$_e2e_tmp/still_a.px" b="$_e2e_tmp/still_b.xwd" same=0 i
     case $f in */*) ;; *) f="$dir/$f" ;; esac
-    xwd -root -silent >"$a"
+    xwd -root -silent >"$b"
+    _still_px "$b" "$box" >"$a"
     for i in $(seq 1 $((secs * 10))); do
+        sleep 0.1
         xwd -root -silent >"$b"
-        if cmp -s <(_still_px "$a" "$box") <(_still_px "$b" "$box"); then
+        if cmp -s "$a" <(_still_px "$b" "$box"); then
+            same=$((same + 1))
+        else
+            same=0
+            _still_px "$b" "$box" >"$a"
+        fi
+        if [ "$same" -ge 2 ]; then
             /usr/bin/convert "xwd:$b" -strip "$f"
             if [ -n "${VORLAKEN_SHOTS:-}" ]; then cp "$f" "$VORLAKEN_SHOTS/"; fi
             return 0
         fi
-        mv "$b" "$a"
-        sleep 0.1
     done
     return 1
 }

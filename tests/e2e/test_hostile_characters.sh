@@ -27,8 +27,34 @@ open(p, "wb").write(bytes(b))
 PY
 }
 
-# Starts the game in $dir, answers each character alert with Enter (capturing the first
-# into $1 when given) until the main menu, and starts a classic game.
+# Whether capture $1 shows the alert: Allegro's box of white lines on black in the middle.
+alert_in() {
+    python3 - "$1" <<'PY'
+import subprocess, sys
+raw = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", "400x120+120+180", "-depth", "8", "rgb:-"],
+                     capture_output=True, check=True).stdout
+px = [raw[k:k + 3] for k in range(0, len(raw), 3)]
+white = sum(1 for p in px if min(p) > 240)
+black = sum(1 for p in px if max(p) < 16)
+if white < 300 or black < 10000:
+    sys.exit("white %d, black %d" % (white, black))
+PY
+}
+# Waits until the alert stands still on the screen (the library draws it after the line),
+# its capture in $1; up to 30 s.
+wait_alert_shown() {
+    local i
+    for i in $(seq 1 30); do
+        capture_still "$1" 10 "400x120+120+180" && alert_in "$1" >/dev/null 2>&1 && return 0
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.2
+    done
+    fail "$what: no character alert on the screen: $(tail -3 "$dir/log.txt" | tr '\n' '|')"
+}
+
+# Starts the game in $dir, answers each character alert with Enter once it is on the
+# screen (capturing the first into $1 when given) until the main menu, and starts a
+# classic game.
 start_to_game() {
     local shot=${1:-} i n=0 answered=0
     : >"$dir/log.txt"
@@ -40,8 +66,8 @@ start_to_game() {
         kill -0 "$pid" 2>/dev/null || break
         n=$(grep -c "^  character alert: " "$dir/log.txt" || true)
         if [ "$n" -gt "$answered" ]; then
-            sleep 0.5   # drawn after its line
-            if [ -n "$shot" ] && [ "$answered" = 0 ]; then import -window root "$shot"; fi
+            if [ -n "$shot" ] && [ "$answered" = 0 ]; then wait_alert_shown "$shot"
+            else wait_alert_shown "$_e2e_tmp/alert_now.png"; fi
             win=$(xdotool search --class allegro 2>/dev/null | head -1 || true)
             [ -z "$win" ] || xdotool key --window "$win" Return 2>/dev/null || true
             answered=$n
@@ -125,16 +151,7 @@ for name in $refused; do
     grep -qxF " $name ($dir/characters/$name/$name.txt): error" "$dir/log.txt" || fail "$name was not skipped"
 done
 # the alert is on the screen: Allegro's box of white lines on black in the middle
-pixel_check "$dir/alert.png" <<'PY' || fail "no character alert on the screen"
-import subprocess, sys
-raw = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", "400x120+120+180", "-depth", "8", "rgb:-"],
-                     capture_output=True, check=True).stdout
-px = [raw[k:k + 3] for k in range(0, len(raw), 3)]
-white = sum(1 for p in px if min(p) > 240)
-black = sum(1 for p in px if max(p) < 16)
-if white < 300 or black < 10000:
-    sys.exit("white %d, black %d" % (white, black))
-PY
+alert_in "$dir/alert.png" || fail "no character alert on the screen"
 if [ -n "${VORLAKEN_SHOTS:-}" ]; then cp "$dir/alert.png" "$VORLAKEN_SHOTS/character_alert.png"; fi
 echo "ok: damaged packed characters skipped with their alert, a game played"
 rm -rf "$dir"

@@ -193,8 +193,8 @@ if even_lit or odd_lit < 300:
     sys.exit("even lines lit: %d, odd cells lit: %d of 400" % (even_lit, odd_lit))
 PY
 }
-# the screen is shown after the line is logged
-for i in $(seq 1 25); do capture pause_key.png; darkened "$dir/pause_key.png" >/dev/null 2>&1 && break; sleep 0.2; done
+# the pause screen is on the screen once its line is logged
+capture pause_key.png
 darkened "$dir/pause_key.png" || fail "no darkened pattern on the pause screen"
 hold_until Right "  game unpaused"
 hold_until Escape "  game paused with esc"

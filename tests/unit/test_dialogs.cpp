@@ -7,6 +7,7 @@
 
 #include "draw/screen.h"
 #include "ui/dialogs.h"
+#include "shown_log.h"
 #include "ui_fixture.h"
 
 using namespace ui_test;
@@ -141,6 +142,31 @@ TEST_F(TextEntry, WaitsForEnterToBeReleasedAndShowsTheFieldOnTheBitmap)
     EXPECT_EQ(getpixel(screen, 100 + 199, 201), bg);
 }
 
+// "  text entry open" comes once the field shows with the text it starts with.
+TEST_F(TextEntry, OpenIsLoggedOnceTheFieldShows)
+{
+    static std::vector<int> lit;   // per frame shown: the field's pixels in the text's colour
+    lit.clear();
+    Tshown_log lines;
+    shown_log = &lines;
+    window_driver.present_frame = [](BITMAP *b, int offset) {
+        present_marking(b, offset);
+        int n = 0;
+        for (int y = 200; y < 208; y++)
+            for (int x = 100; x < 200; x++) n += getpixel(screen, x, y) == makecol(255, 255, 255);
+        lit.push_back(n);
+    };
+    script({ENTER});
+    char buf[32] = "abc";
+    lines.begin();
+    EXPECT_EQ(get_string(field, buf, 200, 32, font, 100, 200, makecol(255, 255, 255), makecol(0, 0, 255)), 0);
+    lines.mark();
+    const int open = lines.shown_at("  text entry open");
+    ASSERT_GT(open, 0);
+    EXPECT_GT(lit[open - 1], 20);
+    shown_log = nullptr;
+}
+
 TEST_F(TextEntry, TheCloseButtonEndsTheReleaseWait)
 {
     key[KEY_ENTER] = 1; // held for ever
@@ -197,6 +223,40 @@ TEST_F(MessageBox, ButtonsFollowLeftAndRightAndEndOnJumpEnterOrEscape)
         EXPECT_EQ(st.ticks, (int)c.presses.size() + 1) << c.name;
         EXPECT_GT(st.vsyncs, 0) << c.name;
     }
+}
+
+// Each line of a box comes once the frame it names is on the screen: a question's title
+// with its buttons shown, "  box on left" with the left one selected, "  box TITLE closed"
+// with the picture under the box back.
+TEST_F(MessageBox, ItsLinesComeAfterTheirFrames)
+{
+    static std::vector<int> right_button, left_button, panel;   // one of each per frame shown
+    right_button.clear();
+    left_button.clear();
+    panel.clear();
+    Tshown_log lines;
+    shown_log = &lines;
+    window_driver.present_frame = [](BITMAP *b, int offset) {
+        present_marking(b, offset);
+        right_button.push_back(getpixel(screen, 366, 221));
+        left_button.push_back(getpixel(screen, 241, 221));
+        panel.push_back(getpixel(screen, 110, 240) == object_colour(DATA_PANEL_MESSAGE));
+    };
+    clear_to_color(screen, makecol(200, 100, 40));
+    script({{}, {KEY_LEFT}, {}, {KEY_ENTER}});
+    lines.begin();
+    EXPECT_EQ(my_alert("Delete?", "Really?", 1, 0), -1);
+    lines.mark();
+    const int opened = lines.shown_at("  box Delete?"), on_left = lines.shown_at("  box on left"),
+              closed = lines.shown_at("  box Delete? closed");
+    ASSERT_GT(opened, 0);
+    ASSERT_GT(on_left, 0);
+    ASSERT_GT(closed, 0);
+    EXPECT_EQ(right_button[opened - 1], object_colour(DATA_BUTTON_RIGHT_SEL));
+    EXPECT_EQ(left_button[on_left - 1], object_colour(DATA_BUTTON_LEFT_SEL));
+    EXPECT_FALSE(panel[closed - 1]);
+    EXPECT_TRUE(panel[closed - 2]);
+    shown_log = nullptr;
 }
 
 TEST_F(MessageBox, AHeldEnterDoesNotCloseIt)

@@ -17,6 +17,7 @@
 #include "characters/custom.h"
 #include "data/datafile_ids.h"
 #include "platform/directories.h"
+#include "shown_log.h"
 #include "draw/frame.h"
 #include "draw/particle.h"
 #include "app/globals.h"
@@ -558,6 +559,31 @@ TEST_F(FrameTest, OnlyTheEscapeScreenQuitsAndEscapeAfterDeathEnds)
     EXPECT_EQ(s.quit, 0);
     EXPECT_EQ(prof.games_quit, 5);
     EXPECT_EQ(last_line(), "  player quit after dying");
+}
+
+// Both pause screens log they are open once their picture is on the screen.
+TEST_F(FrameTest, PauseScreensAreLoggedOnceShown)
+{
+    ui_test::Tshown_log lines;
+    ui_test::shown_log = &lines;
+    window_driver.present_frame = ui_test::present_marking;
+    closeButtonClicked = 1;   // every wait ends at once
+    for (const bool escape : {true, false}) {
+        const std::string line = escape ? "  game paused with esc" : "  game paused with pause key";
+        clear_to_color(back, makecol(9, 9, 9));
+        clear_to_color(fake_screen, makecol(9, 9, 9));
+        Tgame_run s{};
+        s.playing = 1;
+        lines.begin();
+        const uint64_t before = lines.last;
+        if (escape) escape_pause_screen(&s, pass_keys(&ctrl));
+        else pause_key_screen(&s);
+        lines.mark();
+        ASSERT_TRUE(lines.logged(line)) << line;
+        EXPECT_NE(lines.frame_of(line), before) << line;
+        EXPECT_EQ(lines.frame_of(line), lines.last) << line;
+    }
+    ui_test::shown_log = nullptr;
 }
 
 // The Escape screen's keys, step by step. Wait steps are counted at the clock's rest;

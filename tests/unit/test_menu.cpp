@@ -19,6 +19,7 @@
 #include "ui/menu.h"
 #include "ui/menu_tables.h"
 #include "scripted_platform.h"
+#include "shown_log.h"
 
 namespace {
 
@@ -571,6 +572,37 @@ TEST_F(MenuEngine, KeyBinding)
         const std::vector<Heard> two = {{"select", 3}, {"select", 3}};
         EXPECT_EQ(heard, two) << c.item;
     }
+}
+
+// A move, a value and a key binding are each logged once the frame that shows them is on
+// the screen: the frame the line came after is the one the menu then rests on.
+TEST_F(MenuEngine, MovesValuesAndBindingsAreLoggedAfterTheirFrame)
+{
+    ui_test::Tshown_log shown;
+    ui_test::shown_log = &shown;
+    window_driver.present_frame = ui_test::present_marking;
+    const int32_t speed = scroll_speed_selection.value;
+    scroll_speed_selection.value = 0;
+    struct Case {
+        Tmenu *menu;
+        int item;
+        std::vector<Held> keys;
+        std::string line;
+    } cases[] = {
+        {main_menu, 0, taps({KEY_DOWN}), std::string("  menu on ") + main_menu[1].caption},
+        {custom_menu, 1, taps({KEY_LEFT}), "  menu value 1"},
+        {ctrl_menu, 0, {{2, 2, KEY_ENTER}}, "  menu bound LEFT"},
+    };
+    for (const Case &c : cases) {
+        on_rest = [](int n) { if (n == 5) key[KEY_A] = 1; };   // the key a binding takes
+        shown.begin();
+        run(c.menu, c.item, c.keys, 12);
+        shown.mark();
+        EXPECT_TRUE(shown.logged(c.line)) << c.line;
+        EXPECT_EQ(shown.frame_of(c.line), shown.last) << c.line;
+    }
+    scroll_speed_selection.value = speed;
+    ui_test::shown_log = nullptr;
 }
 
 TEST_F(MenuEngine, UnknownCodesShowABoxAndGoOn)

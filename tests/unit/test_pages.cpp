@@ -8,6 +8,7 @@
 #include "ui/game_sound.h"
 #include "records/options.h"
 #include "ui/pages.h"
+#include "shown_log.h"
 #include "ui_fixture.h"
 
 using namespace ui_test;
@@ -108,6 +109,27 @@ TEST_F(Pages, CreditsFadeTheMenuMusicOneValuePerTick)
     show_credits();
     EXPECT_TRUE(st.volumes.empty());
     EXPECT_GE(st.rests, 150);
+}
+
+// "Showing credits" comes once the page has faded in on the screen.
+TEST_F(Pages, CreditsAreLoggedOnceShown)
+{
+    static std::vector<int> logo_green;   // per frame shown, in the logo
+    logo_green.clear();
+    Tshown_log lines;
+    shown_log = &lines;
+    window_driver.present_frame = [](BITMAP *b, int offset) {
+        present_marking(b, offset);
+        logo_green.push_back(getg(getpixel(screen, 170, 10)));
+    };
+    st.on_rest = [](int r) { if (r == 5) key[KEY_ESC] = 1; };
+    lines.begin();
+    show_credits();
+    lines.mark();
+    const int at = lines.shown_at("Showing credits");
+    ASSERT_GT(at, 0);
+    EXPECT_GE(logo_green[at - 1], 200 * 15 / 16);   // the fade's last step lies over it
+    shown_log = nullptr;
 }
 
 TEST_F(Pages, CreditsClearTheCloseFlagAndEndOnASecondCloseOrEscape)

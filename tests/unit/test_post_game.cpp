@@ -17,6 +17,7 @@
 #include "records/profile.h"
 #include "records/profile_list.h"
 #include "replay_screen_fixtures.h"
+#include "shown_log.h"
 #include "app/game.h"
 #include "records/game_end.h"
 #include "replay/recorder.h"
@@ -455,6 +456,35 @@ TEST_F(PostGameTest, WatchThenSaveStillSavesTheLastGame)
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].second, want);
     expect_same_game(want + ".vkr", "Climber", "", false);
+}
+
+// A new post-game menu says so once its first frame is on the screen, the frame it then
+// keeps showing.
+TEST_F(PostGameTest, ANewMenuIsLoggedOnceShown)
+{
+    Tui_services services = ui_services();
+    services.replay_menu = nullptr;   // the menu itself
+    set_ui_services(services);
+    summary_scroller_message[0] = 0;
+    const Tmenu_params params = menu_params;
+    menu_params = Tmenu_params();   // no bullet, the library's font
+    menu_params.font = font;
+    ui_test::Tshown_log lines;
+    ui_test::shown_log = &lines;
+    window_driver.present_frame = ui_test::present_marking;
+    static int ticks;
+    ticks = 0;
+    clock_driver.wait_for_tick = [] { if (++ticks == 5) closeButtonClicked = 1; };
+    clear_to_color(screen, makecol(1, 2, 3));
+    lines.begin();
+    const uint64_t before = lines.last;
+    EXPECT_EQ(do_replay_menu(), REPLAY_MENU_LEAVE);
+    lines.mark();
+    ASSERT_TRUE(lines.logged(" replay_menu launched"));
+    EXPECT_NE(lines.frame_of(" replay_menu launched"), before);
+    EXPECT_EQ(lines.frame_of(" replay_menu launched"), lines.last);
+    ui_test::shown_log = nullptr;
+    menu_params = params;
 }
 
 TEST_F(PostGameTest, BackgroundKeepsOnlyOddPixelsAndDrawsPanelAndBand)

@@ -2,6 +2,7 @@
 // scripted answers, the profile change, and the viewer's page.
 #include "draw/screen.h"
 #include "screens_fixture.h"
+#include "shown_log.h"
 
 #include <cstring>
 #include <string>
@@ -229,6 +230,30 @@ TEST_F(ProfileScreens, ANameOfTheGuestOrOfAFolderOnDiskIsRefusedWhateverTheList)
     EXPECT_STREQ(profile->handle, "climber");
     EXPECT_EQ(alert_titles(), (std::vector<std::string>{"Ooops!", "Welcome climber!"}));
     EXPECT_FALSE(is_dir("profiles/GuEsT"));
+}
+
+// The chooser says it is open once its first frame shows, and a move once the frame
+// that shows it is on the screen: the frame the chooser then rests on.
+TEST_F(ProfileScreens, ItsLinesComeAfterTheirFrames)
+{
+    make("Anna");
+    make("bert");
+    ui_test::Tshown_log lines;
+    ui_test::shown_log = &lines;
+    window_driver.present_frame = ui_test::present_marking;
+    for (int i = 0; i < 60; i++) script_.feed.push_back(0);   // no key: the page slides in
+    script_.feed.push_back(KEY_DOWN);
+    for (int i = 0; i < 10; i++) script_.feed.push_back(0);
+    script_.on_tick = [](int t) { if (t == 75) closeButtonClicked = 1; };
+    lines.begin();
+    const uint64_t before = lines.last;
+    EXPECT_EQ(choose({}), nullptr);
+    lines.mark();
+    ASSERT_TRUE(lines.logged("  chooser open"));
+    EXPECT_NE(lines.frame_of("  chooser open"), before);
+    ASSERT_TRUE(lines.logged("  chooser on row 1"));
+    EXPECT_EQ(lines.frame_of("  chooser on row 1"), lines.last);
+    ui_test::shown_log = nullptr;
 }
 
 TEST_F(ProfileScreens, ABrokenProfileShowsItsBoxAndChangesNothing)

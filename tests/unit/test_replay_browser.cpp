@@ -16,6 +16,7 @@
 #include "data/sort_panel.h"
 #include "draw/screen.h"
 #include "replay_screen_fixtures.h"
+#include "shown_log.h"
 #include "platform/control.h"
 #include "platform/timer.h"
 #include "records/options.h"
@@ -563,6 +564,32 @@ TEST_F(BrowserLoopTest, TheCloseButtonReturnsTheCursorsReplay)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->score, 40);   // b.vkr
     destroy_replay(r);
+}
+
+// The browser says it is open once its first frame shows, and a move once the frame that
+// shows it is on the screen: the frame the browser then rests on.
+TEST_F(BrowserLoopTest, ItsLinesComeAfterTheirFrames)
+{
+    ui_test::Tshown_log lines;
+    ui_test::shown_log = &lines;
+    window_driver.present_frame = ui_test::present_marking;
+    input_driver.clear_keybuf = [] {   // no key while the panel slides in, then Down
+        script->keys.assign(60, 0);
+        script->keys.push_back(KEY_DOWN << 8);
+    };
+    static int ticks;
+    ticks = 0;
+    clock_driver.wait_for_tick = [] { if (++ticks == 75) closeButtonClicked = 1; };
+    lines.begin();
+    const uint64_t before = lines.last;
+    Treplay *r = replay_selector(&c, path);
+    lines.mark();
+    destroy_replay(r);
+    ASSERT_TRUE(lines.logged("  browser open"));
+    EXPECT_NE(lines.frame_of("  browser open"), before);
+    ASSERT_TRUE(lines.logged("  browser on row 1"));
+    EXPECT_EQ(lines.frame_of("  browser on row 1"), lines.last);
+    ui_test::shown_log = nullptr;
 }
 
 TEST_F(BrowserLoopTest, PanelShowsTheThumbAndCursorBar)

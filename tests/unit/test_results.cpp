@@ -9,6 +9,7 @@
 
 #include "draw/results_panel.h"
 #include "draw/screen.h"
+#include "platform/directories.h"
 #include "records/options.h"
 #include "records/profile.h"
 #include "draw/particle.h"
@@ -482,6 +483,61 @@ TEST_F(ResultsScreen, RankUpAndShake)
     for (int i = 0; i < 10; i++) EXPECT_LT(offsets[i], 8);
     for (size_t i = 10; i < offsets.size(); i++) EXPECT_EQ(offsets[i], 0) << i;
     EXPECT_EQ(player_.shake, 0);
+}
+
+// "  results at rest" comes in the pass whose frame is the first still one: the rank icon
+// at 320 and the banner's band down to row 20, where the frame before still showed one of
+// them on its way; with a rank-up (the icon comes last) and without (the banner alone).
+TEST_F(ResultsScreen, AtRestIsLoggedAfterTheStillFrame)
+{
+    static const int backdrop = makecol(20, 40, 60);
+    Tui_services services = ui_services();
+    services.results_backdrop = [](BITMAP *b) { clear_to_color(b, backdrop); };
+    set_ui_services(services);
+    struct Shown {
+        int icon_top;   // -1: no icon
+        bool band_at_row_20;
+    };
+    static std::vector<Shown> shown;
+    window_driver.present_frame = [](BITMAP *b, int) {
+        const int icon = ui_test::object_colour(DATA_RANK_FIRST + 5);
+        int top = -1;
+        for (int y = 0; y < b->h && top < 0; y++)
+            if (getpixel(b, 21, y) == icon) top = y;
+        shown.push_back({top, getpixel(b, 630, 20) != backdrop});
+    };
+    for (const bool rank_up : {true, false}) {
+        SCOPED_TRACE(rank_up ? "rank up" : "banner alone");
+        shown.clear();
+        st.ticks = 0;
+        st.keybuf.clear();
+        int logged_after = -1;   // the frames presented when the line came
+        char last[256], before_it[256];
+        copy_last_log(before_it, sizeof before_it);
+        st.on_tick = [&](int) {
+            copy_last_log(last, sizeof last);
+            if (logged_after < 0 && strcmp(last, before_it) != 0 && strcmp(last, "  results at rest") == 0) {
+                logged_after = (int)shown.size();
+                st.keybuf.push_back('q');
+            }
+            strcpy(before_it, last);
+        };
+        Tresults_view v = view(0);
+        v.current_rank_id = 2;
+        v.new_rank_id = rank_up ? 5 : 2;
+        EXPECT_EQ(results_screen(&v), 1);
+        ASSERT_GE(logged_after, 34 + 2);
+        const int icon_at = rank_up ? 320 : -1;
+        const Shown &rest = shown[logged_after - 1], &before = shown[logged_after - 2];
+        EXPECT_EQ(rest.icon_top, icon_at);
+        EXPECT_TRUE(rest.band_at_row_20);
+        EXPECT_TRUE(before.icon_top != icon_at || !before.band_at_row_20) << before.icon_top;
+        // and it stays so
+        for (size_t i = logged_after; i < shown.size(); i++) {
+            EXPECT_EQ(shown[i].icon_top, icon_at) << i;
+            EXPECT_TRUE(shown[i].band_at_row_20) << i;
+        }
+    }
 }
 
 // The unlock screen plays sounds[2] and ends once Escape, Enter and Space were all up and
