@@ -291,11 +291,12 @@ screen_kill_results() {
     (cd "$dir" && "$(tool write_config)" 0 climber && "$(tool make_profile)" climber) || fail "no profile climber"
     # a game lost from the ground floor is played again from the same files
     fresh_start() { rm -f "$dir/log.txt"; (cd "$dir" && "$(tool write_config)" 0 climber) || fail "write_config failed"; }
+    # the count before the start: a build may store the start before the results show
+    n=$(started)
     scored_game registered_game
     wait_for_line "$dir/log.txt" 30 " player qualified for highscore" || fail "the game did not qualify"
     wait_for_count "  results take keys" 15 || fail "no results"
     sleep 0.5
-    n=$(started)
     probe --kill-after 0.2
     wait "$pid" 2>/dev/null || true
     echo "$(cat "$out") $(yes_no [ "$(started)" = $((n + 1)) ])" \
