@@ -71,8 +71,8 @@ grep -q "done profile=guest lastProfile=guest" probe.txt || fail "Escape did not
 run_probe first-run
 wait_for_count "  text entry open" 10 || fail "no name entry"
 xdotool type --delay 40 "leaver"
-# every letter taken: the field's picture holds still
-capture_still typed.png 10 302x20+129+240 || fail "the name field never held still"
+# Tab opens the entry anew, the name kept: every letter typed has been read before the close
+tap_until Tab "  text entry open"
 "$BUILD_DIR/tests/wm_close" "$win" 2>/dev/null || fail "could not send the close message"
 finish_probe "the close button in the first-run dialog"
 grep -q "done profile=leaver lastProfile=leaver" probe.txt || fail "the close did not make the typed profile: $(cat probe.txt)"
