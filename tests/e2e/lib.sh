@@ -336,6 +336,20 @@ capture_still() {
     return 1
 }
 
+# Ends game $pid ($what names the case in a failure) by SIGTERM, status 0 expected; or by
+# the X server killed, status 1, a new X server started for what follows.
+end_by_term() {
+    kill -TERM "$pid"
+    wait_exit "$pid" 20
+    [ "$EXIT_RC" = 0 ] || fail "$what: exit status $EXIT_RC: $(tail -4 "$dir/log.txt" | tr '\n' '|')"
+}
+end_by_display_lost() {
+    { kill -KILL "$XVFB_PID"; wait "$XVFB_PID"; } 2>/dev/null || true
+    wait_exit "$pid" 20
+    [ "$EXIT_RC" = 1 ] || fail "$what: exit status $EXIT_RC: $(tail -4 "$dir/log.txt" | tr '\n' '|')"
+    start_xvfb
+}
+
 # The message box (xmessage) of game $1, as the player sees it: waits (up to $2 s, default
 # 30) until its window is on the screen, then prints the box's process.
 wait_message_box() {

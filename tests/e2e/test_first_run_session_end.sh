@@ -7,17 +7,6 @@
 start_window_test
 dump="$TOOLS_DIR/settings_dump"
 
-end_by_term() {
-    kill -TERM "$pid"
-    wait_exit "$pid" 20
-    [ "$EXIT_RC" = 0 ] || fail "$what: exit status $EXIT_RC: $(tail -4 "$dir/log.txt" | tr '\n' '|')"
-}
-end_by_display_lost() {
-    { kill -KILL "$XVFB_PID"; wait "$XVFB_PID"; } 2>/dev/null || true
-    wait_exit "$pid" 20
-    [ "$EXIT_RC" = 1 ] || fail "$what: exit status $EXIT_RC: $(tail -4 "$dir/log.txt" | tr '\n' '|')"
-    start_xvfb
-}
 end_by_close() {
     "$TOOLS_DIR/wm_close" "$win" || fail "$what: could not send the close message"
     wait_exit "$pid" 20

@@ -68,18 +68,6 @@ launch_game_safe_with() {
     _cleanup_pids+=("$pid")
 }
 
-# The two ends: each ends the program and checks its status.
-end_by_term() {
-    kill -TERM "$pid"
-    wait_exit "$pid" 20
-    [ "$EXIT_RC" = 0 ] || fail "$what: exit status $EXIT_RC: $(tail -4 "$dir/log.txt" | tr '\n' '|')"
-}
-end_by_display_lost() {
-    { kill -KILL "$XVFB_PID"; wait "$XVFB_PID"; } 2>/dev/null || true
-    wait_exit "$pid" 20
-    [ "$EXIT_RC" = 1 ] || fail "$what: exit status $EXIT_RC: $(tail -4 "$dir/log.txt" | tr '\n' '|')"
-    start_xvfb
-}
 
 # way end
 cases="command_line term
