@@ -170,8 +170,9 @@ wait_for_line() {
 # and choice ("  menu on ITEM", "  menu chose ITEM", "  menu value N"), each box once it
 # takes keys and as it closes ("  box TITLE", "  box on left|right", "  box TITLE closed"),
 # the text entry ("  text entry open") and the profile chooser ("  chooser open", "  chooser
-# on row N", "  chooser keeps row N", "  chooser closed"). The log: $GAME_LOG, else
-# $dir/log.txt when $dir names a run copy, else log.txt here.
+# on row N", "  chooser keeps row N", "  chooser closed"). A line that names what the
+# screen shows comes once that frame is on the screen: a capture after it shows it. The
+# log: $GAME_LOG, else $dir/log.txt when $dir names a run copy, else log.txt here.
 game_log() {
     if [ -n "${GAME_LOG:-}" ]; then echo "$GAME_LOG"
     elif [ -n "${dir:-}" ] && [ -d "$dir" ]; then echo "$dir/log.txt"
