@@ -76,12 +76,11 @@ static void save_session_copy_now(bool take_copy, bool last)
 
 static void save_session_once(bool take_copy) { save_session_copy_now(take_copy, true); }
 
-// Start-up is past what can fail: a close from here stores the session.
+// Start-up is past what can fail: a close from here stores the session. The first copy is
+// taken here, and a signal during start-up's boxes gets its first save at once.
 static void session_is_loaded()
 {
     session_loaded = true;
-    take_session_copy();
-    // a signal during start-up's boxes is answered by its first save here
     session_between_passes(true);
 }
 
