@@ -171,7 +171,6 @@ Tstore_section::~Tstore_section()
     store_lock().unlock();
 }
 
-bool store_section_held_here() { return sections_held > 0; }
 
 void refuse_wait_in_store_section(const char *where)
 {

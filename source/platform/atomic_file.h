@@ -34,8 +34,7 @@ public:
     Tstore_section(const Tstore_section &) = delete;
     Tstore_section &operator=(const Tstore_section &) = delete;
 };
-bool store_section_held_here();
-// where: what waits ("a wait", "a box"), for the log line and the message before the abort.
+// where: what waits, for the log line and the message before the abort.
 void refuse_wait_in_store_section(const char *where);
 
 // Writes through stdio: write answers false when any of its writes failed.
