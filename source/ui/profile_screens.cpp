@@ -486,17 +486,12 @@ static void first_run_passes(BITMAP *bg, std::string *welcome)
         }
         // the entry answers a close as Enter: a name typed still becomes the profile
         const bool closed = screen_closed();
-        if (r == -2 && !closed)
+        if (!closed && (r == -2 || (r == 0 && !name[0])))
             continue;
-        if (r == -1 && !closed)
+        if (!closed && r == -1)
             my_alert("Oh Well...", "You can create a profile later in the Profile menu.", 0, 1);
-        if (r != 0 || !name[0]) {
-            if (r == 0 && !closed)
-                continue;
-            take_guest();
-            syncOptionsFromProfile();
-            return;
-        }
+        if (r != 0 || !name[0])
+            break;
         replaceBadCharacters(name, '_');
         Tprofile *made = profile_name_taken(name) ? nullptr : create_profile(name, 0);
         if (made) {
@@ -504,13 +499,12 @@ static void first_run_passes(BITMAP *bg, std::string *welcome)
             *welcome = "Welcome " + dialog_title_name(made->handle, "Welcome !") + "!";
             return;
         }
-        if (closed) {
-            take_guest();
-            syncOptionsFromProfile();
-            return;
-        }
+        if (closed)
+            break;
         my_alert("Ooops!", "That profile name is taken.", 0, 1);
     }
+    take_guest();
+    syncOptionsFromProfile();
 }
 
 void force_create_profile()
